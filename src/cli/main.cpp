@@ -1,0 +1,148 @@
+// zelka: the command-line face of ZelkaEditor's core library.
+
+#include "CArchiveCommands.h"
+#include "CBigFileCommands.h"
+#include "CCoreServices.h"
+#include "CFileKind.h"
+#include "CKeepCommands.h"
+#include "CMemorySettings.h"
+#include "CStreamPrompts.h"
+#include "CSynthGame.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Usage(std::ostream& err)
+{
+    err << "usage:\n"
+           "  zelka tree FILE                 print the object tree of FILE, fully expanded\n"
+           "  zelka copy IN OUT               read IN and write it to OUT\n"
+           "  zelka info FILE                 summary of FILE\n"
+           "  zelka synth DIR [--track NAME] [--size small|large]\n"
+           "                                  write a synthetic game directory\n"
+        << CKeepCommands::Usage() << CArchiveCommands::Usage()
+        << "The kind of FILE follows from its name: \"_Keep\" in the name is a keep file,\n"
+           ".bfa a texture archive, .lap a lap file, .dam a damage file, anything else a\n"
+           "big file or bare model.\n";
+}
+
+int UsageError(std::ostream& err, const std::string& why)
+{
+    err << "zelka: " << why << "\n";
+    Usage(err);
+    return kExitUsage;
+}
+
+int Synth(CCliContext& ctx)
+{
+    if (ctx.args.empty())
+        return UsageError(ctx.err, "synth needs a directory");
+    std::string dir, track = "Demo";
+    CSynthModels::Size size = CSynthModels::Size::Small;
+    for (std::size_t i = 0; i < ctx.args.size(); ++i) {
+        const std::string& a = ctx.args[i];
+        if (a == "--track" && i + 1 < ctx.args.size()) {
+            track = ctx.args[++i];
+        } else if (a == "--size" && i + 1 < ctx.args.size()) {
+            std::string s = ctx.args[++i];
+            if (s == "small")
+                size = CSynthModels::Size::Small;
+            else if (s == "large")
+                size = CSynthModels::Size::Large;
+            else
+                return UsageError(ctx.err, "unknown size " + s);
+        } else if (!a.empty() && a[0] == '-') {
+            return UsageError(ctx.err, "unknown option " + a);
+        } else if (dir.empty()) {
+            dir = a;
+        } else {
+            return UsageError(ctx.err, "too many arguments");
+        }
+    }
+    if (dir.empty())
+        return UsageError(ctx.err, "synth needs a directory");
+    if (track.empty() || track.find_first_of("/\\") != std::string::npos)
+        return UsageError(ctx.err, "the track name must be a plain name");
+    std::vector<std::string> files;
+    std::string error;
+    if (!CSynthGame::Write(dir, track, size, &files, &error)) {
+        ctx.err << "error: " << error << std::endl;
+        return kExitFailure;
+    }
+    for (const std::string& f : files)
+        ctx.out << f << "\n";
+    return kExitOk;
+}
+
+int ByKind(const std::string& cmd, CCliContext& ctx)
+{
+    std::size_t want = cmd == "copy" ? 2 : 1;
+    if (ctx.args.size() != want)
+        return UsageError(ctx.err, cmd + " needs " + (want == 2 ? "IN and OUT" : "FILE"));
+    const std::string& file = ctx.args[0];
+    switch (CFileKind::FromPath(file)) {
+    case CFileKind::Keep:
+        if (cmd == "tree")
+            return CKeepCommands::Tree(file, ctx);
+        if (cmd == "copy")
+            return CKeepCommands::Copy(file, ctx.args[1], ctx);
+        return CKeepCommands::Info(file, ctx);
+    case CFileKind::Archive:
+    case CFileKind::Lap:
+    case CFileKind::Damage:
+        if (cmd == "tree")
+            return CArchiveCommands::Tree(file, ctx);
+        if (cmd == "copy")
+            return CArchiveCommands::Copy(file, ctx.args[1], ctx);
+        return CArchiveCommands::Info(file, ctx);
+    case CFileKind::BigFile:
+    default:
+        if (cmd == "tree")
+            return CBigFileCommands::Tree(file, ctx);
+        if (cmd == "copy")
+            return CBigFileCommands::Copy(file, ctx.args[1], ctx);
+        return CBigFileCommands::Info(file, ctx);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    CStreamPrompts prompts(std::cerr);
+    CMemorySettings settings; // defaults only: output never depends on the editor's settings
+    CCoreServices::SetPrompts(&prompts);
+    CCoreServices::SetSettings(&settings);
+    CCoreServices::SetOut(&std::cerr);
+
+    if (argc < 2)
+        return UsageError(std::cerr, "no command given");
+    std::string cmd = argv[1];
+    CCliContext ctx{std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr};
+    int rc;
+    if (cmd == "-h" || cmd == "--help" || cmd == "help") {
+        Usage(std::cout);
+        rc = kExitOk;
+    } else if (cmd == "tree" || cmd == "copy" || cmd == "info") {
+        rc = ByKind(cmd, ctx);
+    } else if (cmd == "synth") {
+        rc = Synth(ctx);
+    } else {
+        bool handled = false;
+        rc = CKeepCommands::Run(cmd, ctx, handled);
+        if (!handled)
+            rc = CArchiveCommands::Run(cmd, ctx, handled);
+        if (!handled)
+            rc = UsageError(std::cerr, "unknown command " + cmd);
+    }
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "error: cannot write the output" << std::endl;
+        return kExitFailure;
+    }
+    return rc;
+}

@@ -1,0 +1,176 @@
+#include "CBfp.h"
+
+#include "CByteReader.h"
+#include "CByteWriter.h"
+#include "CCoreServices.h"
+#include "CFileIO.h"
+#include "CM3d.h"
+#include "CText.h"
+#include "CVertex.h"
+#include "IPrompts.h"
+#include "ISettingsStore.h"
+
+namespace {
+const char* const kSection = "Settings";
+}
+
+CBfp::CBfp(IDocumentLink* document) : CDisplayItem(kBfp), m_Document(document)
+{
+    ISettingsStore& s = CCoreServices::Settings();
+    m_ShowHills = s.GetFlag(kSection, "showHillsM3d", true);
+    m_ShowTrack = s.GetFlag(kSection, "showTrackM3d", true);
+    m_ShowCones = s.GetFlag(kSection, "showConesM3d", true);
+    m_ShowBarriers = s.GetFlag(kSection, "showBarriersM3d", true);
+    m_ShowTrees = s.GetFlag(kSection, "showTreesM3d", true);
+    m_ShowWalls = s.GetFlag(kSection, "showWallsM3d", true);
+    m_ShowObjects = s.GetFlag(kSection, "showObjectsM3d", true);
+}
+
+CBfp::~CBfp()
+{
+    if (m_SaveFlags)
+        SaveViewFlags();
+    if (m_TreeEntry && m_Tree)
+        m_Tree->DeleteEntry(m_TreeEntry);
+    m_Models.RemoveAll();
+}
+
+void CBfp::SaveViewFlags()
+{
+    ISettingsStore& s = CCoreServices::Settings();
+    s.WriteFlag(kSection, "showHillsM3d", m_ShowHills);
+    s.WriteFlag(kSection, "showTrackM3d", m_ShowTrack);
+    s.WriteFlag(kSection, "showConesM3d", m_ShowCones);
+    s.WriteFlag(kSection, "showBarriersM3d", m_ShowBarriers);
+    s.WriteFlag(kSection, "showTreesM3d", m_ShowTrees);
+    s.WriteFlag(kSection, "showWallsM3d", m_ShowWalls);
+    s.WriteFlag(kSection, "showObjectsM3d", m_ShowObjects);
+}
+
+void CBfp::SetTreeEntry(ITreeSink* tree, TreeEntry entry)
+{
+    m_Tree = tree;
+    m_TreeEntry = entry;
+}
+
+bool CBfp::Load(const std::string& path, std::string* error)
+{
+    std::vector<std::uint8_t> data;
+    m_SingleModel = 0;
+    if (!CFileIO::ReadAll(path, data, error))
+        return false;
+    LoadFromBuffer(data);
+    return true;
+}
+
+void CBfp::LoadFromBuffer(const std::vector<std::uint8_t>& data)
+{
+    m_SingleModel = 0;
+    m_Trailer.clear();
+    CByteReader in(data);
+    if (data.size() >= 4 && data[0] == 0x4D && data[1] == 0x33 && data[2] == 0x44 && data[3] == 0x00) {
+        CM3d* model = new CM3d(m_Document, 0);
+        bool complete = model->Read(in);
+        m_Models.Add(model);
+        m_SingleModel = 1;
+        if (complete)
+            m_Trailer = in.ReadVector(in.Remaining());
+        return;
+    }
+    for (;;) {
+        std::size_t start = in.Tell();
+        std::uint32_t lead = in.ReadU32();
+        if (lead == 0) {
+            // The terminating word (or the last few bytes) and anything after it.
+            in.Seek(start);
+            m_Trailer = in.ReadVector(in.Remaining());
+            break;
+        }
+        CM3d* model = new CM3d(m_Document, lead);
+        bool complete = model->Read(in);
+        m_Models.Add(model);
+        int n = m_Models.GetCount();
+        switch (n) {
+        case 1: model->m_Visible = m_ShowHills; break;
+        case 2: model->m_Visible = m_ShowTrack; break;
+        case 3: model->m_Visible = m_ShowObjects; break;
+        case 4: model->m_Visible = m_ShowBarriers; break;
+        case 5: model->m_Visible = m_ShowCones; break;
+        case 6: model->m_Visible = m_ShowWalls; break;
+        case 7: model->m_Visible = m_ShowTrees; break;
+        default: break;
+        }
+        if (!complete)
+            break;
+    }
+}
+
+void CBfp::ApplyViewFlags()
+{
+    const bool flags[7] = {m_ShowHills, m_ShowTrack, m_ShowObjects, m_ShowBarriers,
+                           m_ShowCones, m_ShowWalls, m_ShowTrees};
+    if (m_SingleModel)
+        return;
+    for (int i = 0; i < 7 && i < m_Models.GetCount(); ++i)
+        m_Models.At<CM3d>(i)->m_Visible = flags[i];
+}
+
+std::vector<std::uint8_t> CBfp::Serialize() const
+{
+    CByteWriter out;
+    if (m_SingleModel) {
+        if (CM3d* model = m_Models.At<CM3d>(0))
+            model->Write(out);
+    } else {
+        for (int i = 0; i < m_Models.GetCount(); ++i) {
+            const CM3d* model = m_Models.At<CM3d>(i);
+            out.WriteU32(model->m_LeadWord);
+            model->Write(out);
+        }
+    }
+    out.WriteBytes(m_Trailer);
+    return std::move(out.Data());
+}
+
+bool CBfp::Save(const std::string& path, std::string* error)
+{
+    std::string why;
+    if (!CFileIO::WriteAtomic(path, Serialize(), &why)) {
+        if (error)
+            *error = why;
+        CCoreServices::Prompts().Message("Failed to Save BFP file");
+        CCoreServices::Out() << why << std::endl;
+        return false;
+    }
+    return true;
+}
+
+const char* CBfp::RoleName(int position)
+{
+    switch (position) {
+    case 0: return "Scenery";
+    case 1: return "Road";
+    case 2: return "Objects";
+    default: return "Unknown";
+    }
+}
+
+void CBfp::FillTree(TreeEntry entry, ITreeSink& tree)
+{
+    int n = m_Models.GetCount();
+    for (int i = 0; i < n; ++i) {
+        CM3d* model = m_Models.At<CM3d>(i);
+        TreeEntry e = tree.AddTreeEntry(entry, CText::Format("subFiles = %d of %d %s", i, n, RoleName(i)), 2);
+        tree.SetEntryData(e, model);
+        model->FillTree(e, tree);
+    }
+}
+
+void CBfp::ProximityEdit(const CVertex& point, double x, double y, double z)
+{
+    // Measure every vertex from where the edited point was, even after the
+    // point itself has moved.
+    CVertex from(point.m_X, point.m_Y, point.m_Z);
+    for (int i = 0; i < m_Models.GetCount(); ++i)
+        m_Models.At<CM3d>(i)->ProximityEdit(from, x, y, z);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "CDisplayItem.h"
+#include "CVector.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CM3d;
+class CVertex;
+class IDocumentLink;
+
+// A BFP big file: a sequence of M3D models, each behind a lead word, or one
+// bare model. Knows the roles of the track's models and their view flags.
+class CBfp : public CDisplayItem {
+public:
+    explicit CBfp(IDocumentLink* document);
+    ~CBfp() override;
+
+    // Reads a big file; false (with the reason in error) when the file
+    // cannot be read. No model is added then.
+    bool Load(const std::string& path, std::string* error = nullptr);
+    // Reads a big file held in memory.
+    void LoadFromBuffer(const std::vector<std::uint8_t>& data);
+    // The objects file of a track set: read nothing, only be listed.
+    void LoadFree(const std::string& /*path*/) {}
+    // Writes the big file safely; on failure shows "Failed to Save BFP file",
+    // leaves the old file as it was and returns false.
+    bool Save(const std::string& path, std::string* error = nullptr);
+    std::vector<std::uint8_t> Serialize() const;
+
+    void FillTree(TreeEntry entry, ITreeSink& tree);
+    void ExpandSubTree(ITreeSink&, TreeEntry) override {}
+    // The entry standing for this file; deleted when the object goes.
+    void SetTreeEntry(ITreeSink* tree, TreeEntry entry);
+    TreeEntry GetTreeEntry() const { return m_TreeEntry; }
+
+    void ProximityEdit(const CVertex& point, double x, double y, double z);
+
+    // Copies the view flags into the visible flags of the first seven models.
+    void ApplyViewFlags();
+    void SaveViewFlags();
+
+    static const char* RoleName(int position);
+
+    int GetModelCount() const { return m_Models.GetCount(); }
+    CM3d* GetModel(int i) const { return m_Models.At<CM3d>(i); }
+
+    CVector m_Models{-1};
+    TreeEntry m_TreeEntry = 0;
+    ITreeSink* m_Tree = nullptr;
+    IDocumentLink* m_Document;
+    bool m_ShowHills = true;
+    bool m_ShowTrack = true;
+    bool m_ShowCones = true;
+    bool m_ShowBarriers = true;
+    bool m_ShowTrees = true;
+    bool m_ShowWalls = true;
+    bool m_ShowObjects = true;
+    bool m_SaveFlags = false;
+    double m_LookX = 0.0;
+    double m_LookY = 0.0;
+    double m_LookZ = 0.0;
+    int m_SingleModel = 0;
+    // Bytes after the last model (a terminating zero word and whatever
+    // follows it), written back as they were.
+    std::vector<std::uint8_t> m_Trailer;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "CObject.h"
+#include "ITreeSink.h"
+
+// Base of every data object that can be shown and picked in the object tree.
+class CDisplayItem : public CObject {
+public:
+    // Type codes of the concrete classes; the tree and several commands test them.
+    enum TypeCode {
+        kM3d = 1,
+        kM3dSubObject = 2,
+        kM3dInfo = 3,
+        kPolygon = 5,
+        kVertex = 6,
+        kBfp = 7,
+        kBfa = 8,
+        kBfaImage = 9,
+        kBfpKeep = 10,
+        kWall = 12,
+        kDam = 13,
+        kDataPair = 14,
+        kWallItem = 15,
+        kLapFile = 16,
+        kLapItem = 17,
+        kAIItem = 18,
+    };
+
+    explicit CDisplayItem(int typeCode) : m_TypeCode(typeCode) {}
+    CDisplayItem(const CDisplayItem&) = default;
+    CDisplayItem& operator=(const CDisplayItem&) = default;
+    ~CDisplayItem() override = default;
+
+    int GetType() const { return m_TypeCode; }
+    bool IsType(int code) const { return m_TypeCode == code; }
+
+    // Double-click on the object's tree entry.
+    virtual void ShowData();
+    // The object's entry is about to expand or collapse; fill the branch lazily.
+    virtual void ExpandSubTree(ITreeSink& tree, TreeEntry entry) = 0;
+    // A click in the tree while the object's entry is selected.
+    virtual void OnClick() {}
+
+    bool m_Visible = true;
+    // Child entry standing for children not yet loaded; 0 when none.
+    TreeEntry m_Placeholder = 0;
+
+private:
+    int m_TypeCode;
+};

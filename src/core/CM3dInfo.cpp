@@ -1,0 +1,131 @@
+#include "CM3dInfo.h"
+
+#include "CByteReader.h"
+#include "CByteWriter.h"
+#include "CCoreServices.h"
+#include "CM3d.h"
+#include "CM3dSubObject.h"
+#include "CText.h"
+#include "IPrompts.h"
+
+#include <cmath>
+#include <utility>
+
+bool CM3dInfo::Read(CByteReader& in)
+{
+    if (in.Remaining() < 2) {
+        in.ReadU16();
+        return false;
+    }
+    m_RecordLength = in.ReadU16();
+    int count = m_RecordLength / 2 - 1;
+    if (count < 0)
+        count = 0;
+    if (in.Remaining() < static_cast<std::size_t>(count) * 2) {
+        in.Skip(in.Remaining());
+        return false;
+    }
+    m_Values.resize(static_cast<std::size_t>(count));
+    for (int& v : m_Values)
+        v = in.ReadS16();
+    return true;
+}
+
+void CM3dInfo::Write(CByteWriter& out) const
+{
+    out.WriteU16(m_RecordLength);
+    for (int v : m_Values)
+        out.WriteU16(v);
+}
+
+int CM3dInfo::GetValue(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_Values.size()))
+        return 0;
+    return m_Values[static_cast<std::size_t>(index)];
+}
+
+void CM3dInfo::SetValue(int index, int value)
+{
+    if (index < 0 || index >= static_cast<int>(m_Values.size()))
+        return;
+    m_Values[static_cast<std::size_t>(index)] = value;
+}
+
+std::vector<CM3dSubObject*> CM3dInfo::GetPlacedSubObjects() const
+{
+    std::vector<CM3dSubObject*> placed;
+    int count = GetValue(kPlacedCount);
+    int first = GetValue(kFirstPlaced);
+    if (!m_Model)
+        return placed;
+    for (int j = 0; j < count; ++j)
+        if (CM3dSubObject* s = m_Model->m_SubObjects.At<CM3dSubObject>(first + j))
+            placed.push_back(s);
+    return placed;
+}
+
+std::string CM3dInfo::GetValuesLine() const
+{
+    std::string s = std::to_string(m_Values.size()) + ": ";
+    for (std::size_t i = 0; i < m_Values.size(); ++i) {
+        if (i)
+            s += ',';
+        s += std::to_string(m_Values[i]);
+    }
+    return s;
+}
+
+std::string CM3dInfo::GetEntryText() const
+{
+    int count = GetValue(kPlacedCount);
+    if (count < 1)
+        return "Empty Grid";
+    std::string text;
+    for (CM3dSubObject* s : GetPlacedSubObjects())
+        text += "[" + s->GetName() + "]";
+    return text;
+}
+
+void CM3dInfo::FillTreeEntry(TreeEntry parent, ITreeSink& tree, int index)
+{
+    if (m_TreeEntry && m_Tree)
+        m_Tree->DeleteEntry(m_TreeEntry);
+    m_Tree = &tree;
+    m_TreeEntry = tree.AddTreeEntry(parent, GetEntryText(), 0);
+    tree.SetEntryData(m_TreeEntry, this);
+
+    TreeEntry values = tree.AddTreeEntry(m_TreeEntry, "[" + std::to_string(index) + "] " + GetValuesLine(), 1);
+    tree.SetEntryData(values, this);
+    tree.AddTreeEntry(m_TreeEntry, CText::Format("x=%d", GetValue(kX)), 5);
+    tree.AddTreeEntry(m_TreeEntry, CText::Format("y=%d", GetValue(kY)), 5);
+    tree.AddTreeEntry(m_TreeEntry, CText::Format("z=%d", GetValue(kZ)), 5);
+    int count = GetValue(kPlacedCount);
+    int j = 0;
+    for (CM3dSubObject* s : GetPlacedSubObjects())
+        tree.AddTreeEntry(m_TreeEntry, CText::Format("subFiles=%d of %d %s", j++, count, s->GetName().c_str()), 0);
+}
+
+void CM3dInfo::FillTreeRecursive(TreeEntry parent, ITreeSink& tree)
+{
+    // Depth first in children order, without recursion: parent chains in a
+    // file can be as long as the block list.
+    std::vector<std::pair<CM3dInfo*, TreeEntry>> stack{{this, parent}};
+    while (!stack.empty()) {
+        auto [block, under] = stack.back();
+        stack.pop_back();
+        TreeEntry e = tree.AddTreeEntry(under, block->GetValuesLine(), 1);
+        for (int i = block->m_Children.GetCount() - 1; i >= 0; --i)
+            stack.emplace_back(block->m_Children.At<CM3dInfo>(i), e);
+    }
+}
+
+void CM3dInfo::ShowData()
+{
+    double x = GetValue(kX), y = GetValue(kY), z = GetValue(kZ);
+    if (CCoreServices::Prompts().EditBlock(*this, x, y, z)) {
+        SetValue(kX, static_cast<int>(std::trunc(x)));
+        SetValue(kY, static_cast<int>(std::trunc(y)));
+        SetValue(kZ, static_cast<int>(std::trunc(z)));
+    }
+}

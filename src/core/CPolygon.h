@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CDisplayItem.h"
+
+#include <cstdint>
+#include <string>
+
+class CByteReader;
+class CByteWriter;
+class CVertex;
+
+// A triangle: a model polygon or a keep-file triangle.
+class CPolygon : public CDisplayItem {
+public:
+    CPolygon() : CDisplayItem(kPolygon) {}
+
+    // The 24-byte model polygon record.
+    void Read(CByteReader& in);
+    void Write(CByteWriter& out) const;
+
+    std::string GetLabel() const;
+    void ExpandSubTree(ITreeSink&, TreeEntry) override {}
+
+    std::uint16_t m_P3 = 0;
+    std::uint16_t m_P1 = 0;
+    std::uint16_t m_P2 = 0;
+    // red, green, blue, fourth byte
+    std::uint8_t m_Col1[4] = {0, 0, 0, 0};
+    std::uint8_t m_Col2[4] = {0, 0, 0, 0};
+    std::uint8_t m_Col3[4] = {0, 0, 0, 0};
+    std::uint16_t m_Unk5 = 0;
+    std::uint16_t m_Lead = 0;
+    std::uint16_t m_Texture = 0;
+
+    // Keep-file triangles: surface type and the corner points themselves
+    // (null where the index lies outside the point list).
+    std::uint16_t m_SurfaceType = 0;
+    CVertex* m_Points[3] = {nullptr, nullptr, nullptr};
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Small text helpers.
+class CText {
+public:
+    // printf-style formatting into a string.
+    static std::string Format(const char* fmt, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 1, 2)))
+#endif
+        ;
+    // Text of a fixed-size name field: up to the first NUL within n bytes.
+    static std::string FromFixed(const char* bytes, std::size_t n);
+    static bool EqualsNoCase(const std::string& a, const std::string& b);
+    static std::string ToLower(std::string s);
+    // True when the file name part of path (not its folders) contains part.
+    static bool FileNameContains(const std::string& path, const std::string& part);
+    // The file name part of path (after the last '/' or '\').
+    static std::string FileName(const std::string& path);
+};

@@ -1,0 +1,149 @@
+#include "CVector.h"
+
+#include "CCoreServices.h"
+#include "IPrompts.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<int> g_liveVectors{0};
+}
+
+CVector::CVector(int typeId) : m_TypeId(typeId) { ++g_liveVectors; }
+
+CVector::~CVector()
+{
+    --g_liveVectors;
+    RemoveAll();
+}
+
+int CVector::LiveInstances() { return g_liveVectors.load(); }
+
+void CVector::Append(CObject* object, bool owned) { m_Entries.push_back(Entry{object, owned}); }
+
+void CVector::Add(CObject* object) { Append(object, true); }
+
+void CVector::AddReference(CObject* object) { Append(object, false); }
+
+void CVector::InsertAfter(CObject* key, CObject* object)
+{
+    int at = IndexOf(key);
+    if (at < 0) {
+        Append(object, true);
+        return;
+    }
+    m_Entries.insert(m_Entries.begin() + at + 1, Entry{object, true});
+}
+
+void CVector::InsertAt(int position, CObject* object, bool owned)
+{
+    if (position < 0)
+        position = 0;
+    if (position > GetCount())
+        position = GetCount();
+    m_Entries.insert(m_Entries.begin() + position, Entry{object, owned});
+}
+
+int CVector::TakeOut(const CObject* object, bool deleteOwned)
+{
+    int at = IndexOf(object);
+    if (at < 0)
+        return 0;
+    Entry e = m_Entries[static_cast<std::size_t>(at)];
+    m_Entries.erase(m_Entries.begin() + at);
+    if (deleteOwned && e.owned)
+        delete e.object;
+    return 1;
+}
+
+int CVector::Remove(CObject* object) { return TakeOut(object, true); }
+
+int CVector::Detach(CObject* object) { return TakeOut(object, false); }
+
+int CVector::RemoveAt(int position)
+{
+    if (position < 0 || position >= GetCount())
+        return 0;
+    Entry e = m_Entries[static_cast<std::size_t>(position)];
+    m_Entries.erase(m_Entries.begin() + position);
+    if (e.owned)
+        delete e.object;
+    return 1;
+}
+
+CObject* CVector::DetachAt(int position, bool* wasOwned)
+{
+    if (position < 0 || position >= GetCount())
+        return nullptr;
+    Entry e = m_Entries[static_cast<std::size_t>(position)];
+    m_Entries.erase(m_Entries.begin() + position);
+    if (wasOwned)
+        *wasOwned = e.owned;
+    return e.object;
+}
+
+void CVector::RemoveAll()
+{
+    // Take the entries out first so that destructors that look at this list
+    // see it empty.
+    std::vector<Entry> entries;
+    entries.swap(m_Entries);
+    for (const Entry& e : entries)
+        if (e.owned)
+            delete e.object;
+}
+
+CObject* CVector::GetAt(int position) const
+{
+    if (position < 0 || position >= GetCount())
+        return nullptr;
+    return m_Entries[static_cast<std::size_t>(position)].object;
+}
+
+bool CVector::IsOwnedAt(int position) const
+{
+    if (position < 0 || position >= GetCount())
+        return false;
+    return m_Entries[static_cast<std::size_t>(position)].owned;
+}
+
+CObject* CVector::GetFirst() const { return m_Entries.empty() ? nullptr : m_Entries.front().object; }
+
+CObject* CVector::GetLast() const { return m_Entries.empty() ? nullptr : m_Entries.back().object; }
+
+int CVector::IndexOf(const CObject* object) const
+{
+    const std::size_t n = m_Entries.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (m_Entries[i].object == object)
+            return static_cast<int>(i);
+    return -1;
+}
+
+CObject* CVector::GetNext(const CObject* object) const
+{
+    if (m_Entries.empty()) {
+        CCoreServices::Prompts().Message("Cannot find next item Empty List");
+        return nullptr;
+    }
+    int at = IndexOf(object);
+    if (at < 0)
+        return nullptr;
+    if (at + 1 >= GetCount())
+        return GetFirst();
+    return m_Entries[static_cast<std::size_t>(at + 1)].object;
+}
+
+CObject* CVector::GetPrevious(const CObject* object) const
+{
+    if (m_Entries.empty()) {
+        CCoreServices::Prompts().Message("Cannot find previous item Empty List");
+        return nullptr;
+    }
+    int at = IndexOf(object);
+    if (at < 0)
+        return nullptr;
+    if (at == 0)
+        return GetLast();
+    return m_Entries[static_cast<std::size_t>(at - 1)].object;
+}

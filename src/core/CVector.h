@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CObject.h"
+
+#include <cstddef>
+#include <vector>
+
+// The container of every collection of program objects: an ordered list of
+// object pointers, each entry either owning its object (deleted when the entry
+// goes) or only referring to it. Positional access is constant time.
+class CVector : public CObject {
+public:
+    explicit CVector(int typeId = -1);
+    ~CVector() override;
+
+    CVector(const CVector&) = delete;
+    CVector& operator=(const CVector&) = delete;
+
+    void Add(CObject* object);
+    void AddReference(CObject* object);
+    // Inserts an owned entry directly after the first entry holding key;
+    // appends when no entry holds it.
+    void InsertAfter(CObject* key, CObject* object);
+    // Inserts an owned entry at position (0..count); used by the editing
+    // operations that know the position already.
+    void InsertAt(int position, CObject* object, bool owned = true);
+    int Remove(CObject* object);
+    int Detach(CObject* object);
+    // Removes the entry at position; deletes the object when owned.
+    int RemoveAt(int position);
+    // Takes the entry at position out without deleting its object; returns
+    // the object and whether the entry owned it.
+    CObject* DetachAt(int position, bool* wasOwned = nullptr);
+    void RemoveAll();
+
+    int GetCount() const { return static_cast<int>(m_Entries.size()); }
+    CObject* GetAt(int position) const;
+    CObject* GetFirst() const;
+    CObject* GetLast() const;
+    int IndexOf(const CObject* object) const;
+    CObject* GetNext(const CObject* object) const;
+    CObject* GetPrevious(const CObject* object) const;
+    bool IsOwnedAt(int position) const;
+
+    template <class T> T* At(int position) const { return static_cast<T*>(GetAt(position)); }
+
+    void Reserve(std::size_t n) { m_Entries.reserve(n); }
+    int GetTypeId() const { return m_TypeId; }
+
+    static int LiveInstances();
+
+private:
+    struct Entry {
+        CObject* object;
+        bool owned;
+    };
+    void Append(CObject* object, bool owned);
+    int TakeOut(const CObject* object, bool deleteOwned);
+
+    std::vector<Entry> m_Entries;
+    int m_TypeId;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "CDisplayItem.h"
+
+#include <cstdint>
+#include <string>
+
+class CByteReader;
+class CByteWriter;
+
+// A point: a model vertex or a keep-file point. x and y span the ground
+// plane, z is the height.
+class CVertex : public CDisplayItem {
+public:
+    CVertex() : CDisplayItem(kVertex) {}
+    CVertex(double x, double y, double z) : CDisplayItem(kVertex), m_Z(z), m_Y(y), m_X(x) {}
+
+    // The 32-byte model vertex record.
+    void Read(CByteReader& in);
+    void Write(CByteWriter& out) const;
+
+    // "[index] x=.. y=.. z=.. U=.. V=.. (Unks= ...)"
+    std::string GetLabel(int index) const;
+
+    void ShowData() override;
+    void ExpandSubTree(ITreeSink&, TreeEntry) override {}
+    void OnClick() override { m_Selected = !m_Selected; }
+
+    double DistanceTo(double x, double y, double z) const;
+
+    double m_Z = 0.0;
+    double m_Y = 0.0;
+    double m_X = 0.0;
+    std::uint8_t m_UnksA = 0;
+    // Texture coordinates of model vertices (65535 = 1.0); boundary points of
+    // a keep file keep their raw fixed x and y here.
+    std::int32_t m_U = 0;
+    std::int32_t m_V = 0;
+    std::uint8_t m_UnksB = 0;
+    std::uint16_t m_Unks[7] = {0, 0, 0, 0, 0, 0, 0};
+    bool m_Selected = false;
+};
