@@ -120,12 +120,27 @@ void CM3dInfo::FillTreeRecursive(TreeEntry parent, ITreeSink& tree)
     }
 }
 
+namespace {
+// Block values are stored as signed 16-bit numbers.
+int ToBlockValue(double v)
+{
+    if (!(v == v))
+        return 0;
+    v = std::trunc(v);
+    if (v > 32767.0)
+        return 32767;
+    if (v < -32768.0)
+        return -32768;
+    return static_cast<int>(v);
+}
+} // namespace
+
 void CM3dInfo::ShowData()
 {
     double x = GetValue(kX), y = GetValue(kY), z = GetValue(kZ);
     if (CCoreServices::Prompts().EditBlock(*this, x, y, z)) {
-        SetValue(kX, static_cast<int>(std::trunc(x)));
-        SetValue(kY, static_cast<int>(std::trunc(y)));
-        SetValue(kZ, static_cast<int>(std::trunc(z)));
+        SetValue(kX, ToBlockValue(x));
+        SetValue(kY, ToBlockValue(y));
+        SetValue(kZ, ToBlockValue(z));
     }
 }

@@ -1,0 +1,132 @@
+#include "CByteReader.h"
+#include "CByteWriter.h"
+#include "CFileIO.h"
+#include "CFileKind.h"
+#include "CFixedPoint.h"
+#include "CTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <unistd.h>
+
+TEST(ByteReader, LittleEndianValues)
+{
+    const std::vector<std::uint8_t> bytes = {0x34, 0x12, 0xFF, 0xFF, 0x00, 0x80, 0x78, 0x56, 0x34, 0x12, 0xAB};
+    CByteReader in(bytes);
+    EXPECT_EQ(in.ReadU16(), 0x1234);
+    EXPECT_EQ(in.ReadS16(), -1);
+    EXPECT_EQ(in.ReadS16(), -32768);
+    EXPECT_EQ(in.ReadU32(), 0x12345678u);
+    EXPECT_EQ(in.ReadByte(), 0xAB);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_FALSE(in.Truncated());
+}
+
+TEST(ByteReader, ShortReadsGiveZero)
+{
+    struct Case {
+        std::size_t size;
+        int width;
+    };
+    const std::vector<std::uint8_t> bytes = {1, 2, 3};
+    const Case cases[] = {{3, 4}, {1, 2}, {0, 1}, {0, 4}};
+    for (const Case& c : cases) {
+        CByteReader in(bytes.data(), c.size);
+        std::uint32_t v = c.width == 4 ? in.ReadU32() : c.width == 2 ? in.ReadU16() : in.ReadByte();
+        EXPECT_EQ(v, 0u) << "size " << c.size << " width " << c.width;
+        EXPECT_TRUE(in.Truncated());
+        EXPECT_TRUE(in.AtEnd());
+    }
+}
+
+TEST(ByteReader, FitCountBoundsCountsByRemainingBytes)
+{
+    std::vector<std::uint8_t> bytes(100);
+    CByteReader in(bytes);
+    in.Skip(4);
+    EXPECT_EQ(in.FitCount(1000000, 32), 3u);
+    EXPECT_EQ(in.FitCount(2, 32), 2u);
+    in.Skip(1000);
+    EXPECT_EQ(in.Remaining(), 0u);
+}
+
+TEST(ByteWriter, WritesLowBitsLittleEndian)
+{
+    CByteWriter out;
+    out.WriteByte(0x1FF);
+    out.WriteU16(-1);
+    out.WriteU16(0x12345);
+    out.WriteS32(-2);
+    const std::vector<std::uint8_t> expected = {0xFF, 0xFF, 0xFF, 0x45, 0x23, 0xFE, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(out.Data(), expected);
+}
+
+TEST(FixedPoint, StoredValuesComeBackUnchanged)
+{
+    const std::int32_t values[] = {0, 1, -1, 65535, -65535, 65536, 123456789, INT32_MAX, INT32_MIN, 1 << 29,
+                                   (1 << 29) + 1, -(1 << 30) - 3};
+    for (std::int32_t v : values)
+        EXPECT_EQ(CFixedPoint::FromDouble(CFixedPoint::ToDouble(v)), v) << v;
+    EXPECT_DOUBLE_EQ(CFixedPoint::ToDouble(65535), 1.0);
+    EXPECT_EQ(CFixedPoint::FromDouble(1e12), INT32_MAX);
+    EXPECT_EQ(CFixedPoint::FromDouble(-1e12), INT32_MIN);
+}
+
+TEST(FileKind, ChosenFromTheFileNameOnly)
+{
+    struct Case {
+        const char* path;
+        CFileKind::Kind kind;
+    };
+    const Case cases[] = {
+        {"Data/BigFiles/Data/Oval_Keep.bfp", CFileKind::Keep},
+        {"/games/My_Keep_Files/Oval.bfp", CFileKind::BigFile},
+        {"C:\\Games\\x_Keep\\Oval.bfp", CFileKind::BigFile},
+        {"Oval.BFA", CFileKind::Archive},
+        {"laps/fast.lap", CFileKind::Lap},
+        {"Standard.dam", CFileKind::Damage},
+        {"car.m3d", CFileKind::BigFile},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CFileKind::FromPath(c.path), c.kind) << c.path;
+}
+
+TEST(FileIO, AtomicWriteReplacesWholeFile)
+{
+    CTestFiles files;
+    std::string path = files.Path("a.bin");
+    CTestFiles::Write(path, {1, 2, 3});
+    ASSERT_TRUE(CFileIO::WriteAtomic(path, {9, 8}));
+    EXPECT_EQ(CTestFiles::Read(path), (std::vector<std::uint8_t>{9, 8}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.Dir()), {}), 1);
+}
+
+TEST(FileIO, FailedWriteLeavesTargetAndNoTemporaryFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
+    CTestFiles files;
+    std::string dir = files.Path("ro");
+    std::filesystem::create_directory(dir);
+    std::string path = dir + "/a.bin";
+    CTestFiles::Write(path, {1, 2, 3});
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::string error;
+    EXPECT_FALSE(CFileIO::WriteAtomic(path, {9, 8}, &error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_EQ(CTestFiles::Read(path), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+TEST(FileIO, MissingFolderIsAFailureNamingTheFile)
+{
+    CTestFiles files;
+    std::string path = files.Path("no/such/folder/a.bin");
+    std::string error;
+    EXPECT_FALSE(CFileIO::WriteAtomic(path, {1}, &error));
+    EXPECT_NE(error.find(path), std::string::npos);
+    std::vector<std::uint8_t> data;
+    EXPECT_FALSE(CFileIO::ReadAll(path, data, &error));
+}
