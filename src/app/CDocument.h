@@ -1,0 +1,52 @@
+#pragma once
+
+#include "CCmdUI.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// Base of the editor's documents: a file's data with its views.
+class CDocument : public QObject, public CCommandTarget {
+    Q_OBJECT
+public:
+    // Which kind of window the document opens in (the document templates).
+    enum Kind { TrackModel = 1, Track2D = 2, TrackBigFile = 3, ImageArchive = 4 };
+
+    explicit CDocument(int kind) : m_Kind(kind) {}
+    ~CDocument() override = default;
+
+    int GetKind() const { return m_Kind; }
+    bool IsTrackDocument() const { return m_Kind != ImageArchive; }
+
+    const QString& GetPathName() const { return m_PathName; }
+    void SetPathName(const QString& path) { m_PathName = path; }
+    // The file name without folder, or "Untitled".
+    QString GetTitle() const;
+
+    bool IsModified() const { return m_Modified; }
+    void SetModifiedFlag(bool modified = true) { m_Modified = modified; }
+
+    virtual bool OnNewDocument() { return true; }
+    virtual bool OnOpenDocument(const QString& path) = 0;
+    // Writes the document; false when it could not (the reason has been
+    // shown); the document then stays modified.
+    virtual bool OnSaveDocument(const QString& path) = 0;
+
+    void AddView(QWidget* view) { m_Views.append(view); }
+    void RemoveView(QWidget* view) { m_Views.removeAll(view); }
+    const QList<QWidget*>& GetViews() const { return m_Views; }
+    // Repaints every view of the document.
+    virtual void UpdateAllViews();
+
+    bool OnCommand(int) override { return false; }
+    bool OnUpdateCommand(int, CCmdUI&) override { return false; }
+
+private:
+    int m_Kind;
+    QString m_PathName;
+    bool m_Modified = false;
+    QList<QWidget*> m_Views;
+};

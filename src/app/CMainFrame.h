@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <memory>
+#include <ostream>
+
+class CChildFrame;
+class CDocument;
+class CObjectTree;
+class COutput;
+class QAction;
+class QMdiArea;
+class QMenu;
+class QMdiSubWindow;
+class QToolBar;
+class mfc_streambuf;
+
+// The main window: three toolbars, the status bar, the object tree at the
+// left, the output window at the bottom and the document windows.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Which menu the menu bar shows: 128 (no track document), 129 (a model
+    // document) or 130 (a big file document).
+    int CurrentMenu() const { return m_CurrentMenu; }
+    QAction* Action(int id) const { return m_Actions.value(id); }
+    QToolBar* MainToolBar() const { return m_MainBar; }
+    QToolBar* ViewToolBar() const { return m_ViewBar; }
+    QToolBar* ToolBar2D() const { return m_Bar2D; }
+    CObjectTree* ObjectTree() const { return m_ObjectTree; }
+    COutput* Output() const { return m_Output; }
+    mfc_streambuf* StreamBuffer() const { return m_StreamBuf.get(); }
+    QMdiArea* MdiArea() const { return m_Mdi; }
+
+    // The child frame, view and document that commands go to.
+    CChildFrame* ActiveChild() const;
+    QWidget* ActiveView() const;
+    CDocument* ActiveDocument() const;
+
+    CChildFrame* AddChild(CDocument* doc, QWidget* view);
+    // Routes a command: active view, active document, then the application.
+    void OnCommand(int id);
+    // Updates every action's enabled and checked state.
+    void UpdateCommandUI();
+    void UpdateMenu();
+    void UpdateRecentFiles();
+
+    // The texts of the menu bar's popups, for tests.
+    QStringList MenuTitles() const;
+    QMenu* Menu(int menuId, int popup) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QAction* MakeAction(int id, const QString& text, const QString& prompt = QString());
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolBars();
+    QMenu* BuildFileMenu(int menuId);
+
+    QMdiArea* m_Mdi;
+    QHash<int, QAction*> m_Actions;
+    QHash<int, QList<QMenu*>> m_Menus;
+    QHash<QMenu*, QAction*> m_RecentMarker;
+    QList<QAction*> m_RecentActions;
+    int m_CurrentMenu = 0;
+    QToolBar* m_MainBar = nullptr;
+    QToolBar* m_ViewBar = nullptr;
+    QToolBar* m_Bar2D = nullptr;
+    CObjectTree* m_ObjectTree = nullptr;
+    COutput* m_Output = nullptr;
+    std::unique_ptr<mfc_streambuf> m_StreamBuf;
+    std::streambuf* m_OldCout = nullptr;
+    std::streambuf* m_OldCerr = nullptr;
+    QTimer* m_IdleTimer = nullptr;
+};

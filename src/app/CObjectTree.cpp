@@ -1,0 +1,179 @@
+#include "CObjectTree.h"
+
+#include "CCommandIds.h"
+#include "CCoreServices.h"
+#include "CDisplayItem.h"
+#include "CDocument.h"
+#include "CM3d.h"
+#include "CM3dSubObject.h"
+#include "CObjectTreeModel.h"
+#include "CQtSettings.h"
+#include "CRenderGeneration.h"
+#include "CZelkaEditorApp.h"
+#include "IDocumentLink.h"
+#include "IPrompts.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeView>
+
+CObjectTree::CObjectTree(QWidget* parent) : QDockWidget("Object Tree", parent)
+{
+    setObjectName("ObjectTree");
+    setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    setAllowedAreas(Qt::AllDockWidgetAreas);
+
+    int left = 10, right = 100, top = 10, bottom = 110;
+    if (CZelkaEditorApp* app = CZelkaEditorApp::Instance()) {
+        QSettings& s = app->Settings().Store();
+        left = s.value("Preferences/TreeLeft", 10).toInt();
+        right = s.value("Preferences/TreeRight", 100).toInt();
+        top = s.value("Preferences/TreeTop", 10).toInt();
+        bottom = s.value("Preferences/TreeBottom", 110).toInt();
+    }
+
+    m_Model = new CObjectTreeModel(this);
+    m_TrackTree = new QTreeView(this);
+    m_TrackTree->setObjectName("TrackTree");
+    m_TrackTree->setHeaderHidden(true);
+    m_TrackTree->setUniformRowHeights(true);
+    m_TrackTree->setModel(m_Model);
+    m_TrackTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_TrackTree->setExpandsOnDoubleClick(true);
+    m_TrackTree->setDragEnabled(false);
+    m_TrackTree->header()->setSectionResizeMode(QHeaderView::Interactive);
+    // First placement until the bar has its size.
+    m_TrackTree->resize(right - left - 8, bottom - top - 12);
+    m_TrackTree->move(left + 4, top + 4);
+    setWidget(m_TrackTree);
+    resize(150, 300);
+    m_TrackTree->expand(m_Model->IndexFromEntry(m_Model->GetRootEntry()));
+
+    m_TrackTree->viewport()->installEventFilter(this);
+    connect(m_TrackTree, &QTreeView::doubleClicked, this, [this](const QModelIndex&) { OnDoubleClick(); });
+    connect(m_TrackTree, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { OnItemExpanding(m_Model->EntryFromIndex(index)); });
+    connect(m_TrackTree, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { OnItemExpanding(m_Model->EntryFromIndex(index)); });
+    connect(m_TrackTree, &QTreeView::customContextMenuRequested, this, [this](const QPoint&) {
+        QMenu* menu = BuildContextMenu();
+        menu->exec(QCursor::pos());
+        menu->deleteLater();
+    });
+    // New entries under the root show at once, as the root stays expanded.
+    connect(m_Model, &CObjectTreeModel::entryAdded, this,
+            [this] { m_TrackTree->expand(m_Model->IndexFromEntry(m_Model->GetRootEntry())); });
+}
+
+TreeEntry CObjectTree::SelectedEntry() const { return m_Model->EntryFromIndex(m_TrackTree->currentIndex()); }
+
+CDisplayItem* CObjectTree::SelectedItem() const
+{
+    TreeEntry e = SelectedEntry();
+    return e ? m_Model->GetEntryData(e) : nullptr;
+}
+
+void CObjectTree::SelectEntry(TreeEntry entry)
+{
+    m_Model->Flush();
+    QModelIndex index = m_Model->IndexFromEntry(entry);
+    if (index.isValid())
+        m_TrackTree->setCurrentIndex(index);
+}
+
+void CObjectTree::OnDoubleClick()
+{
+    if (CDisplayItem* item = SelectedItem()) {
+        item->ShowData();
+        CRenderGeneration::Bump();
+        if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
+            for (const auto& doc : app->Documents())
+                doc->UpdateAllViews();
+    }
+}
+
+void CObjectTree::OnClick()
+{
+    if (CDisplayItem* item = SelectedItem()) {
+        item->OnClick();
+        CRenderGeneration::Bump();
+    }
+}
+
+void CObjectTree::OnItemExpanding(TreeEntry entry)
+{
+    CDisplayItem* item = m_Model->GetEntryData(entry);
+    if (!item || item->GetType() == 0 || item->GetType() == CDisplayItem::kBfp)
+        return;
+    item->ExpandSubTree(*m_Model, entry);
+    m_Model->Flush();
+}
+
+bool CObjectTree::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_TrackTree->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton)
+            OnClick(); // before the selection moves to the clicked entry
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+int CObjectTree::ContextMenuIndex() const
+{
+    CDisplayItem* item = SelectedItem();
+    if (item && item->GetType() == CDisplayItem::kBfpKeep)
+        return 2;
+    if (item && item->GetType() == CDisplayItem::kWallItem)
+        return 3;
+    return 1;
+}
+
+QMenu* CObjectTree::BuildContextMenu()
+{
+    auto* menu = new QMenu("Launch", this);
+    auto add = [this, menu](int id, const char* text) {
+        QAction* a = menu->addAction(text);
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] { OnTreeCommand(id); });
+    };
+    switch (ContextMenuIndex()) {
+    case 2:
+        add(ID_TREE_SHOW_PHYSICAL, "Show/Hide Track Physical Structure");
+        add(ID_TREE_SHOW_AI, "Show/Hide Road & Car AI");
+        add(ID_TREE_SHOW_CAMERAS, "Show Track Cameras");
+        add(ID_TREE_SHOW_PITLANE, "Show PitLane Data");
+        add(ID_TREE_SHOW_BOUNDARIES, "Show/Hide Track Boundaries");
+        break;
+    case 3:
+        add(ID_SHOW_HIDE, "Show/Hide");
+        add(ID_WALL_ITEM_ADD, "Add...");
+        add(ID_WALL_ITEM_REMOVE, "Remove...");
+        break;
+    default:
+        add(ID_SHOW_HIDE, "Show/Hide");
+        break;
+    }
+    return menu;
+}
+
+void CObjectTree::OnTreeCommand(int id)
+{
+    CDisplayItem* item = SelectedItem();
+    if (!item)
+        return;
+    if (id == ID_SHOW_HIDE) {
+        item->m_Visible = !item->m_Visible;
+        CRenderGeneration::Bump();
+        IDocumentLink* doc = nullptr;
+        if (item->GetType() == CDisplayItem::kM3d)
+            doc = static_cast<CM3d*>(item)->m_Document;
+        else if (item->GetType() == CDisplayItem::kM3dSubObject)
+            doc = static_cast<CM3dSubObject*>(item)->m_Document;
+        if (doc)
+            doc->UpdateAllViews();
+        return;
+    }
+}

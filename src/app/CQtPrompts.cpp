@@ -1,0 +1,60 @@
+#include "CQtPrompts.h"
+
+#include "CDialogRunner.h"
+#include "CMainFrame.h"
+#include "CPointEdit.h"
+#include "CZelkaEditorApp.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+QWidget* CQtPrompts::Parent()
+{
+    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
+    return app ? app->MainFrame() : nullptr;
+}
+
+void CQtPrompts::Message(const std::string& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, "ZelkaEditor", QString::fromStdString(text), QMessageBox::Ok, Parent());
+    CDialogRunner::Exec(box);
+}
+
+void CQtPrompts::Error(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Critical, "ZelkaEditor", QString::fromStdString(text), QMessageBox::Ok, Parent());
+    CDialogRunner::Exec(box);
+}
+
+bool CQtPrompts::YesNo(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Question, "ZelkaEditor", QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, Parent());
+    return CDialogRunner::Exec(box) == QMessageBox::Yes;
+}
+
+bool CQtPrompts::EditPoint(CVertex&, double& x, double& y, double& z)
+{
+    CPointEdit dialog(Parent());
+    dialog.SetValues(x, y, z);
+    if (CDialogRunner::Exec(dialog) != QDialog::Accepted)
+        return false;
+    x = dialog.m_X;
+    y = dialog.m_Y;
+    z = dialog.m_Z;
+    return true;
+}
+
+int CQtPrompts::ChooseFromList(const std::string& title, const std::vector<std::string>& items, int initial)
+{
+    QStringList list;
+    for (const std::string& s : items)
+        list << QString::fromStdString(s);
+    bool ok = false;
+    QString chosen = QInputDialog::getItem(Parent(), QString::fromStdString(title), QString(), list,
+                                           initial < 0 ? 0 : initial, false, &ok);
+    if (!ok)
+        return -1;
+    return static_cast<int>(list.indexOf(chosen));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "IPrompts.h"
+
+class QWidget;
+
+// The prompts of the editor: message boxes and the point editor.
+class CQtPrompts : public IPrompts {
+public:
+    void Message(const std::string& text) override;
+    void Error(const std::string& text) override;
+    bool YesNo(const std::string& text) override;
+    bool EditPoint(CVertex& point, double& x, double& y, double& z) override;
+    int ChooseFromList(const std::string& title, const std::vector<std::string>& items, int initial) override;
+
+private:
+    static QWidget* Parent();
+};

@@ -1,0 +1,124 @@
+#include "CStartupOptions.h"
+
+#include "CDialogRunner.h"
+#include "CMainFrame.h"
+#include "COpenGLView.h"
+#include "CZelkaEditorApp.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <iostream>
+
+bool CStartupOptions::Parse(const QStringList& arguments, QString* error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription("ZelkaEditor: editor for the data files of the Zelka racing game");
+    parser.addHelpOption();
+    QCommandLineOption gameDirOpt("game-dir", "Use DIR as the game directory for this run.", "DIR");
+    QCommandLineOption trackOpt("open-track", "Open the track set NAME at start.", "NAME");
+    QCommandLineOption texOpt("load-textures", "With --open-track: open the track's texture archive too.");
+    QCommandLineOption carOpt("open-car", "Open FILE as a car (with its textures and damage data).", "FILE");
+    QCommandLineOption cmdOpt("command", "Run command ID (a menu or toolbar command) once loaded.", "ID");
+    QCommandLineOption shotOpt("screenshot", "Save a picture of the main window to FILE.png, then quit.", "FILE");
+    parser.addOptions({gameDirOpt, trackOpt, texOpt, carOpt, cmdOpt, shotOpt});
+    parser.addPositionalArgument("files", "Files to open.", "[files...]");
+    if (!parser.parse(arguments)) {
+        if (error)
+            *error = parser.errorText();
+        return false;
+    }
+    if (parser.isSet("help")) {
+        if (error)
+            *error = parser.helpText();
+        return false;
+    }
+    files = parser.positionalArguments();
+    gameDir = parser.value(gameDirOpt);
+    openTrack = parser.value(trackOpt);
+    loadTextures = parser.isSet(texOpt);
+    openCar = parser.value(carOpt);
+    for (const QString& c : parser.values(cmdOpt)) {
+        bool ok = false;
+        int id = c.toInt(&ok);
+        if (!ok) {
+            if (error)
+                *error = "--command needs a command number, not " + c;
+            return false;
+        }
+        commands << id;
+    }
+    screenshot = parser.value(shotOpt);
+    if (openTrack.isEmpty() && loadTextures) {
+        if (error)
+            *error = "--load-textures needs --open-track";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+bool AllViewsDrawn(CMainFrame* frame)
+{
+    for (QMdiSubWindow* w : frame->MdiArea()->subWindowList())
+        if (auto* gl = qobject_cast<COpenGLView*>(w->widget()))
+            if (gl->isVisible() && gl->FramesDrawn() == 0)
+                return false;
+    return true;
+}
+
+void SaveWhenDrawn(const QString& file, QElapsedTimer timer)
+{
+    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
+    CMainFrame* frame = app->MainFrame();
+    if (!AllViewsDrawn(frame) && timer.elapsed() < 60000) {
+        QTimer::singleShot(50, [file, timer] { SaveWhenDrawn(file, timer); });
+        return;
+    }
+    QImage image = frame->grab().toImage();
+    if (!image.save(file, "PNG")) {
+        std::fprintf(stderr, "error: cannot write %s\n", file.toLocal8Bit().constData());
+        QApplication::exit(1);
+        return;
+    }
+    QApplication::exit(0);
+}
+} // namespace
+
+void CStartupOptions::Run() const
+{
+    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
+    if (!gameDir.isEmpty())
+        app->SetGameDirectoryOverride(gameDir);
+    if (!screenshot.isEmpty()) {
+        // A run that only takes a picture has nobody to answer dialogs: their
+        // texts go to the error stream and they close at once.
+        CDialogRunner::SetRunner([](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                std::fprintf(stderr, "message: %s\n", box->text().toLocal8Bit().constData());
+                return static_cast<int>(QMessageBox::Ok);
+            }
+            return static_cast<int>(QDialog::Rejected);
+        });
+    }
+    for (const QString& f : files)
+        app->OpenDocumentFile(f);
+    if (!openTrack.isEmpty())
+        app->OpenTrackSet(app->GetGameDirectory(), openTrack.toStdString(), loadTextures);
+    if (!openCar.isEmpty())
+        app->OpenCar(openCar);
+    for (int id : commands)
+        app->MainFrame()->OnCommand(id);
+    if (!screenshot.isEmpty()) {
+        QElapsedTimer timer;
+        timer.start();
+        QString file = screenshot;
+        QTimer::singleShot(200, [file, timer] { SaveWhenDrawn(file, timer); });
+    }
+}

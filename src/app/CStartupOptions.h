@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+
+class QCoreApplication;
+
+// What the command line asks of this run of the editor.
+class CStartupOptions {
+public:
+    // Parses the arguments; false (with the message in error) on a usage error.
+    bool Parse(const QStringList& arguments, QString* error);
+
+    QStringList files;
+    QString gameDir;
+    QString openTrack;
+    bool loadTextures = false;
+    QString openCar;
+    QList<int> commands;
+    QString screenshot;
+
+    // Opens what was named, runs the commands and, with --screenshot, saves
+    // the picture once every view has drawn and quits.
+    void Run() const;
+};

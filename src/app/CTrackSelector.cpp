@@ -1,0 +1,61 @@
+#include "CTrackSelector.h"
+
+#include "CPathResolver.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+CTrackSelector::CTrackSelector(const QString& gameDirectory, QWidget* parent)
+    : QDialog(parent), m_GameDirectory(gameDirectory)
+{
+    setWindowTitle("Track Selector");
+    auto* layout = new QVBoxLayout(this);
+    m_List = new QListWidget(this);
+    m_List->setSortingEnabled(true);
+    layout->addWidget(m_List);
+    m_Check = new QCheckBox("Load Textures", this);
+    layout->addWidget(m_Check);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CTrackSelector::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CTrackSelector::reject);
+    connect(m_List, &QListWidget::currentTextChanged, this, [this](const QString& text) { m_SelectedTrack = text; });
+    connect(m_List, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { accept(); });
+    m_List->addItems(TrackNames(gameDirectory));
+    m_List->setCurrentRow(-1);
+    m_List->clearSelection();
+    m_SelectedTrack.clear();
+}
+
+QStringList CTrackSelector::TrackNames(const QString& gameDirectory)
+{
+    QString folder = QString::fromStdString(
+        CPathResolver::Map(gameDirectory.toStdString() + "\\Data\\BigFiles\\Tracks"));
+    QDir dir(folder);
+    QStringList names;
+    for (const QString& file : dir.entryList(QDir::Files)) {
+        // The pattern *.bfp matches any case of the extension; the name is
+        // cut at the first ".bfp" exactly.
+        if (!file.endsWith(".bfp", Qt::CaseInsensitive))
+            continue;
+        int at = file.indexOf(".bfp");
+        names << (at < 0 ? QString() : file.left(at));
+    }
+    names.sort();
+    return names;
+}
+
+void CTrackSelector::showEvent(QShowEvent* event)
+{
+    m_Check->setEnabled(m_EnableLoadTextures);
+    QDialog::showEvent(event);
+}
+
+void CTrackSelector::accept()
+{
+    m_LoadTextures = m_Check->isChecked() ? 1 : 0;
+    QDialog::accept();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QListWidget;
+
+// "Track Selector": the tracks found in the game directory's track folder,
+// with the "Load Textures" check box.
+class CTrackSelector : public QDialog {
+    Q_OBJECT
+public:
+    explicit CTrackSelector(const QString& gameDirectory, QWidget* parent = nullptr);
+
+    // Names listed for the files of a folder: each name up to its first
+    // ".bfp" (case-sensitive), empty when it has none; sorted.
+    static QStringList TrackNames(const QString& gameDirectory);
+
+    QString m_GameDirectory;
+    QString m_SelectedTrack;
+    int m_LoadTextures = 0;
+    bool m_EnableLoadTextures = false;
+
+    QListWidget* List() const { return m_List; }
+    QCheckBox* LoadTexturesBox() const { return m_Check; }
+
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QListWidget* m_List;
+    QCheckBox* m_Check;
+};

@@ -1,0 +1,407 @@
+#include "CZelkaEditorApp.h"
+
+#include "CAboutDialogs.h"
+#include "CBfp.h"
+#include "CM3d.h"
+#include "CChildFrame.h"
+#include "CCommandIds.h"
+#include "CCoreServices.h"
+#include "CDialogRunner.h"
+#include "CFileIO.h"
+#include "CMainFrame.h"
+#include "CObjectTree.h"
+#include "CObjectTreeModel.h"
+#include "CPathResolver.h"
+#include "CQtPrompts.h"
+#include "CQtSettings.h"
+#include "CText.h"
+#include "CTrackSelector.h"
+#include "CZelkaEditorDoc.h"
+#include "CZelkaEditorView.h"
+#include "IPrompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QTimer>
+
+#include <iostream>
+
+namespace {
+CZelkaEditorApp* g_app = nullptr;
+const int kRecentFiles = 4;
+} // namespace
+
+CZelkaEditorApp::CZelkaEditorApp()
+{
+    g_app = this;
+    m_Settings = std::make_unique<CQtSettings>();
+    m_Prompts = std::make_unique<CQtPrompts>();
+    CCoreServices::SetSettings(m_Settings.get());
+    CCoreServices::SetPrompts(m_Prompts.get());
+}
+
+CZelkaEditorApp::~CZelkaEditorApp()
+{
+    m_Documents.clear();
+    delete m_MainFrame;
+    m_MainFrame = nullptr;
+    CCoreServices::SetPrompts(nullptr);
+    CCoreServices::SetSettings(nullptr);
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CZelkaEditorApp* CZelkaEditorApp::Instance() { return g_app; }
+
+CObjectTreeModel* CZelkaEditorApp::ObjectTree() const
+{
+    return m_MainFrame ? m_MainFrame->ObjectTree()->Model() : nullptr;
+}
+
+ITreeSink& CZelkaEditorApp::Tree() const { return *ObjectTree(); }
+
+bool CZelkaEditorApp::InitInstance(bool show)
+{
+    m_MainFrame = new CMainFrame;
+    m_ProximityEditing = m_Settings->GetInt("Settings", "proximityEditing", 0) == 1;
+    std::cerr << (m_ProximityEditing ? "Proximity Editing Enabled" : "Proximity Editing Disabled") << std::endl;
+    if (show) {
+        m_MainFrame->resize(1200, 900);
+        m_MainFrame->show();
+    }
+    m_MainFrame->UpdateCommandUI();
+    return true;
+}
+
+int CZelkaEditorApp::ExitInstance()
+{
+    if (m_MainFrame)
+        for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList())
+            delete w;
+    m_Documents.clear();
+    m_Settings->WriteInt("Settings", "proximityEditing", m_ProximityEditing ? 1 : 0);
+    m_Settings->Store().sync();
+    return 0;
+}
+
+QString CZelkaEditorApp::CutAtLastSeparator(const QString& value)
+{
+    int at = static_cast<int>(value.lastIndexOf('\\'));
+#ifndef _WIN32
+    // Where '/' separates folders it counts as well.
+    at = std::max(at, static_cast<int>(value.lastIndexOf('/')));
+#endif
+    if (at < 0)
+        return QString();
+    return value.left(at);
+}
+
+std::string CZelkaEditorApp::GetGameDirectory() const
+{
+    if (!m_GameDirOverride.isEmpty())
+        return m_GameDirOverride.toStdString();
+    std::string stored = m_Settings->GetString("Preferences", "ZelkaLocation", "");
+    if (!stored.empty())
+        return stored;
+    QString machine = CQtSettings::MachineGameDirectory();
+    if (machine.isEmpty())
+        return std::string();
+    return CutAtLastSeparator(machine).toStdString();
+}
+
+CDocument* CZelkaEditorApp::FindOpenDocument(const QString& path) const
+{
+    QString want = QFileInfo(path).absoluteFilePath();
+    for (const auto& doc : m_Documents)
+        if (!doc->GetPathName().isEmpty() && QFileInfo(doc->GetPathName()).absoluteFilePath() == want)
+            return doc.get();
+    return nullptr;
+}
+
+CDocument* CZelkaEditorApp::ActiveDocument() const { return m_MainFrame ? m_MainFrame->ActiveDocument() : nullptr; }
+
+void CZelkaEditorApp::AddDocument(std::unique_ptr<CDocument> doc) { m_Documents.push_back(std::move(doc)); }
+
+CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
+{
+    if (CDocument* open = FindOpenDocument(path)) {
+        if (!open->GetViews().isEmpty())
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(open->GetViews().first()->parentWidget()))
+                m_MainFrame->MdiArea()->setActiveSubWindow(frame);
+        return open;
+    }
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    std::unique_ptr<CDocument> doc;
+    if (suffix == "bfp")
+        doc = std::make_unique<CZelkaEditorDoc>(CDocument::TrackBigFile);
+    else
+        doc = std::make_unique<CZelkaEditorDoc>(CDocument::TrackModel);
+    if (!QFileInfo(path).isFile() || !doc->OnOpenDocument(path)) {
+        CCoreServices::Prompts().Message(CText::Format("Cannot open document %s.", path.toStdString().c_str()));
+        return nullptr;
+    }
+    doc->SetPathName(QFileInfo(path).absoluteFilePath());
+    CDocument* raw = doc.get();
+    AddDocument(std::move(doc));
+    QWidget* view = nullptr;
+    if (auto* track = dynamic_cast<CZelkaEditorDoc*>(raw))
+        view = new CZelkaEditorView(track);
+    m_MainFrame->AddChild(raw, view);
+    AddRecentFile(raw->GetPathName());
+    ObjectTree()->Flush();
+    return raw;
+}
+
+CDocument* CZelkaEditorApp::NewDocument() { return nullptr; }
+
+bool CZelkaEditorApp::SaveDocument(CDocument* doc, const QString& pathIn)
+{
+    if (!doc)
+        return false;
+    QString path = pathIn;
+    if (path.isEmpty()) {
+        path = QFileDialog::getSaveFileName(m_MainFrame, "Save As", doc->GetTitle());
+        if (path.isEmpty())
+            return false;
+    }
+    if (!doc->OnSaveDocument(path)) {
+        std::cerr << "Failed to save " << path.toStdString() << "; the document keeps its changes." << std::endl;
+        return false;
+    }
+    doc->SetPathName(QFileInfo(path).absoluteFilePath());
+    doc->SetModifiedFlag(false);
+    return true;
+}
+
+void CZelkaEditorApp::CloseDocument(CDocument* doc)
+{
+    for (QWidget* view : QList<QWidget*>(doc->GetViews()))
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget()))
+            delete frame;
+}
+
+void CZelkaEditorApp::ViewClosed(CDocument* doc, QWidget* view)
+{
+    doc->RemoveView(view);
+    if (!doc->GetViews().isEmpty())
+        return;
+    for (auto it = m_Documents.begin(); it != m_Documents.end(); ++it)
+        if (it->get() == doc) {
+            std::unique_ptr<CDocument> dying = std::move(*it);
+            m_Documents.erase(it);
+            dying.reset();
+            break;
+        }
+    // The closing frame is still being destroyed: update once it is gone.
+    if (m_MainFrame)
+        QTimer::singleShot(0, m_MainFrame, [frame = m_MainFrame] {
+            frame->UpdateMenu();
+            frame->UpdateCommandUI();
+        });
+}
+
+void CZelkaEditorApp::Open2DView(CZelkaEditorDoc*)
+{
+    // The plan view has not been written yet: no window opens.
+}
+
+void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& name, bool loadTextures)
+{
+    ITreeSink& tree = Tree();
+    TreeEntry root = tree.GetRootEntry();
+    const std::string trackText = dir + "\\Data\\BigFiles\\Tracks\\" + name + ".bfp";
+    CDocument* opened = OpenDocumentFile(QString::fromStdString(CPathResolver::Map(trackText)));
+    auto* doc = dynamic_cast<CZelkaEditorDoc*>(opened);
+    if (!doc)
+        return;
+    TreeEntry entry = tree.AddTreeEntry(root, CText::Format("Zelka Track %s", name.c_str()), 2);
+    doc->m_TreeEntry = entry;
+    const std::string lower = CText::ToLower(name);
+    const char* d = dir.c_str();
+    tree.AddTreeEntry(entry, CText::Format("TrackFile %s\\Data\\BigFiles\\Track\\%s.bfp", d, name.c_str()), 2);
+    tree.AddTreeEntry(entry, CText::Format("Objects %s\\Data\\BigFiles\\Data\\%s_Free.bfp", d, name.c_str()), 2);
+    tree.AddTreeEntry(entry,
+                      CText::Format("Unkown Data File %s\\Data\\BigFiles\\Data\\%s_Keep.bfp", d, name.c_str()), 2);
+    tree.AddTreeEntry(entry, CText::Format("Textures File %s\\Data\\BFAs\\%s.bfa", d, name.c_str()), 2);
+    tree.AddTreeEntry(entry, CText::Format("Horizon File %s\\Data\\BFAs\\%shor.bfa", d, lower.c_str()), 2);
+    tree.AddTreeEntry(entry, CText::Format("Horizon File? %s\\Data\\BFAs\\%shorNA.bfa", d, lower.c_str()), 2);
+    doc->m_Track->m_SaveFlags = true;
+    doc->LoadKeepFile(CPathResolver::Map(dir + "\\Data\\BigFiles\\Data\\" + name + "_Keep.bfp"));
+    doc->LoadFreeFile(CPathResolver::Map(dir + "\\Data\\BigFiles\\Data\\" + name + "_Free.bfp"));
+    if (loadTextures) {
+        const std::string archive = CPathResolver::Map(dir + "\\Data\\BFAs\\" + name + ".bfa");
+        if (!CFileIO::Exists(archive))
+            CCoreServices::Prompts().Message(CText::Format("Track image File '%s' does not exist", archive.c_str()));
+        else
+            OpenDocumentFile(QString::fromStdString(archive));
+    }
+    ObjectTree()->Flush();
+}
+
+CZelkaEditorDoc* CZelkaEditorApp::OpenCar(const QString& path)
+{
+    auto* doc = dynamic_cast<CZelkaEditorDoc*>(OpenDocumentFile(path));
+    if (!doc)
+        return nullptr;
+    doc->m_CarMode = 1;
+    doc->UpdateAllViews();
+    return doc;
+}
+
+void CZelkaEditorApp::OpenKeepFile(const QString&) {}
+
+void CZelkaEditorApp::OnOpenTrack()
+{
+    const std::string dir = GetGameDirectory();
+    if (dir.empty()) {
+        CCoreServices::Prompts().Error("You must set your Zelka Directory first");
+        OnEditZelkaLocation();
+        return;
+    }
+    CTrackSelector selector(QString::fromStdString(dir), m_MainFrame);
+    selector.m_EnableLoadTextures = true;
+    if (CDialogRunner::Exec(selector) != QDialog::Accepted)
+        return;
+    OpenTrackSet(dir, selector.m_SelectedTrack.toStdString(), selector.m_LoadTextures > 0);
+}
+
+void CZelkaEditorApp::OnOpenCar()
+{
+    QString path = QFileDialog::getOpenFileName(m_MainFrame, "Open", QString(),
+                                                "Zelka  Data Files (*.m3d);;Zelka  Data Files (*.bfp);;"
+                                                "Zelka  Image Files (*.bfa);;All Files (*)");
+    if (path.isEmpty())
+        return;
+    OpenCar(path);
+}
+
+void CZelkaEditorApp::OnOpenKeepFile()
+{
+    QString path = QFileDialog::getOpenFileName(m_MainFrame, "Open", "*.bfp", "Zelka Keep Files (*.bdp) (*.bfp)");
+    if (path.isEmpty())
+        return;
+    OpenKeepFile(path);
+}
+
+void CZelkaEditorApp::OnEditZelkaLocation()
+{
+    QString dir = QFileDialog::getExistingDirectory(nullptr, "Select Zelka Location");
+    SetZelkaLocation(dir, dir.isEmpty());
+}
+
+void CZelkaEditorApp::SetZelkaLocation(const QString& dir, bool cancelled)
+{
+    if (cancelled) {
+        CCoreServices::Prompts().Message("Failed to find Zelka directory");
+        return;
+    }
+    if (dir.isEmpty()) {
+        CCoreServices::Prompts().Message("Failed to Locate Zelka directory");
+        return;
+    }
+    m_Settings->WriteString("Preferences", "ZelkaLocation", QDir::toNativeSeparators(dir).toStdString());
+}
+
+void CZelkaEditorApp::OnFileOpen()
+{
+    QString path = QFileDialog::getOpenFileName(m_MainFrame, "Open", QString(),
+                                                "Zelka  Data Files (*.m3d);;Zelka  Data Files (*.bfp);;"
+                                                "Zelka  Image Files (*.bfa);;All Files (*)");
+    if (!path.isEmpty())
+        OpenDocumentFile(path);
+}
+
+void CZelkaEditorApp::OnAppAbout() { CAboutDialogs::ShowAbout(m_MainFrame); }
+void CZelkaEditorApp::OnCredits() { CAboutDialogs::ShowCredits(m_MainFrame); }
+
+QStringList CZelkaEditorApp::RecentFiles() const
+{
+    QStringList files;
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        QString f = m_Settings->Store().value(QString("Recent File List/File%1").arg(i)).toString();
+        if (!f.isEmpty())
+            files << f;
+    }
+    return files;
+}
+
+void CZelkaEditorApp::AddRecentFile(const QString& path)
+{
+    QStringList files = RecentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kRecentFiles)
+        files.removeLast();
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        QString key = QString("Recent File List/File%1").arg(i);
+        if (i <= files.size())
+            m_Settings->Store().setValue(key, files[i - 1]);
+        else
+            m_Settings->Store().remove(key);
+    }
+    if (m_MainFrame)
+        m_MainFrame->UpdateRecentFiles();
+}
+
+bool CZelkaEditorApp::OnCommand(int id)
+{
+    CDocument* doc = ActiveDocument();
+    switch (id) {
+    case ID_FILE_NEW: NewDocument(); return true;
+    case ID_FILE_OPEN: OnFileOpen(); return true;
+    case ID_FILE_SAVE:
+        if (doc)
+            SaveDocument(doc, doc->GetPathName());
+        return true;
+    case ID_FILE_SAVE_AS:
+        if (doc)
+            SaveDocument(doc, QString());
+        return true;
+    case ID_FILE_CLOSE:
+        if (doc && m_MainFrame->ActiveChild())
+            m_MainFrame->ActiveChild()->close();
+        return true;
+    case ID_FILE_PRINT_SETUP: {
+        QPrinter printer;
+        QPageSetupDialog dialog(&printer, m_MainFrame);
+        CDialogRunner::Exec(dialog);
+        return true;
+    }
+    case ID_APP_EXIT: m_MainFrame->close(); return true;
+    case ID_APP_ABOUT: OnAppAbout(); return true;
+    case ID_CREDITS: OnCredits(); return true;
+    case ID_EDIT_ZELKA_LOCATION: OnEditZelkaLocation(); return true;
+    case ID_PROXIMITY_EDITING: m_ProximityEditing = !m_ProximityEditing; return true;
+    case ID_OPEN_TRACK: OnOpenTrack(); return true;
+    case ID_OPEN_CAR: OnOpenCar(); return true;
+    case ID_OPEN_KEEP_FILE: OnOpenKeepFile(); return true;
+    default: return false;
+    }
+}
+
+bool CZelkaEditorApp::OnUpdateCommand(int id, CCmdUI& ui)
+{
+    switch (id) {
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+    case ID_FILE_CLOSE: ui.enabled = ActiveDocument() != nullptr; return true;
+    case ID_PROXIMITY_EDITING: ui.SetCheck(m_ProximityEditing); return true;
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_FILE_PRINT_SETUP:
+    case ID_APP_EXIT:
+    case ID_APP_ABOUT:
+    case ID_CREDITS:
+    case ID_EDIT_ZELKA_LOCATION:
+    case ID_OPEN_TRACK:
+    case ID_OPEN_CAR:
+    case ID_OPEN_KEEP_FILE: return true;
+    default: return false;
+    }
+}

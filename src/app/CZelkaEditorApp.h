@@ -1,0 +1,100 @@
+#pragma once
+
+#include "CCmdUI.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDocument;
+class CMainFrame;
+class CObjectTreeModel;
+class CQtPrompts;
+class CQtSettings;
+class CZelkaEditorDoc;
+class ITreeSink;
+
+// The application: settings, game directory, documents and the commands
+// that open files and track sets.
+class CZelkaEditorApp : public QObject, public CCommandTarget {
+    Q_OBJECT
+public:
+    CZelkaEditorApp();
+    ~CZelkaEditorApp() override;
+
+    static CZelkaEditorApp* Instance();
+
+    // Start-up: main frame, settings, the proximity editing line; false
+    // when the main frame cannot be made.
+    bool InitInstance(bool show = true);
+    // Writes the settings kept until exit and closes every document.
+    int ExitInstance();
+
+    CMainFrame* MainFrame() const { return m_MainFrame; }
+    CObjectTreeModel* ObjectTree() const;
+    ITreeSink& Tree() const;
+    CQtSettings& Settings() const { return *m_Settings; }
+
+    // The game directory: the user's "ZelkaLocation", else the game's own
+    // machine-wide value cut at its last folder separator.
+    std::string GetGameDirectory() const;
+    static QString CutAtLastSeparator(const QString& value);
+    // --game-dir: used for this run instead of the stored value.
+    void SetGameDirectoryOverride(const QString& dir) { m_GameDirOverride = dir; }
+    bool IsProximityEditing() const { return m_ProximityEditing; }
+    void SetProximityEditing(bool on) { m_ProximityEditing = on; }
+
+    // Opens a file as the document its extension calls for; an already
+    // open file activates its window. Null when it cannot be opened.
+    CDocument* OpenDocumentFile(const QString& path);
+    // File New: an empty archive document.
+    CDocument* NewDocument();
+    // Saves doc to path; false (and the document stays modified) on failure.
+    bool SaveDocument(CDocument* doc, const QString& path);
+    // Closes every window of doc and deletes it.
+    void CloseDocument(CDocument* doc);
+    // Called by a child frame when its view goes; deletes the document
+    // with its last view.
+    void ViewClosed(CDocument* doc, QWidget* view);
+    const std::vector<std::unique_ptr<CDocument>>& Documents() const { return m_Documents; }
+    CDocument* ActiveDocument() const;
+
+    void OpenTrackSet(const std::string& dir, const std::string& name, bool loadTextures);
+    // "Open Car..." once the file is chosen.
+    CZelkaEditorDoc* OpenCar(const QString& path);
+    // "Open Keep File" once the file is chosen.
+    void OpenKeepFile(const QString& path);
+    // Opens template 2 on doc; the plan view comes later, so nothing opens.
+    void Open2DView(CZelkaEditorDoc* doc);
+
+    void OnOpenTrack();
+    void OnOpenCar();
+    void OnOpenKeepFile();
+    void OnEditZelkaLocation();
+    // Stores dir as "ZelkaLocation"; an empty dir is the cancelled browser.
+    void SetZelkaLocation(const QString& dir, bool cancelled);
+    void OnFileOpen();
+    void OnAppAbout();
+    void OnCredits();
+
+    QStringList RecentFiles() const;
+    void AddRecentFile(const QString& path);
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CCmdUI& ui) override;
+
+private:
+    CDocument* FindOpenDocument(const QString& path) const;
+    void AddDocument(std::unique_ptr<CDocument> doc);
+
+    CMainFrame* m_MainFrame = nullptr;
+    std::unique_ptr<CQtSettings> m_Settings;
+    std::unique_ptr<CQtPrompts> m_Prompts;
+    std::vector<std::unique_ptr<CDocument>> m_Documents;
+    bool m_ProximityEditing = false;
+    QString m_GameDirOverride;
+};

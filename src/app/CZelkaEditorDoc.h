@@ -1,0 +1,80 @@
+#pragma once
+
+#include "CDocument.h"
+#include "CDrawOptions.h"
+#include "CVector.h"
+#include "IDocumentLink.h"
+#include "ITreeSink.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+class CBfp;
+class CCamera;
+class CVertex;
+class CSceneRenderers;
+
+// The track document: a track set or a single model, big file or keep file,
+// with the display state its views share.
+class CZelkaEditorDoc : public CDocument, public IDocumentLink {
+    Q_OBJECT
+public:
+    explicit CZelkaEditorDoc(int kind);
+    ~CZelkaEditorDoc() override;
+
+    bool OnOpenDocument(const QString& path) override;
+    bool OnSaveDocument(const QString& path) override;
+    void UpdateAllViews() override;
+
+    void LoadKeepFile(const std::string& path);
+    void LoadFreeFile(const std::string& path);
+    void LoadDamageFile(const std::string& path);
+
+    // First image, in archive order, whose name equals name without regard
+    // to case.
+    bool FindTexture(const std::string& name, CTextureImage& image) const;
+    CDrawOptions DrawOptions() const;
+    // 3D drawing of all data in the document's order.
+    void Draw(CSceneRenderers& renderers);
+
+    // Ctrl+click picking: selects the nearest candidate point and writes
+    // the "Dist Wall:" and "Dist Graphical:" lines.
+    void PickPoint(const CCamera& camera, int mx, int my);
+    // The point editor's OK: proximity edit when it is on, then the
+    // selected point takes the new coordinates.
+    void ApplyPointEdit(double x, double y, double z, bool proximity);
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CCmdUI& ui) override;
+
+    void OnEditLookPoint();
+    void SetAllSubFilesVisible(bool visible);
+    // Marks drawn data as changed (cached geometry is rebuilt).
+    void DataChanged();
+
+    // Keeps a note of surface types without a colour so each is reported
+    // once; true the first time a type is seen.
+    bool NoteUnknownSurfaceType(int type) { return m_UnknownTypes.insert(type).second; }
+
+    double m_ViewDistance = 100.0;
+    std::unique_ptr<CBfp> m_Track;
+    CBfp* m_Free = nullptr;
+    double m_SelectedX = 0.0, m_SelectedY = 0.0, m_SelectedZ = 0.0;
+    int m_CarMode = 0;
+    int m_DamageLevel = 0;
+    int m_DistanceLevel = 0;
+    TreeEntry m_TreeEntry = 0;
+    int m_X0 = 1000, m_Y0 = 1000;
+    CVertex* m_SelectedPoint = nullptr;
+    int m_ShowGrid = 0;
+    int m_ShowPoints = 0;
+    int m_FillPolygons = 0;
+    // Bumped when texture archives are added or their pixels change.
+    std::uint64_t m_TextureRevision = 1;
+
+private:
+    bool ToggleModel(int position);
+    std::set<int> m_UnknownTypes;
+};

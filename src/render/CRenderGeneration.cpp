@@ -1,0 +1,9 @@
+#include "CRenderGeneration.h"
+
+namespace {
+std::uint64_t g_generation = 1;
+}
+
+std::uint64_t CRenderGeneration::Current() { return g_generation; }
+
+void CRenderGeneration::Bump() { ++g_generation; }

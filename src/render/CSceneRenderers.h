@@ -1,0 +1,21 @@
+#pragma once
+
+#include "CModelRenderer.h"
+#include "CTextureCache.h"
+
+// What one 3D view keeps between frames: the cached geometry of each kind
+// of data and the texture objects of its context.
+class CSceneRenderers {
+public:
+    CModelRenderer track;
+    CModelRenderer free;
+    CTextureCache textures;
+
+    // Drops everything; the view's context must be current.
+    void Clear()
+    {
+        track.Invalidate();
+        free.Invalidate();
+        textures.Clear();
+    }
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QOpenGLWidget>
+#include <QPoint>
+
+// Base of the views that draw with OpenGL: one context per view (shared
+// with the other views, so textures survive re-docking), a perspective
+// projection, the camera's three rotation angles and the state of a
+// left-button drag.
+class COpenGLView : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    explicit COpenGLView(QWidget* parent = nullptr);
+
+    double m_FieldOfView = 45.0;
+    double m_RotationX = -70.0;
+    double m_RotationY = 0.0;
+    double m_RotationZ = 140.0;
+    QPoint m_LastPoint;
+    int m_LeftButtonDown = 0;
+    int m_ModifierDrag = 0;
+
+    // Frames drawn so far.
+    int FramesDrawn() const { return m_Frames; }
+
+protected:
+    // Applies the camera transform to the model-view matrix.
+    virtual void OpenGLSetCamera();
+    // Draws the scene.
+    virtual void OpenGLDrawScene() = 0;
+
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    int PixelWidth() const;
+    int PixelHeight() const;
+
+private:
+    int m_Frames = 0;
+};

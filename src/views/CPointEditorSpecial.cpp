@@ -1,0 +1,34 @@
+#include "CPointEditorSpecial.h"
+
+#include "CBfp.h"
+#include "CM3d.h"
+#include "CZelkaEditorDoc.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+CPointEditorSpecial::CPointEditorSpecial(CZelkaEditorDoc* document, QWidget* parent)
+    : CPointEdit(parent), m_Document(document)
+{
+    setWindowTitle("Points Editor");
+    auto* center = new QPushButton("Make View Center", this);
+    m_Buttons->addWidget(center);
+    connect(center, &QPushButton::clicked, this, &CPointEditorSpecial::OnMakeViewCenter);
+}
+
+void CPointEditorSpecial::OnMakeViewCenter()
+{
+    double v[3] = {m_X, m_Y, m_Z};
+    double read[3];
+    if (ReadFields(read)) {
+        v[0] = read[0];
+        v[1] = read[1];
+        v[2] = read[2];
+    }
+    if (!m_Document || !m_Document->m_Track)
+        return;
+    m_Document->m_Track->m_LookX = v[0] + m_OffsetX;
+    m_Document->m_Track->m_LookY = v[1] + m_OffsetY;
+    m_Document->m_Track->m_LookZ = v[2] + m_OffsetZ;
+    m_Document->UpdateAllViews();
+}

@@ -1,0 +1,185 @@
+#include "CZelkaEditorView.h"
+
+#include "CBfp.h"
+#include "CM3d.h"
+#include "CCamera.h"
+#include "CCommandIds.h"
+#include "CDialogRunner.h"
+#include "CPointEditorSpecial.h"
+#include "CSceneDecor.h"
+#include "CSceneRenderers.h"
+#include "CVertex.h"
+#include "CZelkaEditorApp.h"
+#include "CZelkaEditorDoc.h"
+
+#include <GL/gl.h>
+
+#include <QMouseEvent>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+CZelkaEditorView::CZelkaEditorView(CZelkaEditorDoc* document, QWidget* parent)
+    : COpenGLView(parent), m_Document(document), m_Renderers(std::make_unique<CSceneRenderers>())
+{
+    setMouseTracking(false);
+}
+
+CZelkaEditorView::~CZelkaEditorView()
+{
+    if (context()) {
+        makeCurrent();
+        m_Renderers->Clear();
+        doneCurrent();
+    }
+}
+
+void CZelkaEditorView::OpenGLSetCamera()
+{
+    glTranslated(0.0, 0.0, -(m_Document ? m_Document->m_ViewDistance : 100.0));
+    COpenGLView::OpenGLSetCamera();
+}
+
+void CZelkaEditorView::OpenGLDrawScene()
+{
+    glPushMatrix();
+    if (m_Document) {
+        // The rotation box comes with the keep file support.
+        m_Document->Draw(*m_Renderers);
+    }
+    CSceneDecor::DrawAxes();
+    if (m_Document && m_Document->m_SelectedPoint) {
+        const CVertex* p = m_Document->m_SelectedPoint;
+        CSceneDecor::DrawSelectedPoint(m_Document->m_SelectedX, m_Document->m_SelectedY, m_Document->m_SelectedZ,
+                                       p->m_X, p->m_Y, p->m_Z);
+    }
+    glPopMatrix();
+}
+
+CCamera CZelkaEditorView::MakeCamera(int w, int h) const
+{
+    CCamera camera;
+    camera.SetViewport(w, h);
+    camera.SetDistance(m_Document ? m_Document->m_ViewDistance : 100.0);
+    camera.SetRotation(m_RotationX, m_RotationY, m_RotationZ);
+    if (m_Document && m_Document->m_Track)
+        camera.SetLookPoint(m_Document->m_Track->m_LookX, m_Document->m_Track->m_LookY,
+                            m_Document->m_Track->m_LookZ);
+    return camera;
+}
+
+void CZelkaEditorView::Pick(int x, int y)
+{
+    if (!m_Document)
+        return;
+    m_Document->PickPoint(MakeCamera(width(), height()), x, y);
+}
+
+void CZelkaEditorView::EditSelectedPoint()
+{
+    if (!m_Document || !m_Document->m_SelectedPoint)
+        return;
+    CVertex* point = m_Document->m_SelectedPoint;
+    CPointEditorSpecial editor(m_Document, this);
+    editor.SetValues(point->m_X, point->m_Y, point->m_Z);
+    editor.m_OffsetX = m_Document->m_SelectedX;
+    editor.m_OffsetY = m_Document->m_SelectedY;
+    editor.m_OffsetZ = m_Document->m_SelectedZ;
+    if (CDialogRunner::Exec(editor) == QDialog::Accepted) {
+        bool proximity = CZelkaEditorApp::Instance() && CZelkaEditorApp::Instance()->IsProximityEditing();
+        m_Document->ApplyPointEdit(editor.m_X, editor.m_Y, editor.m_Z, proximity);
+    }
+}
+
+void CZelkaEditorView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) && m_Document) {
+        QPoint p = event->position().toPoint();
+        Pick(p.x(), p.y());
+    }
+    COpenGLView::mousePressEvent(event);
+}
+
+void CZelkaEditorView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_LeftButtonDown) {
+        QPoint p = event->position().toPoint();
+        int dx = p.x() - m_LastPoint.x(), dy = p.y() - m_LastPoint.y();
+        m_LastPoint = p;
+        m_RotationX += dy;
+        if (m_ModifierDrag)
+            m_RotationZ += dx;
+        else
+            m_RotationY += dx;
+        update();
+    }
+    COpenGLView::mouseMoveEvent(event);
+}
+
+void CZelkaEditorView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        EditSelectedPoint();
+    COpenGLView::mouseDoubleClickEvent(event);
+}
+
+bool CZelkaEditorView::OnCommand(int id)
+{
+    if (!m_Document)
+        return false;
+    switch (id) {
+    case ID_ZOOM_IN: m_Document->m_ViewDistance *= 0.9; update(); return true;
+    case ID_ZOOM_OUT: m_Document->m_ViewDistance *= 1.1; update(); return true;
+    case ID_ZOOM_RESET: m_Document->m_ViewDistance = 100.0; update(); return true;
+    case ID_FILL_POLYGONS:
+        m_Document->m_FillPolygons = !m_Document->m_FillPolygons;
+        m_Document->UpdateAllViews();
+        return true;
+    case ID_SHOW_POINTS:
+        m_Document->m_ShowPoints = !m_Document->m_ShowPoints;
+        m_Document->UpdateAllViews();
+        return true;
+    case ID_SHOW_GRID:
+        m_Document->m_ShowGrid = !m_Document->m_ShowGrid;
+        m_Document->UpdateAllViews();
+        return true;
+    case ID_ROTATION_BOX: m_RotationBox = !m_RotationBox; return true;
+    case ID_FILE_PRINT: {
+        // The view draws nothing on paper: its pages are blank.
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        if (CDialogRunner::Exec(dialog) == QDialog::Accepted) {
+            QPainter painter(&printer);
+        }
+        return true;
+    }
+    case ID_FILE_PRINT_PREVIEW: {
+        QPrinter printer;
+        QPrintPreviewDialog dialog(&printer, this);
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [](QPrinter*) {});
+        CDialogRunner::Exec(dialog);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CZelkaEditorView::OnUpdateCommand(int id, CCmdUI& ui)
+{
+    if (!m_Document)
+        return false;
+    switch (id) {
+    case ID_ZOOM_IN:
+    case ID_ZOOM_OUT:
+    case ID_ZOOM_RESET:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW: return true;
+    case ID_FILL_POLYGONS: ui.SetCheck(m_Document->m_FillPolygons != 0); return true;
+    case ID_SHOW_POINTS: ui.SetCheck(m_Document->m_ShowPoints != 0); return true;
+    case ID_SHOW_GRID: ui.SetCheck(m_Document->m_ShowGrid != 0); return true;
+    case ID_ROTATION_BOX: ui.SetCheck(m_RotationBox); return true;
+    default: return false;
+    }
+}
