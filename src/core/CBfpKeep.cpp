@@ -177,6 +177,7 @@ void CBfpKeep::Clear()
     m_WallItems.RemoveAll();
     m_Walls.RemoveAll();
     m_Trailer.clear();
+    m_ReadShort = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -202,16 +203,18 @@ void CBfpKeep::LoadFromBuffer(const std::uint8_t* data, std::size_t size)
 
     m_CameraStart = static_cast<int>(in.Tell());
     m_CameraSize = in.ReadS32();
-    std::size_t cameras = in.FitCount(static_cast<std::uint32_t>(m_CameraSize) / kCameraRecordSize, kCameraRecordSize);
+    std::size_t cameras = Fit(in, static_cast<std::uint32_t>(m_CameraSize) / kCameraRecordSize, kCameraRecordSize);
     m_CameraRecords = in.ReadVector(cameras * kCameraRecordSize);
 
     m_PitLaneStart = static_cast<int>(in.Tell());
     m_PitLaneSize = in.ReadS32();
     std::size_t pitLane =
-        in.FitCount(static_cast<std::uint32_t>(m_PitLaneSize) / kPitLaneRecordSize, kPitLaneRecordSize);
+        Fit(in, static_cast<std::uint32_t>(m_PitLaneSize) / kPitLaneRecordSize, kPitLaneRecordSize);
     m_PitLaneRecords = in.ReadVector(pitLane * kPitLaneRecordSize);
 
     ReadBoundary(in);
+    if (in.Truncated())
+        m_ReadShort = true;
     ComputeBounds();
 }
 
@@ -231,7 +234,7 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
 
     m_PointCount = in.ReadU16();
     m_PointWord = in.ReadU16();
-    std::size_t points = in.FitCount(static_cast<std::size_t>(m_PointCount), 12);
+    std::size_t points = Fit(in, static_cast<std::size_t>(m_PointCount), 12);
     m_Points.Reserve(points);
     for (std::size_t i = 0; i < points; ++i) {
         std::int32_t x = in.ReadS32();
@@ -242,7 +245,7 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
 
     m_TriangleCount = in.ReadU16();
     m_TriangleWord = in.ReadU16();
-    std::size_t triangles = in.FitCount(static_cast<std::size_t>(m_TriangleCount), 8);
+    std::size_t triangles = Fit(in, static_cast<std::size_t>(m_TriangleCount), 8);
     m_Triangles.Reserve(triangles);
     const int havePoints = m_Points.GetCount();
     for (std::size_t i = 0; i < triangles; ++i) {
@@ -258,7 +261,7 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
     }
 
     m_IndexCount = in.ReadU16();
-    std::size_t indices = in.FitCount(static_cast<std::size_t>(m_IndexCount), 2);
+    std::size_t indices = Fit(in, static_cast<std::size_t>(m_IndexCount), 2);
     m_IndexTable.resize(indices);
     for (std::uint16_t& v : m_IndexTable)
         v = in.ReadU16();
@@ -278,7 +281,7 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
 void CBfpKeep::ReadBlockTable(CByteReader& in, int table)
 {
     BlockTable& records = m_BlockTables[table];
-    std::size_t count = in.FitCount(static_cast<std::size_t>(m_NumBlocks[table] / 16), 4);
+    std::size_t count = Fit(in, static_cast<std::size_t>(m_NumBlocks[table] / 16), 4);
     records.reserve(count);
     for (std::size_t r = 0; r < count; ++r) {
         auto record = std::make_unique<BlockRecord>();
@@ -304,7 +307,7 @@ void CBfpKeep::ReadBlockTable(CByteReader& in, int table)
 CWall* CBfpKeep::ReadLine(CByteReader& in, int count, bool keepRaw)
 {
     CWall* line = new CWall();
-    std::size_t n = in.FitCount(static_cast<std::size_t>(count < 0 ? 0 : count), 8);
+    std::size_t n = Fit(in, static_cast<std::size_t>(count < 0 ? 0 : count), 8);
     line->m_Points.Reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         std::int32_t x = in.ReadS32();
@@ -319,9 +322,17 @@ CWall* CBfpKeep::ReadLine(CByteReader& in, int count, bool keepRaw)
     return line;
 }
 
+std::size_t CBfpKeep::Fit(CByteReader& in, std::size_t count, std::size_t recordSize)
+{
+    std::size_t n = in.FitCount(count, recordSize);
+    if (n < count)
+        m_ReadShort = true; // the count promises more than the file holds
+    return n;
+}
+
 void CBfpKeep::ReadRows(CByteReader& in, int count, std::vector<Row>& rows)
 {
-    std::size_t n = in.FitCount(static_cast<std::size_t>(count < 0 ? 0 : count), 8);
+    std::size_t n = Fit(in, static_cast<std::size_t>(count < 0 ? 0 : count), 8);
     rows.resize(n);
     for (Row& row : rows)
         for (std::uint16_t& w : row)
@@ -338,7 +349,7 @@ void CBfpKeep::ReadAI(CByteReader& in)
     const int sections = m_AIHeader[3];
     for (int i = 0; i < 5; ++i)
         m_Lines.Add(ReadLine(in, sections, false));
-    std::size_t items = in.FitCount(static_cast<std::size_t>(sections), CAIItem::kFileSize);
+    std::size_t items = Fit(in, static_cast<std::size_t>(sections), CAIItem::kFileSize);
     m_AIItems.Reserve(items);
     for (std::size_t i = 0; i < items; ++i) {
         CAIItem* item = new CAIItem();
@@ -413,7 +424,7 @@ void CBfpKeep::ReadBoundary(CByteReader& in)
         m_Walls.Add(wall);
     else
         delete wall;
-    std::size_t items = in.FitCount(static_cast<std::size_t>(m_Wall_u4), CWallItem::kFileSize);
+    std::size_t items = Fit(in, static_cast<std::size_t>(m_Wall_u4), CWallItem::kFileSize);
     m_WallItems.Reserve(items);
     for (std::size_t i = 0; i < items; ++i) {
         CWallItem* item = new CWallItem(this);

@@ -237,6 +237,9 @@ public:
     CVector m_WallItems{kWallItem};
     // Bytes after the boundary section.
     std::vector<std::uint8_t> m_Trailer;
+    // The file ended before everything its counts and sizes promise was
+    // read (the missing values read as 0).
+    bool m_ReadShort = false;
 
     TreeEntry m_TreeEntry = 0;
     ITreeSink* m_Tree = nullptr;
@@ -248,7 +251,8 @@ private:
     void ReadAI(CByteReader& in);
     void ReadBoundary(CByteReader& in);
     CWall* ReadLine(CByteReader& in, int count, bool keepRaw);
-    static void ReadRows(CByteReader& in, int count, std::vector<Row>& rows);
+    void ReadRows(CByteReader& in, int count, std::vector<Row>& rows);
+    std::size_t Fit(CByteReader& in, std::size_t count, std::size_t recordSize);
 
     void WritePhysical(CByteWriter& out) const;
     int WriteAI(CByteWriter& out);
