@@ -24,7 +24,7 @@ public:
     int physicalSizeDelta = 0;               // added to the size word
 
     // AI data section: aiSections points per AI line (point i of line j at
-    // x = 100 j + i, y = -(j + 1) - i / 4), one item per section.
+    // x = 100 j + i, y = -(j + 1) - i), one item per section.
     int aiSections = 4;
     int pitPoints = 2;
     int extraPoints = 1;
@@ -50,7 +50,7 @@ public:
     mutable std::size_t aiStart = 0, pitStart = 0, cameraStart = 0, boundaryStart = 0;
 
     static double AIX(int line, int i) { return 100.0 * line + i; }
-    static double AIY(int line, int i) { return -(line + 1) - i / 4.0; }
+    static double AIY(int line, int i) { return -(line + 1) - i; }
     // A camera record whose 32 words are base, base + 1, ...
     static std::vector<std::uint8_t> Record(int words, std::int32_t base);
 };
