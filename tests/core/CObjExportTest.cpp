@@ -17,7 +17,8 @@ namespace {
 
 CM3dSubObject* AddSub(CM3d* model, int vertices, std::vector<std::array<int, 3>> faces)
 {
-    CM3dSubObject* sub = new CM3dSubObject(model, nullptr, "SUB");
+    const char name[12] = "SUB";
+    CM3dSubObject* sub = new CM3dSubObject(model, nullptr, name);
     for (int i = 0; i < vertices; ++i)
         sub->m_Vertices.Add(new CVertex(i, 0.5 * i, -0.125 * i));
     for (const auto& f : faces) {
