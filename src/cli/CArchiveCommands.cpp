@@ -30,6 +30,8 @@ bool LoadArchive(CBfa& bfa, const std::string& file, CCliContext& ctx)
     std::string error;
     if (!bfa.Load(file, &error))
         return Fail(ctx, error);
+    if (!bfa.IsComplete())
+        ctx.err << "warning: " << file << " ends early; only the whole images and rows in it are kept" << std::endl;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "CText.h"
 #include "IPrompts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 
@@ -162,6 +163,7 @@ bool CBfa::LoadFromBuffer(const std::vector<std::uint8_t>& data)
     // The counts describe what was read whole.
     m_ImageCount = m_Images.GetCount();
     m_Directory.resize(static_cast<std::size_t>(m_ImageCount) * kDirectoryEntrySize);
+    m_Complete = complete;
     return complete;
 }
 
@@ -174,9 +176,21 @@ std::vector<std::uint8_t> CBfa::Serialize() const
         size += 16 + 4 * static_cast<std::size_t>(image->m_PaletteCount) + image->m_Pixels.size();
     }
     out.Reserve(size);
-    out.WriteU16(m_ImageCount);
+    // One directory entry per image held: the entry as read, or for an
+    // image without one its name.
+    const std::size_t count = static_cast<std::size_t>(m_Images.GetCount());
+    out.WriteU16(static_cast<int>(count));
     out.WriteU32(m_HeaderWord);
-    out.WriteBytes(m_Directory);
+    for (std::size_t i = 0; i < count; ++i) {
+        if ((i + 1) * kDirectoryEntrySize <= m_Directory.size()) {
+            out.WriteBytes(m_Directory.data() + i * kDirectoryEntrySize, kDirectoryEntrySize);
+        } else {
+            char entry[kDirectoryEntrySize] = {0};
+            const std::string& name = GetImage(static_cast<int>(i))->GetName();
+            std::memcpy(entry, name.data(), std::min<std::size_t>(name.size(), kDirectoryEntrySize - 1));
+            out.WriteBytes(entry, sizeof entry);
+        }
+    }
     std::ostream& log = CCoreServices::Out();
     for (int i = 0; i < m_Images.GetCount(); ++i) {
         const CBfaImage* image = GetImage(i);

@@ -21,7 +21,8 @@ public:
     // returns false.
     bool Open(const std::string& path);
     // Reads the archive without showing anything; false with the reason in
-    // error when the file cannot be read.
+    // error when the file cannot be read. IsComplete() tells whether the
+    // data ended early.
     bool Load(const std::string& path, std::string* error = nullptr);
     // Reads an archive held in memory. False when the data ends early: the
     // archive then holds the images (and rows) that were there whole, and
@@ -61,6 +62,7 @@ public:
     // Path of image index's PPM file for the name chosen in a file dialog.
     static std::string PPMPath(const std::string& chosenPath, int index);
 
+    bool IsComplete() const { return m_Complete; }
     int GetImageCount() const { return m_Images.GetCount(); }
     CBfaImage* GetImage(int i) const;
     // First image whose name equals name, ignoring case; null when none.
@@ -73,6 +75,7 @@ public:
     TreeEntry m_TreeEntry = 0;
     ITreeSink* m_Tree = nullptr;
     CVector m_Images{-1};
+    bool m_Complete = true;
 
     enum { kDirectoryEntrySize = 24 };
 };

@@ -51,8 +51,9 @@ public:
     void BuildRGBA();
     // RGBA bytes, W x H x 4, top row first.
     const std::vector<std::uint8_t>& GetRGBA() const { return m_RGBA; }
-    // Changes whenever the picture changes: a texture made from GetRGBA()
-    // stays good while this stays the same.
+    // Changes whenever the picture or the palette changes: a texture made
+    // from GetRGBA() (or a bitmap from ToBmp) stays good while this stays
+    // the same.
     std::uint32_t GetRevision() const { return m_Revision; }
 
     // A 256-colour bitmap of the picture (bottom row first, colours from
