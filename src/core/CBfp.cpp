@@ -174,3 +174,20 @@ void CBfp::ProximityEdit(const CVertex& point, double x, double y, double z)
     for (int i = 0; i < m_Models.GetCount(); ++i)
         m_Models.At<CM3d>(i)->ProximityEdit(from, x, y, z);
 }
+
+std::string CBfp::ExportObj(int* faces) const
+{
+    std::string out;
+    int vertexTotal = 0, written = 0;
+    for (int i = 0; i < m_Models.GetCount(); ++i)
+        written += m_Models.At<CM3d>(i)->ExportObj(out, vertexTotal);
+    if (faces)
+        *faces = written;
+    return out;
+}
+
+bool CBfp::ExportObj(const std::string& path, std::string* error, int* faces) const
+{
+    std::string text = ExportObj(faces);
+    return CFileIO::WriteAtomic(path, std::vector<std::uint8_t>(text.begin(), text.end()), error);
+}

@@ -1,0 +1,264 @@
+#pragma once
+
+#include "CDisplayItem.h"
+#include "CVector.h"
+#include "CVertex.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CByteReader;
+class CByteWriter;
+class CPolygon;
+class CWall;
+class CWallItem;
+
+// A track's keep file: the physical collision mesh with its block tables,
+// the AI lines with their per-point items, the pit, extra and stall lines,
+// the track-side cameras, the pit lane records and the boundary.
+//
+// The file is five sections, each behind a 32-bit size word. The reader
+// checks three of the sizes and reports mismatches; the writer recomputes
+// only the AI section's size. Everything the program does not understand is
+// kept as read, so an unedited file is written back byte for byte (bytes a
+// section skips to reach its stated end and bytes after the boundary
+// included).
+class CBfpKeep : public CDisplayItem {
+public:
+    // One record of a block table: two words and, when a is 0xFFFF, a run of
+    // pairs (CDataPair, owned).
+    struct BlockRecord {
+        int m_A = 0;
+        int m_B = 0;
+        CVector m_Pairs{kDataPair};
+    };
+    using BlockTable = std::vector<std::unique_ptr<BlockRecord>>;
+    // Four words of a pit, extra or stall attribute row.
+    using Row = std::array<std::uint16_t, 4>;
+
+    // Line positions in the lines list.
+    enum LinePosition {
+        kLeftWall = 0,
+        kRacingLine = 1,
+        kOvertakingLine = 2,
+        kBackMarkersLine = 3,
+        kRightWall = 4,
+        kPitLeftWall = 5,
+        kPitBestLine = 6,
+        kPitRightWall = 7,
+        kExtraLine1 = 8,
+        kExtraLine2 = 9,
+    };
+
+    static constexpr int kMaxRunPairs = 5001;
+    static constexpr int kMaxStallGroups = 16;
+    static constexpr int kAITableWords = 212;
+    static constexpr int kCameraRecordSize = 128;
+    static constexpr int kPitLaneRecordSize = 80;
+    // AI sections are counted in a 16-bit word of the file.
+    static constexpr int kMaxAISections = 65535;
+    // Physical points within this distance move with a proximity edit.
+    static constexpr double kProximityLimit = 1.0;
+
+    // Outcome of the checks that come before adding AI sections.
+    enum class AddCheck {
+        Ok,
+        NoAI,          // no AI lines: "No Keep File i.e. No AI"
+        NoSuchSection, // the section to copy does not exist: stop silently
+        NothingToAdd,  // zero or negative count: nothing is inserted
+        TooMany,       // the count of AI sections would pass the file's limit
+    };
+
+    CBfpKeep();
+    ~CBfpKeep() override;
+    CBfpKeep(const CBfpKeep&) = delete;
+    CBfpKeep& operator=(const CBfpKeep&) = delete;
+
+    // Reads a keep file; false (with the reason in error) when the file
+    // cannot be read, nothing loaded then.
+    bool Load(const std::string& path, std::string* error = nullptr);
+    // Reads a keep file held in memory. Damage is reported in message boxes
+    // ("Physical Data Mismatch", "AI Mismatch", "Wall Data Mismatch") and
+    // whatever can be read is loaded.
+    void LoadFromBuffer(const std::vector<std::uint8_t>& data);
+    void LoadFromBuffer(const std::uint8_t* data, std::size_t size);
+
+    // Writes the keep file safely: shows "Unk2=%d Size=%d" (stored and new
+    // AI size), then writes through a temporary file. On failure shows
+    // "Failed to Save Keep file", leaves the old file untouched and returns
+    // false.
+    bool Save(const std::string& path, std::string* error = nullptr);
+    // The file's bytes. Sets AI header word 4 and the stall group count
+    // from the lists, as the file needs them; newAISize receives the AI
+    // section size written.
+    std::vector<std::uint8_t> Serialize(int* newAISize = nullptr);
+
+    void ComputeBounds();
+
+    // Adds the placeholder "subTree" under entry; the branches are filled
+    // on the entry's first expansion.
+    void FillTree(TreeEntry entry, ITreeSink& tree);
+    void ExpandSubTree(ITreeSink& tree, TreeEntry entry) override;
+    // Fills every branch under entry at once (what the first expansion does).
+    void FillBranches(ITreeSink& tree, TreeEntry entry);
+    // The entry standing for this file; deleted when the object goes.
+    void SetTreeEntry(ITreeSink* tree, TreeEntry entry);
+    TreeEntry GetTreeEntry() const { return m_TreeEntry; }
+
+    // AI sections: one point of each of lines 0-4 and one AI item.
+    bool HasAILines() const { return m_Lines.GetCount() > 0; }
+    int GetAISectionCount() const;
+    AddCheck CheckAddAISections(int index, int count) const;
+    // The message a check result shows in the editor; empty for the results
+    // that end the command silently.
+    static std::string AddCheckMessage(AddCheck check);
+    // A description of every result, for the command-line tool.
+    static std::string AddCheckText(AddCheck check, int index, int count);
+    static const char* NoAIText() { return "No Keep File i.e. No AI"; }
+
+    // Inserts count copies of section index directly after it (points with
+    // the same x and y at z = 0, copies of the AI item). A line or the item
+    // list without that position is left alone. Returns false and changes
+    // nothing when the checks fail.
+    bool InsertAISections(int index, int count);
+    // Removes sections from..to inclusive from lines 0-4 and the AI items;
+    // positions that do not exist are passed over.
+    void RemoveAISections(int from, int to);
+    // Copies the racing line's points onto line target (2 overtaking, 3
+    // back markers) for the first (points of line 0) positions that exist
+    // in both lines.
+    void CopyBestLine(int target);
+    // Moves every physical point within 1.0 of the point's coordinates to
+    // (x, y, z), writing "Proximity Edit->" and one "P" per point moved.
+    void ProximityEdit(const CVertex& point, double x, double y, double z);
+
+    // Tree names of the lines list's positions.
+    static const char* LineName(int position);
+
+    CWall* GetLine(int position) const;
+    // The two points of the first boundary wall that a wall item joins;
+    // false (both null) when either index has no point.
+    bool GetWallItemPoints(const CWallItem& item, CVertex*& from, CVertex*& to) const;
+    int GetCameraCount() const { return static_cast<int>(m_CameraRecords.size() / kCameraRecordSize); }
+    int GetPitLaneCount() const { return static_cast<int>(m_PitLaneRecords.size() / kPitLaneRecordSize); }
+    // Word w (0-31) of camera record r, and word w (0-19) of pit lane record
+    // r; 0 outside.
+    std::int32_t CameraWord(int record, int word) const;
+    std::int32_t PitLaneWord(int record, int word) const;
+
+    // Tree texts.
+    static std::string PhysicalPointText(const CVertex& p);
+    static std::string TriangleText(const CPolygon& t);
+    static std::string LinePointText(int index, const CVertex& p, bool rawFromFile);
+    std::string CameraText(int record) const;
+    std::string PitLaneText(int record) const;
+    static std::string BlockRecordText(int index, const BlockRecord& record);
+
+    // View flags (settings store, section "Settings").
+    bool m_ShowAsWatermark = false;
+    bool m_ShowStalls = true;
+    bool m_ShowWalls = true;
+    bool m_ShowPodiumCamera = true;
+    bool m_ShowCameras = true;
+    bool m_ShowAI = true;
+    bool m_ShowHeightMap = false;
+    bool m_ShowBestLine = true;
+    bool m_ShowOvertakingLine = true;
+    bool m_ShowPassingLine = true;
+    bool m_ShowTrack = true;
+    bool m_ShowPit = true;
+    bool m_ShowNumbers = true;
+
+    // Physical section.
+    int m_PhysicalStart = 0;
+    std::int32_t m_PhysicalSize = 0;
+    int m_HeaderWords[4] = {0, 0, 0, 0};
+    int m_DRows = 0;
+    int m_NumBlocks[4] = {0, 0, 0, 0};
+    int m_HeaderWord10 = 0;
+    BlockTable m_BlockTables[4];
+    int m_PointCount = 0;
+    int m_PointWord = 0;
+    CVector m_Points{kVertex};
+    int m_TriangleCount = 0;
+    int m_TriangleWord = 0;
+    CVector m_Triangles{kPolygon};
+    int m_IndexCount = 0;
+    std::vector<std::uint16_t> m_IndexTable;
+    int m_EndOfSubFile1_1 = 0;
+    int m_EndOfSubFile1_2 = 0;
+    int m_PadWord = 0;
+    // Bytes between where the section's contents ended and its stated end,
+    // written back in place; and how far the contents ran past that end
+    // (those bytes belong to the next section and are written there).
+    std::vector<std::uint8_t> m_PhysicalSkipped;
+    std::size_t m_PhysicalOverrun = 0;
+    CVertex m_Minimum;
+    CVertex m_Maximum;
+
+    // AI data section.
+    int m_AIStart = 0;
+    std::int32_t m_AISize = 0; // "Unk2"
+    int m_AIHeader[6] = {0, 0, 0, 0, 0, 0};
+    CVector m_Lines{kWall};
+    CVector m_AIItems{kAIItem};
+    int m_PitHeader[4] = {0, 0, 0, 0};
+    std::vector<Row> m_PitRows;
+    int m_ExtraHeader[4] = {0, 0, 0, 0};
+    std::vector<Row> m_ExtraRows;
+    int m_StallGroupCount = 0;
+    std::vector<std::array<int, 4>> m_StallHeaders;
+    std::vector<std::vector<Row>> m_StallRows;
+    CVector m_StallLines{kWall};
+    std::uint32_t m_AITable[kAITableWords] = {};
+    std::vector<std::uint8_t> m_AISkipped;
+    std::size_t m_AIOverrun = 0;
+
+    // Camera and pit lane sections: whole records, raw bytes.
+    int m_CameraStart = 0;
+    std::int32_t m_CameraSize = 0;
+    std::vector<std::uint8_t> m_CameraRecords;
+    int m_PitLaneStart = 0;
+    std::int32_t m_PitLaneSize = 0;
+    std::vector<std::uint8_t> m_PitLaneRecords;
+
+    // Boundary section.
+    int m_Offset5 = 0;
+    std::int32_t m_BoundarySize = 0; // "Unk5"
+    int m_Wall_u1 = 0;
+    int m_Wall_u2 = 0;
+    int m_Wall_u3 = 0; // boundary points
+    int m_Wall_u4 = 0; // wall items
+    CVector m_Walls{kWall};
+    CVector m_WallItems{kWallItem};
+    // Bytes after the boundary section.
+    std::vector<std::uint8_t> m_Trailer;
+    // The file ended before everything its counts and sizes promise was
+    // read (the missing values read as 0).
+    bool m_ReadShort = false;
+
+    TreeEntry m_TreeEntry = 0;
+    ITreeSink* m_Tree = nullptr;
+
+private:
+    void Clear();
+    void ReadPhysical(CByteReader& in);
+    void ReadBlockTable(CByteReader& in, int table);
+    void ReadAI(CByteReader& in);
+    void ReadBoundary(CByteReader& in);
+    CWall* ReadLine(CByteReader& in, int count, bool keepRaw);
+    void ReadRows(CByteReader& in, int count, std::vector<Row>& rows);
+    std::size_t Fit(CByteReader& in, std::size_t count, std::size_t recordSize);
+
+    void WritePhysical(CByteWriter& out) const;
+    int WriteAI(CByteWriter& out);
+    void WriteBoundary(CByteWriter& out) const;
+    static void WriteLine(CByteWriter& out, const CWall* line, int limit);
+
+    void FillPhysical(ITreeSink& tree, TreeEntry parent);
+    void FillLine(ITreeSink& tree, TreeEntry parent, const CWall& line, bool rawFromFile);
+};

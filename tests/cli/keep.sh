@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The zelka tool on keep files: copy, tree, info, CSV export and the AI
+# section commands, with their exit codes.
+set -euo pipefail
+ZELKA=$1
+WORK=$2
+rm -rf "$WORK"
+mkdir -p "$WORK"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for size in small large; do
+  "$ZELKA" synth "$WORK/$size" --size $size >/dev/null
+  KEEP="$WORK/$size/Data/BigFiles/Data/Demo_Keep.bfp"
+  [ "$(stat -c %s "$WORK/$size/Data/BigFiles/Data/Demo_Free.bfp")" = 4 ] || fail "free file"
+  "$ZELKA" copy "$KEEP" "$WORK/copy_Keep.bfp" 2>"$WORK/err" || fail "copy $size"
+  cmp "$KEEP" "$WORK/copy_Keep.bfp" || fail "copy of the $size keep file differs"
+  grep -q '^warning: Unk2=\([0-9]*\) Size=\1$' "$WORK/err" || fail "Unk2 line: $(cat "$WORK/err")"
+  grep -q Mismatch "$WORK/err" && fail "mismatch in a synthetic keep file"
+  "$ZELKA" synth "$WORK/$size-again" --size $size >/dev/null
+  cmp "$KEEP" "$WORK/$size-again/Data/BigFiles/Data/Demo_Keep.bfp" || fail "synth keep file not deterministic"
+done
+"$ZELKA" info "$WORK/large/Data/BigFiles/Data/Demo_Keep.bfp" 2>/dev/null >"$WORK/info.txt"
+grep -q '^points: 60000$' "$WORK/info.txt" || fail "large points"
+grep -q '^AI sections: 3000$' "$WORK/info.txt" || fail "large AI"
+grep -q '^boundary points: 3000$' "$WORK/info.txt" || fail "large boundary"
+
+KEEP="$WORK/small/Data/BigFiles/Data/Demo_Keep.bfp"
+"$ZELKA" tree "$KEEP" >"$WORK/tree.txt" 2>"$WORK/err"
+[ "$(head -1 "$WORK/tree.txt")" = "Zelka Keep File $KEEP" ] || fail "tree's first line"
+grep -q subTree "$WORK/tree.txt" && fail "tree prints the placeholder"
+grep -q '^  \[0\] Possibly Physical Data size=' "$WORK/tree.txt" || fail "physical branch"
+grep -q '^    Point Data size=1200$' "$WORK/tree.txt" || fail "points"
+grep -q '^    1 Racing Line 200$' "$WORK/tree.txt" || fail "racing line"
+grep -q '^    0 WallSize 240$' "$WORK/tree.txt" || fail "boundary"
+grep -q '^m_Wall_u3=240$' "$WORK/err" || fail "trace lines"
+
+"$ZELKA" info "$KEEP" 2>/dev/null | grep -q '^AI sections: 200$' || fail "info"
+
+# AI sections: insert, remove, and a second reader sees no mismatch.
+"$ZELKA" ai-insert "$KEEP" 10 3 "$WORK/ins_Keep.bfp" 2>"$WORK/err" || fail "ai-insert"
+grep -q '^warning: Unk2=12476 Size=12620$' "$WORK/err" || fail "ai-insert sizes: $(cat "$WORK/err")"
+"$ZELKA" info "$WORK/ins_Keep.bfp" 2>"$WORK/err" | grep -q '^AI sections: 203$' || fail "inserted count"
+grep -q Mismatch "$WORK/err" && fail "mismatch after ai-insert"
+"$ZELKA" ai-remove "$WORK/ins_Keep.bfp" 11 13 "$WORK/back_Keep.bfp" 2>/dev/null || fail "ai-remove"
+cmp "$KEEP" "$WORK/back_Keep.bfp" || fail "removing the inserted sections does not give the file back"
+"$ZELKA" ai-remove "$KEEP" 0 10 "$WORK/rem_Keep.bfp" 2>/dev/null || fail "ai-remove 0 10"
+"$ZELKA" info "$WORK/rem_Keep.bfp" 2>"$WORK/err" | grep -q '^AI sections: 189$' || fail "removed count"
+grep -q Mismatch "$WORK/err" && fail "mismatch after ai-remove"
+
+# CSV: one row of 15 fields per section, line feeds only.
+"$ZELKA" export-csv "$KEEP" "$WORK/cc.csv" 2>/dev/null || fail "export-csv"
+[ "$(wc -l <"$WORK/cc.csv")" = 200 ] || fail "csv rows"
+grep -q $'\r' "$WORK/cc.csv" && fail "csv has carriage returns"
+awk -F, 'NF != 15 { bad = 1 } END { exit bad }' "$WORK/cc.csv" || fail "csv fields"
+
+# Copying the racing line: columns 3-4 equal 5-6 afterwards.
+"$ZELKA" ai-copy-best "$KEEP" 2 "$WORK/best_Keep.bfp" 2>/dev/null || fail "ai-copy-best"
+"$ZELKA" export-csv "$WORK/best_Keep.bfp" "$WORK/best.csv" 2>/dev/null
+awk -F, '$3 != $5 || $4 != $6 { bad = 1 } END { exit bad }' "$WORK/best.csv" || fail "racing line not copied"
+awk -F, '$3 != $7 { same++ } END { exit !(same > 0) }' "$WORK/best.csv" || fail "line 3 changed too"
+
+# A damaged file: the reader reports and loads what it can.
+head -c 30000 "$KEEP" >"$WORK/cut_Keep.bfp"
+"$ZELKA" tree "$WORK/cut_Keep.bfp" >/dev/null 2>"$WORK/err" || fail "tree of a cut file"
+grep -q '^warning: Physical Data Mismatch' "$WORK/err" || fail "cut file not reported"
+
+# Exit codes: usage 2; failure 1 without an output file.
+set +e
+"$ZELKA" ai-insert "$KEEP" 200 1 "$WORK/x_Keep.bfp" >/dev/null 2>"$WORK/err"; [ $? -eq 1 ] || fail "insert past the end"
+grep -q '^error: AI section 200 does not exist$' "$WORK/err" || fail "insert past the end message"
+"$ZELKA" ai-insert "$KEEP" 0 0 "$WORK/x_Keep.bfp" >/dev/null 2>&1; [ $? -eq 1 ] || fail "insert of nothing"
+"$ZELKA" ai-insert "$KEEP" 0 70000 "$WORK/x_Keep.bfp" >/dev/null 2>&1; [ $? -eq 1 ] || fail "insert of too many"
+[ -e "$WORK/x_Keep.bfp" ] && fail "failed insert left a file"
+"$ZELKA" ai-insert "$KEEP" 1x 1 "$WORK/x_Keep.bfp" >/dev/null 2>&1; [ $? -eq 2 ] || fail "bad number"
+"$ZELKA" ai-remove "$KEEP" 1 2 >/dev/null 2>&1; [ $? -eq 2 ] || fail "ai-remove arguments"
+"$ZELKA" ai-copy-best "$KEEP" 4 "$WORK/x_Keep.bfp" >/dev/null 2>&1; [ $? -eq 2 ] || fail "copy-best target"
+"$ZELKA" export-csv "$WORK/none_Keep.bfp" "$WORK/x.csv" >/dev/null 2>&1; [ $? -eq 1 ] || fail "csv of a missing file"
+"$ZELKA" export-csv "$KEEP" "$WORK/no/dir/x.csv" >/dev/null 2>"$WORK/err"; [ $? -eq 1 ] || fail "csv unwritable"
+grep -q '^warning: Cannot Open CSV file$' "$WORK/err" || fail "csv failure message"
+"$ZELKA" copy "$KEEP" "$WORK/no/dir/x_Keep.bfp" >/dev/null 2>"$WORK/err"; [ $? -eq 1 ] || fail "copy unwritable"
+grep -q '^warning: Failed to Save Keep file$' "$WORK/err" || fail "save failure message"
+"$ZELKA" help | grep -q 'ai-copy-best KEEP TARGET OUT' || fail "usage lines"
+set -e
+echo "1 passed, 0 failed"
