@@ -2,7 +2,9 @@
 
 #include "CCommandIds.h"
 #include "CCoreServices.h"
+#include "CBfpKeep.h"
 #include "CDisplayItem.h"
+#include "CWallItem.h"
 #include "CDocument.h"
 #include "CM3d.h"
 #include "CM3dSubObject.h"
@@ -175,5 +177,27 @@ void CObjectTree::OnTreeCommand(int id)
         if (doc)
             doc->UpdateAllViews();
         return;
+    }
+    if (item->GetType() == CDisplayItem::kBfpKeep) {
+        CBfpKeep* keep = static_cast<CBfpKeep*>(item);
+        bool* flag = nullptr;
+        switch (id) {
+        case ID_TREE_SHOW_PHYSICAL: flag = &keep->m_ShowHeightMap; break;
+        case ID_TREE_SHOW_AI: flag = &keep->m_ShowAI; break;
+        case ID_TREE_SHOW_CAMERAS: flag = &keep->m_ShowCameras; break;
+        case ID_TREE_SHOW_PITLANE: flag = &keep->m_ShowPodiumCamera; break;
+        case ID_TREE_SHOW_BOUNDARIES: flag = &keep->m_ShowWalls; break;
+        default: break;
+        }
+        if (flag)
+            *flag = !*flag;
+        return;
+    }
+    if (item->GetType() == CDisplayItem::kWallItem) {
+        CWallItem* wallItem = static_cast<CWallItem*>(item);
+        if (id == ID_WALL_ITEM_ADD)
+            wallItem->Add();
+        else if (id == ID_WALL_ITEM_REMOVE)
+            wallItem->Remove();
     }
 }

@@ -1,7 +1,12 @@
 #include "CZelkaEditorApp.h"
 
 #include "CAboutDialogs.h"
+#include "CBfa.h"
+#include "CBfaImageDocument.h"
+#include "CBfaImageView.h"
 #include "CBfp.h"
+#include "CBfpKeep.h"
+#include "CDam.h"
 #include "CM3d.h"
 #include "CChildFrame.h"
 #include "CCommandIds.h"
@@ -49,6 +54,7 @@ CZelkaEditorApp::CZelkaEditorApp()
 CZelkaEditorApp::~CZelkaEditorApp()
 {
     m_Documents.clear();
+    m_Loose.clear();
     delete m_MainFrame;
     m_MainFrame = nullptr;
     CCoreServices::SetPrompts(nullptr);
@@ -85,6 +91,7 @@ int CZelkaEditorApp::ExitInstance()
         for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList())
             delete w;
     m_Documents.clear();
+    m_Loose.clear();
     m_Settings->WriteInt("Settings", "proximityEditing", m_ProximityEditing ? 1 : 0);
     m_Settings->Store().sync();
     return 0;
@@ -138,12 +145,20 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
     }
     const QString suffix = QFileInfo(path).suffix().toLower();
     std::unique_ptr<CDocument> doc;
-    if (suffix == "bfp")
+    if (suffix == "bfa")
+        doc = std::make_unique<CBfaImageDocument>();
+    else if (suffix == "bfp")
         doc = std::make_unique<CZelkaEditorDoc>(CDocument::TrackBigFile);
     else
         doc = std::make_unique<CZelkaEditorDoc>(CDocument::TrackModel);
-    if (!QFileInfo(path).isFile() || !doc->OnOpenDocument(path)) {
-        CCoreServices::Prompts().Message(CText::Format("Cannot open document %s.", path.toStdString().c_str()));
+    if (!QFileInfo(path).isFile()) {
+        CCoreServices::Prompts().Message(CText::Format("Cannot open %s: no such file.", path.toStdString().c_str()));
+        return nullptr;
+    }
+    if (!doc->OnOpenDocument(path)) {
+        // An archive has said why already.
+        if (doc->IsTrackDocument())
+            CCoreServices::Prompts().Message(CText::Format("Cannot open %s.", path.toStdString().c_str()));
         return nullptr;
     }
     doc->SetPathName(QFileInfo(path).absoluteFilePath());
@@ -152,13 +167,22 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
     QWidget* view = nullptr;
     if (auto* track = dynamic_cast<CZelkaEditorDoc*>(raw))
         view = new CZelkaEditorView(track);
+    else if (auto* images = dynamic_cast<CBfaImageDocument*>(raw))
+        view = new CBfaImageView(images);
     m_MainFrame->AddChild(raw, view);
     AddRecentFile(raw->GetPathName());
     ObjectTree()->Flush();
     return raw;
 }
 
-CDocument* CZelkaEditorApp::NewDocument() { return nullptr; }
+CDocument* CZelkaEditorApp::NewDocument()
+{
+    auto doc = std::make_unique<CBfaImageDocument>();
+    CBfaImageDocument* raw = doc.get();
+    AddDocument(std::move(doc));
+    m_MainFrame->AddChild(raw, new CBfaImageView(raw));
+    return raw;
+}
 
 bool CZelkaEditorApp::SaveDocument(CDocument* doc, const QString& pathIn)
 {
@@ -236,10 +260,21 @@ void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& na
     doc->LoadFreeFile(CPathResolver::Map(dir + "\\Data\\BigFiles\\Data\\" + name + "_Free.bfp"));
     if (loadTextures) {
         const std::string archive = CPathResolver::Map(dir + "\\Data\\BFAs\\" + name + ".bfa");
-        if (!CFileIO::Exists(archive))
+        if (!CFileIO::Exists(archive)) {
             CCoreServices::Prompts().Message(CText::Format("Track image File '%s' does not exist", archive.c_str()));
-        else
-            OpenDocumentFile(QString::fromStdString(archive));
+        } else {
+            // The track's models are drawn with the archive's images too.
+            auto* textures = new CBfa;
+            if (textures->Load(archive))
+                doc->AddTextureArchive(textures);
+            else
+                delete textures;
+            CDocument* images = OpenDocumentFile(QString::fromStdString(archive));
+            // The track stays the window in front.
+            if (images && !doc->GetViews().isEmpty())
+                if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->GetViews().first()->parentWidget()))
+                    m_MainFrame->MdiArea()->setActiveSubWindow(frame);
+        }
     }
     ObjectTree()->Flush();
 }
@@ -250,11 +285,43 @@ CZelkaEditorDoc* CZelkaEditorApp::OpenCar(const QString& path)
     if (!doc)
         return nullptr;
     doc->m_CarMode = 1;
+    const std::string dir = GetGameDirectory();
+    const std::string archive = CPathResolver::Map(dir + "\\Data\\BFAs\\MainCar7.bfa");
+    auto* textures = new CBfa;
+    textures->Load(archive);
+    doc->AddTextureArchive(textures);
     doc->UpdateAllViews();
+    auto damage = std::make_unique<CDam>();
+    doc->m_Damage = damage.get();
+    m_Loose.push_back(std::move(damage));
+    doc->LoadDamageFile(CPathResolver::Map(dir + "\\Data\\Data\\Standard.dam"));
+    if (!CFileIO::Exists(archive)) {
+        CCoreServices::Prompts().Message(CText::Format("Track image File '%s' does not exist", archive.c_str()));
+    } else {
+        OpenDocumentFile(QString::fromStdString(archive));
+        if (!doc->GetViews().isEmpty())
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->GetViews().first()->parentWidget()))
+                m_MainFrame->MdiArea()->setActiveSubWindow(frame);
+    }
+    ObjectTree()->Flush();
     return doc;
 }
 
-void CZelkaEditorApp::OpenKeepFile(const QString&) {}
+void CZelkaEditorApp::OpenKeepFile(const QString& qpath)
+{
+    const std::string path = qpath.toStdString();
+    auto keep = std::make_unique<CBfpKeep>();
+    if (!CFileIO::Exists(path) || !keep->Load(path))
+        return;
+    ITreeSink& tree = Tree();
+    TreeEntry e = tree.AddTreeEntry(tree.GetRootEntry(),
+                                    CText::Format("Zelka Keep File %s", CText::FileName(path).c_str()), 2);
+    keep->SetTreeEntry(&tree, e);
+    tree.SetEntryData(e, keep.get());
+    keep->FillTree(e, tree);
+    m_Loose.push_back(std::move(keep));
+    ObjectTree()->Flush();
+}
 
 void CZelkaEditorApp::OnOpenTrack()
 {

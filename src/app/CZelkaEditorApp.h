@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CDisplayItem;
 class CDocument;
 class CMainFrame;
 class CObjectTreeModel;
@@ -95,6 +96,9 @@ private:
     std::unique_ptr<CQtSettings> m_Settings;
     std::unique_ptr<CQtPrompts> m_Prompts;
     std::vector<std::unique_ptr<CDocument>> m_Documents;
+    // Objects shown in the tree that no document owns (keep files opened
+    // alone, cars' damage data); they live until the program ends.
+    std::vector<std::unique_ptr<CDisplayItem>> m_Loose;
     bool m_ProximityEditing = false;
     QString m_GameDirOverride;
 };

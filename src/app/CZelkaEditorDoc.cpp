@@ -1,6 +1,13 @@
 #include "CZelkaEditorDoc.h"
 
+#include "CBfa.h"
+#include "CBfaImage.h"
 #include "CBfp.h"
+#include "CBfpKeep.h"
+#include "CDam.h"
+#include "CLapFile.h"
+#include "CLapRenderer.h"
+#include "CWall.h"
 #include "CCamera.h"
 #include "CCommandIds.h"
 #include "CCoreServices.h"
@@ -22,12 +29,14 @@
 #include <GL/gl.h>
 
 #include <QDialog>
+#include <QTimer>
 
 #include <ostream>
 
 CZelkaEditorDoc::CZelkaEditorDoc(int kind) : CDocument(kind)
 {
     m_Track = std::make_unique<CBfp>(this);
+    m_Keep = std::make_unique<CBfpKeep>();
     m_Free = new CBfp(this);
 }
 
@@ -35,10 +44,13 @@ CZelkaEditorDoc::~CZelkaEditorDoc()
 {
     m_SelectedPoint = nullptr;
     m_Track.reset();
+    m_Keep.reset();
     delete m_Free;
     m_Free = nullptr;
     if (m_TreeEntry && CZelkaEditorApp::Instance())
         CZelkaEditorApp::Instance()->Tree().DeleteEntry(m_TreeEntry);
+    m_Laps.RemoveAll();
+    m_Textures.RemoveAll();
 }
 
 void CZelkaEditorDoc::UpdateAllViews() { CDocument::UpdateAllViews(); }
@@ -72,12 +84,26 @@ bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
 bool CZelkaEditorDoc::OnSaveDocument(const QString& qpath)
 {
     const std::string path = qpath.toStdString();
+    if (path.find("_Keep") != std::string::npos)
+        return m_Keep->Save(path);
     return m_Track->Save(path);
 }
 
-void CZelkaEditorDoc::LoadKeepFile(const std::string& /*path*/)
+void CZelkaEditorDoc::LoadKeepFile(const std::string& path)
 {
-    // Filled in with the keep file support.
+    if (!CFileIO::Exists(path))
+        return;
+    auto keep = std::make_unique<CBfpKeep>();
+    if (!keep->Load(path))
+        return;
+    m_SelectedPoint = nullptr;
+    m_Keep = std::move(keep);
+    ITreeSink& tree = CZelkaEditorApp::Instance()->Tree();
+    TreeEntry e = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Keep File %s", path.c_str()), 2);
+    m_Keep->SetTreeEntry(&tree, e);
+    tree.SetEntryData(e, m_Keep.get());
+    m_Keep->FillTree(e, tree);
+    DataChanged();
 }
 
 void CZelkaEditorDoc::LoadFreeFile(const std::string& path)
@@ -97,12 +123,53 @@ void CZelkaEditorDoc::LoadFreeFile(const std::string& path)
     m_Free->FillTree(e, tree);
 }
 
-void CZelkaEditorDoc::LoadDamageFile(const std::string& /*path*/)
+void CZelkaEditorDoc::LoadDamageFile(const std::string& path)
 {
-    // Filled in with the damage file support.
+    if (!m_Damage || !m_Damage->Load(path))
+        return;
+    ITreeSink& tree = CZelkaEditorApp::Instance()->Tree();
+    TreeEntry e = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Damage File %s", path.c_str()), 2);
+    m_Damage->SetTreeEntry(&tree, e);
+    tree.SetEntryData(e, m_Damage);
+    m_Damage->FillTree(e, tree);
 }
 
-bool CZelkaEditorDoc::FindTexture(const std::string& /*name*/, CTextureImage& /*image*/) const { return false; }
+void CZelkaEditorDoc::AddTextureArchive(CBfa* archive)
+{
+    m_Textures.Add(archive);
+    ++m_TextureRevision;
+}
+
+void CZelkaEditorDoc::AddLap(CLapFile* lap)
+{
+    m_Laps.Add(lap);
+    UpdateAllViews();
+}
+
+bool CZelkaEditorDoc::FindTexture(const std::string& name, CTextureImage& image) const
+{
+    const CBfaImage* found = m_Textures.FindTexture(name);
+    if (!found || found->GetRGBA().empty())
+        return false;
+    image.key = found;
+    image.width = found->GetWidth();
+    image.height = found->GetHeight();
+    image.rgba = found->GetRGBA().data();
+    image.revision = found->GetRevision();
+    if (static_cast<std::size_t>(image.width) * image.height * 4 > found->GetRGBA().size())
+        return false;
+    return true;
+}
+
+void CZelkaEditorDoc::ReportUnknownSurfaceType(int type)
+{
+    if (!NoteUnknownSurfaceType(type))
+        return;
+    std::string text = CText::Format("Unknown type %d", type);
+    CCoreServices::Out() << text << std::endl;
+    // Not from inside a paint: the box shows once the frame is done.
+    QTimer::singleShot(0, [text] { CCoreServices::Prompts().Message(text); });
+}
 
 CDrawOptions CZelkaEditorDoc::DrawOptions() const
 {
@@ -122,8 +189,11 @@ void CZelkaEditorDoc::Draw(CSceneRenderers& r)
 {
     CDrawOptions options = DrawOptions();
     r.track.Draw(*m_Track, options, r.textures);
+    r.keep.Draw(*m_Keep, options.fillPolygons, [this](int type) { ReportUnknownSurfaceType(type); });
     if (m_Free)
         r.free.Draw(*m_Free, options, r.textures);
+    for (int i = 0; i < m_Laps.GetCount(); ++i)
+        CLapRenderer::Draw(*m_Laps.At<CLapFile>(i));
 }
 
 void CZelkaEditorDoc::PickPoint(const CCamera& camera, int mx, int my)
@@ -131,6 +201,24 @@ void CZelkaEditorDoc::PickPoint(const CCamera& camera, int mx, int my)
     CPicker picker(camera, mx, my);
     m_SelectedPoint = nullptr;
     std::ostream& out = CCoreServices::Out();
+    const CBfpKeep& keep = *m_Keep;
+    if (keep.m_ShowHeightMap) {
+        const int n = std::min(keep.m_PointCount, keep.m_Points.GetCount());
+        for (int i = 0; i < n; ++i)
+            picker.Test(keep.m_Points.At<CVertex>(i), 0, 0, 0);
+    }
+    if (keep.m_ShowWalls) {
+        if (const CWall* wall = keep.m_Walls.At<CWall>(0))
+            for (int i = 0; i < wall->m_Points.GetCount(); ++i)
+                picker.Test(wall->m_Points.At<CVertex>(i), 0, 0, 0);
+        out << "Dist Wall:" << picker.BestDistance() << std::endl;
+    }
+    if (keep.m_ShowAI) {
+        for (int l = 0; l < 5; ++l)
+            if (const CWall* line = keep.m_Lines.At<CWall>(l))
+                for (int i = 0; i < line->m_Points.GetCount(); ++i)
+                    picker.Test(line->m_Points.At<CVertex>(i), 0, 0, 0);
+    }
     for (int m = 0; m < m_Track->GetModelCount(); ++m) {
         CM3d* model = m_Track->GetModel(m);
         if (!model->m_Visible)
@@ -160,8 +248,10 @@ void CZelkaEditorDoc::ApplyPointEdit(double x, double y, double z, bool proximit
 {
     if (!m_SelectedPoint)
         return;
-    if (proximity)
+    if (proximity) {
         m_Track->ProximityEdit(*m_SelectedPoint, x, y, z);
+        m_Keep->ProximityEdit(*m_SelectedPoint, x, y, z);
+    }
     m_SelectedPoint->m_X = x;
     m_SelectedPoint->m_Y = y;
     m_SelectedPoint->m_Z = z;
@@ -222,6 +312,25 @@ bool* ModelFlag(CBfp& bfp, int position)
 }
 } // namespace
 
+namespace {
+bool* KeepFlag(CBfpKeep& keep, int id)
+{
+    switch (id) {
+    case ID_VIEW_CAMERAS: return &keep.m_ShowCameras;
+    case ID_VIEW_RACING_LINE: return &keep.m_ShowBestLine;
+    case ID_VIEW_OVERTAKING_LINE: return &keep.m_ShowOvertakingLine;
+    case ID_VIEW_BACKMARKER_LINE: return &keep.m_ShowPassingLine;
+    case ID_VIEW_TRACK_SIDES_AI: return &keep.m_ShowTrack;
+    case ID_VIEW_PITLANE: return &keep.m_ShowPit;
+    case ID_VIEW_HEIGHT_MAP: return &keep.m_ShowHeightMap;
+    case ID_VIEW_KEEP_WALLS: return &keep.m_ShowWalls;
+    case ID_VIEW_PIT_STALLS: return &keep.m_ShowStalls;
+    case ID_SHOW_AS_WATERMARK: return &keep.m_ShowAsWatermark;
+    default: return nullptr;
+    }
+}
+} // namespace
+
 bool CZelkaEditorDoc::ToggleModel(int position)
 {
     if (CM3d* model = m_Track->GetModel(position)) {
@@ -238,6 +347,11 @@ bool CZelkaEditorDoc::OnCommand(int id)
     int position = ModelPosition(id);
     if (position >= 0)
         return ToggleModel(position);
+    if (bool* flag = KeepFlag(*m_Keep, id)) {
+        *flag = !*flag;
+        UpdateAllViews();
+        return true;
+    }
     switch (id) {
     case ID_DISTANCE_LEVEL1:
     case ID_DISTANCE_LEVEL2:
@@ -272,6 +386,10 @@ bool CZelkaEditorDoc::OnUpdateCommand(int id, CCmdUI& ui)
         } else {
             ui.leaveCheck = true;
         }
+        return true;
+    }
+    if (bool* flag = KeepFlag(*m_Keep, id)) {
+        ui.SetCheck(*flag);
         return true;
     }
     switch (id) {

@@ -2,6 +2,7 @@
 
 #include "CDocument.h"
 #include "CDrawOptions.h"
+#include "CTextureArchives.h"
 #include "CVector.h"
 #include "IDocumentLink.h"
 #include "ITreeSink.h"
@@ -12,6 +13,9 @@
 #include <string>
 
 class CBfp;
+class CBfpKeep;
+class CDam;
+class CLapFile;
 class CCamera;
 class CVertex;
 class CSceneRenderers;
@@ -57,10 +61,22 @@ public:
     // Keeps a note of surface types without a colour so each is reported
     // once; true the first time a type is seen.
     bool NoteUnknownSurfaceType(int type) { return m_UnknownTypes.insert(type).second; }
+    // Reports a surface type without a colour: once per type and document,
+    // in a message box and in the output window.
+    void ReportUnknownSurfaceType(int type);
+    // Appends an archive (owned) to the textures the models are drawn with.
+    void AddTextureArchive(class CBfa* archive);
+    // Appends a lap file (owned).
+    void AddLap(CLapFile* lap);
 
     double m_ViewDistance = 100.0;
     std::unique_ptr<CBfp> m_Track;
     CBfp* m_Free = nullptr;
+    // Set for a car; not owned (the application keeps it to the end).
+    CDam* m_Damage = nullptr;
+    std::unique_ptr<CBfpKeep> m_Keep;
+    CTextureArchives m_Textures;
+    CVector m_Laps{-1};
     double m_SelectedX = 0.0, m_SelectedY = 0.0, m_SelectedZ = 0.0;
     int m_CarMode = 0;
     int m_DamageLevel = 0;

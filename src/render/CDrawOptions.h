@@ -11,6 +11,8 @@ struct CTextureImage {
     int width = 0;
     int height = 0;
     const std::uint8_t* rgba = nullptr;
+    // Changes whenever the pixels change; the texture is uploaded again then.
+    std::uint32_t revision = 0;
 };
 
 // Finds a texture image by name (without regard to case); false when none.

@@ -59,6 +59,7 @@ void CModelRenderer::AddSubObject(ModelCache& cache, const CM3dSubObject& sub, d
     const int textureCount = model ? model->GetTextureCount() : 0;
 
     std::string current;
+    std::string textureName;
     bool haveTexture = false;
     CTextureImage image;
     for (int i = 0; i < sub.m_Polygons.GetCount(); ++i) {
@@ -89,6 +90,7 @@ void CModelRenderer::AddSubObject(ModelCache& cache, const CM3dSubObject& sub, d
                 }
                 image = it->second;
                 haveTexture = image.rgba != nullptr;
+                textureName = name;
             }
         }
         if (!haveTexture) {
@@ -99,7 +101,7 @@ void CModelRenderer::AddSubObject(ModelCache& cache, const CM3dSubObject& sub, d
         auto bi = batchOf.find(image.key);
         if (bi == batchOf.end()) {
             bi = batchOf.emplace(image.key, static_cast<int>(cache.textured.size())).first;
-            cache.textured.push_back(Batch{image, {}, {}});
+            cache.textured.push_back(Batch{textureName, image.key, {}, {}});
         }
         Batch& batch = cache.textured[bi->second];
         for (const CVertex* v : c) {
@@ -176,7 +178,8 @@ void CModelRenderer::DrawModel(int index, const CM3d& model, const CDrawOptions&
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         for (const Batch& batch : cache.textured) {
-            if (!textures.Bind(batch.image))
+            CTextureImage image;
+            if (!options.findTexture || !options.findTexture(batch.name, image) || !textures.Bind(image))
                 continue;
             glVertexPointer(3, GL_FLOAT, 0, batch.pos.data());
             glTexCoordPointer(2, GL_FLOAT, 0, batch.uv.data());

@@ -32,7 +32,10 @@ public:
     std::size_t CachedTriangles() const;
 
     struct Batch {
-        CTextureImage image;
+        // The texture is looked up by name at every frame, so the batch
+        // never holds pixels that may have gone.
+        std::string name;
+        const void* key = nullptr;
         std::vector<float> pos;
         std::vector<float> uv;
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CKeepRenderer.h"
 #include "CModelRenderer.h"
 #include "CTextureCache.h"
 
@@ -9,6 +10,7 @@ class CSceneRenderers {
 public:
     CModelRenderer track;
     CModelRenderer free;
+    CKeepRenderer keep;
     CTextureCache textures;
 
     // Drops everything; the view's context must be current.
@@ -16,6 +18,7 @@ public:
     {
         track.Invalidate();
         free.Invalidate();
+        keep.Invalidate();
         textures.Clear();
     }
 };

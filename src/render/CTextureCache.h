@@ -24,7 +24,11 @@ public:
     int Uploads() const { return m_Uploads; }
 
 private:
-    std::unordered_map<const void*, unsigned> m_Textures;
+    struct Texture {
+        unsigned name = 0;
+        std::uint32_t revision = 0;
+    };
+    std::unordered_map<const void*, Texture> m_Textures;
     std::uint64_t m_Revision = 0;
     int m_Uploads = 0;
 };

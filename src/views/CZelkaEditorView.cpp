@@ -1,6 +1,7 @@
 #include "CZelkaEditorView.h"
 
 #include "CBfp.h"
+#include "CBfpKeep.h"
 #include "CM3d.h"
 #include "CCamera.h"
 #include "CCommandIds.h"
@@ -46,8 +47,13 @@ void CZelkaEditorView::OpenGLDrawScene()
 {
     glPushMatrix();
     if (m_Document) {
-        // The rotation box comes with the keep file support.
-        m_Document->Draw(*m_Renderers);
+        const CBfpKeep* keep = m_Document->m_Keep.get();
+        if (m_LeftButtonDown && keep && m_RotationBox) {
+            CSceneDecor::DrawBox(keep->m_Minimum.m_X, keep->m_Minimum.m_Y, keep->m_Minimum.m_Z, keep->m_Maximum.m_X,
+                                 keep->m_Maximum.m_Y, keep->m_Maximum.m_Z);
+        } else {
+            m_Document->Draw(*m_Renderers);
+        }
     }
     CSceneDecor::DrawAxes();
     if (m_Document && m_Document->m_SelectedPoint) {

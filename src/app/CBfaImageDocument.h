@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CDocument.h"
+
+#include <memory>
+
+class CBfa;
+
+// A texture archive opened as a document of its own, shown image by image
+// in its view and listed in the object tree as "Zelka File %s".
+class CBfaImageDocument : public CDocument {
+    Q_OBJECT
+public:
+    CBfaImageDocument();
+    ~CBfaImageDocument() override;
+
+    bool OnOpenDocument(const QString& path) override;
+    // Writes the archive; false when it could not be written.
+    bool OnSaveDocument(const QString& path) override;
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CCmdUI& ui) override;
+
+    // "Export PPM" and "Import PPM" once a file name is chosen.
+    bool ExportPPM(const QString& chosen);
+    bool ImportPPM(const QString& chosen);
+
+    CBfa& Archive() { return *m_Archive; }
+
+private:
+    std::unique_ptr<CBfa> m_Archive;
+};
