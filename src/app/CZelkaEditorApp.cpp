@@ -164,11 +164,13 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
     doc->SetPathName(QFileInfo(path).absoluteFilePath());
     CDocument* raw = doc.get();
     AddDocument(std::move(doc));
-    QWidget* view = nullptr;
-    if (auto* track = dynamic_cast<CZelkaEditorDoc*>(raw))
-        view = new CZelkaEditorView(track);
-    else if (auto* images = dynamic_cast<CBfaImageDocument*>(raw))
-        view = new CBfaImageView(images);
+    QWidget* view = m_ViewFactory ? m_ViewFactory(raw) : nullptr;
+    if (!view) {
+        if (auto* track = dynamic_cast<CZelkaEditorDoc*>(raw))
+            view = new CZelkaEditorView(track);
+        else if (auto* images = dynamic_cast<CBfaImageDocument*>(raw))
+            view = new CBfaImageView(images);
+    }
     m_MainFrame->AddChild(raw, view);
     AddRecentFile(raw->GetPathName());
     ObjectTree()->Flush();
@@ -358,8 +360,14 @@ void CZelkaEditorApp::OnOpenKeepFile()
 
 void CZelkaEditorApp::OnEditZelkaLocation()
 {
-    QString dir = QFileDialog::getExistingDirectory(nullptr, "Select Zelka Location");
-    SetZelkaLocation(dir, dir.isEmpty());
+    QFileDialog browser(nullptr, "Select Zelka Location");
+    browser.setFileMode(QFileDialog::Directory);
+    browser.setOption(QFileDialog::ShowDirsOnly, true);
+    if (CDialogRunner::Exec(browser) != QDialog::Accepted) {
+        SetZelkaLocation(QString(), true);
+        return;
+    }
+    SetZelkaLocation(browser.selectedFiles().value(0), false);
 }
 
 void CZelkaEditorApp::SetZelkaLocation(const QString& dir, bool cancelled)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ public:
     // with its last view.
     void ViewClosed(CDocument* doc, QWidget* view);
     const std::vector<std::unique_ptr<CDocument>>& Documents() const { return m_Documents; }
+    // Makes the view of a newly opened document; tests that run without
+    // OpenGL give plain widgets for track documents. Null restores the
+    // default.
+    using ViewFactory = std::function<QWidget*(CDocument*)>;
+    void SetViewFactory(ViewFactory factory) { m_ViewFactory = std::move(factory); }
     CDocument* ActiveDocument() const;
 
     void OpenTrackSet(const std::string& dir, const std::string& name, bool loadTextures);
@@ -101,4 +107,5 @@ private:
     std::vector<std::unique_ptr<CDisplayItem>> m_Loose;
     bool m_ProximityEditing = false;
     QString m_GameDirOverride;
+    ViewFactory m_ViewFactory;
 };

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "IPrompts.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CZelkaEditorApp;
+class QDialog;
+
+// Prompts that record what the editor shows and answer from a script.
+class CTestPrompts : public IPrompts {
+public:
+    void Message(const std::string& text) override { messages.push_back(text); }
+    void Error(const std::string& text) override { errors.push_back(text); }
+    bool YesNo(const std::string& text) override
+    {
+        questions.push_back(text);
+        return yes;
+    }
+    bool EditPoint(CVertex&, double& x, double& y, double& z) override
+    {
+        ++pointEdits;
+        if (!editAccept)
+            return false;
+        x = editX;
+        y = editY;
+        z = editZ;
+        return true;
+    }
+    std::vector<std::string> messages, errors, questions;
+    bool yes = false;
+    int pointEdits = 0;
+    bool editAccept = false;
+    double editX = 0, editY = 0, editZ = 0;
+};
+
+// The environment of a GUI test: settings in a temporary folder (never the
+// user's), a synthetic game directory, and an editor application whose
+// prompts and dialogs are scripted.
+class CGuiTestEnv {
+public:
+    // Call before QApplication exists: points the settings at a temporary
+    // folder.
+    static void IsolateSettings();
+    static QString ConfigDir();
+    // The synthetic game ("Demo"), made once per test program.
+    static QString GameDir();
+
+    // A fresh application; withViews false gives plain widgets as the views
+    // of track documents (for platforms without OpenGL).
+    explicit CGuiTestEnv(bool withViews = false);
+    ~CGuiTestEnv();
+
+    CZelkaEditorApp& App() { return *m_App; }
+    CTestPrompts prompts;
+    // Every modal dialog goes here instead of waiting for a user; the
+    // default rejects it.
+    std::function<int(QDialog&)> dialogs;
+
+    // Ends the run the way the program ends (writes the exit settings).
+    void Exit();
+
+private:
+    std::unique_ptr<CZelkaEditorApp> m_App;
+    bool m_Exited = false;
+};

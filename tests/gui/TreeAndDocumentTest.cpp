@@ -1,0 +1,385 @@
+// The object tree's routing, the track document's commands, picking and the
+// image document.
+#include "CGuiTestSupport.h"
+
+#include "CBfa.h"
+#include "CBfaImage.h"
+#include "CBfaImageDocument.h"
+#include "CBfaImageView.h"
+#include "CBfp.h"
+#include "CBfpKeep.h"
+#include "CCamera.h"
+#include "CCommandIds.h"
+#include "CM3d.h"
+#include "CM3dInfo.h"
+#include "CM3dSubObject.h"
+#include "CMainFrame.h"
+#include "CObjectTree.h"
+#include "CObjectTreeModel.h"
+#include "CPointEdit.h"
+#include "CQtSettings.h"
+#include "CVertex.h"
+#include "CWall.h"
+#include "CZelkaEditorApp.h"
+#include "CZelkaEditorDoc.h"
+#include "mfc_streambuf.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QTest>
+#include <QTreeView>
+
+#include <cmath>
+
+namespace {
+CZelkaEditorDoc* OpenDemo(CGuiTestEnv& env)
+{
+    env.App().OpenTrackSet(CGuiTestEnv::GameDir().toStdString(), "Demo", false);
+    return dynamic_cast<CZelkaEditorDoc*>(env.App().Documents().front().get());
+}
+
+bool Checked(CMainFrame& frame, int id)
+{
+    frame.UpdateCommandUI();
+    return frame.Action(id)->isChecked();
+}
+
+std::string Output(CGuiTestEnv& env) { return env.App().MainFrame()->StreamBuffer()->Text(); }
+} // namespace
+
+class TreeAndDocumentTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QSettings(QSettings::UserScope, "RuvedAdoravAdozavud", "ZelkaEditor").clear(); }
+
+    void keepFlagCommandsToggleAndShowTheirState_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("cameras") << int(ID_VIEW_CAMERAS) << "showCameras";
+        QTest::newRow("racing") << int(ID_VIEW_RACING_LINE) << "showBestLine";
+        QTest::newRow("overtaking") << int(ID_VIEW_OVERTAKING_LINE) << "showOvertakingLine";
+        QTest::newRow("backmarker") << int(ID_VIEW_BACKMARKER_LINE) << "showPassingLine";
+        QTest::newRow("sides") << int(ID_VIEW_TRACK_SIDES_AI) << "showTrack";
+        QTest::newRow("pitlane") << int(ID_VIEW_PITLANE) << "showPit";
+        QTest::newRow("height map") << int(ID_VIEW_HEIGHT_MAP) << "ShowHeightMap";
+        QTest::newRow("walls") << int(ID_VIEW_KEEP_WALLS) << "showWalls";
+        QTest::newRow("stalls") << int(ID_VIEW_PIT_STALLS) << "showStalls";
+        QTest::newRow("watermark") << int(ID_SHOW_AS_WATERMARK) << "showAsWatermark";
+    }
+    void keepFlagCommandsToggleAndShowTheirState()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, flag);
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env);
+        CMainFrame& frame = *env.App().MainFrame();
+        CBfpKeep& keep = *doc->m_Keep;
+        auto flags = [&keep] {
+            return std::vector<bool>{keep.m_ShowCameras, keep.m_ShowBestLine, keep.m_ShowOvertakingLine,
+                                     keep.m_ShowPassingLine, keep.m_ShowTrack, keep.m_ShowPit,
+                                     keep.m_ShowHeightMap, keep.m_ShowWalls, keep.m_ShowStalls,
+                                     keep.m_ShowAsWatermark, keep.m_ShowAI, keep.m_ShowPodiumCamera};
+        };
+        std::vector<bool> before = flags();
+        const bool was = Checked(frame, id);
+        frame.OnCommand(id);
+        QCOMPARE(Checked(frame, id), !was);
+        std::vector<bool> after = flags();
+        int changed = 0;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            changed += before[i] != after[i];
+        QCOMPARE(changed, 1);
+        // Closing the document stores the keep flags.
+        env.App().CloseDocument(doc);
+        QTest::qWait(20);
+        QCOMPARE(env.App().Settings().GetInt("Settings", flag.toStdString(), -1), was ? 0 : 1);
+    }
+
+    void modelAndLevelCommands()
+    {
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env);
+        CMainFrame& frame = *env.App().MainFrame();
+        QVERIFY(Checked(frame, ID_VIEW_SCENERY));
+        frame.OnCommand(ID_VIEW_SCENERY);
+        QVERIFY(!doc->m_Track->GetModel(0)->m_Visible);
+        QVERIFY(!doc->m_Track->m_ShowHills);
+        QVERIFY(!Checked(frame, ID_VIEW_SCENERY));
+        // A model hidden from the tree is picked up by the button.
+        doc->m_Track->GetModel(6)->m_Visible = false;
+        QVERIFY(!Checked(frame, ID_VIEW_TREES));
+        QVERIFY(!doc->m_Track->m_ShowTrees);
+
+        frame.OnCommand(ID_DISTANCE_LEVEL3);
+        frame.OnCommand(ID_DISTANCE_LEVEL1);
+        QCOMPARE(doc->m_DistanceLevel, 0);
+        QVERIFY(Checked(frame, ID_DISTANCE_LEVEL1));
+        QVERIFY(!Checked(frame, ID_DISTANCE_LEVEL3));
+        frame.OnCommand(ID_DAMAGE_LEVEL4);
+        QCOMPARE(doc->m_DamageLevel, 3);
+
+        frame.OnCommand(ID_HIDE_ALL_SUBFILES);
+        frame.OnCommand(ID_VIEW_SCENERY);
+        QVERIFY(doc->m_Track->GetModel(0)->m_Visible);
+        QVERIFY(!doc->m_Track->GetModel(0)->m_SubObjects.At<CM3dSubObject>(0)->m_Visible);
+        frame.OnCommand(ID_SHOW_ALL_SUBFILES);
+        for (int m = 0; m < doc->m_Track->GetModelCount(); ++m)
+            for (int s = 0; s < doc->m_Track->GetModel(m)->m_SubObjects.GetCount(); ++s)
+                QVERIFY(doc->m_Track->GetModel(m)->m_SubObjects.At<CM3dSubObject>(s)->m_Visible);
+    }
+
+    void editLookPointKeepsWhatWasNotEdited()
+    {
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env);
+        doc->m_Track->m_LookX = 1234.5678;
+        doc->m_Track->m_LookY = 0.1 + 0.2;
+        doc->m_Track->m_LookZ = -7.0;
+        env.dialogs = [](QDialog& d) {
+            auto& edit = dynamic_cast<CPointEdit&>(d);
+            edit.Field(2)->setText("12.5");
+            edit.accept();
+            return d.result();
+        };
+        env.App().MainFrame()->OnCommand(ID_EDIT_LOOK_POINT);
+        QCOMPARE(doc->m_Track->m_LookX, 1234.5678);
+        QCOMPARE(doc->m_Track->m_LookY, 0.1 + 0.2);
+        QCOMPARE(doc->m_Track->m_LookZ, 12.5);
+    }
+
+    void treeRoutesDoubleClickExpansionAndClick()
+    {
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env);
+        CObjectTree& bar = *env.App().MainFrame()->ObjectTree();
+        CObjectTreeModel& tree = *bar.Model();
+        // The keep file's branches come on its first expansion, once.
+        TreeEntry keepEntry = doc->m_Keep->GetTreeEntry();
+        QCOMPARE(tree.GetChildCount(keepEntry), 1);
+        bar.OnItemExpanding(keepEntry);
+        const int filled = tree.GetChildCount(keepEntry);
+        QVERIFY(filled > 1);
+        bar.OnItemExpanding(keepEntry);
+        QCOMPARE(tree.GetChildCount(keepEntry), filled);
+        QVERIFY(tree.IndexFromEntry(tree.GetChild(keepEntry, 0)).isValid());
+
+        // A sub-object's points, double-clicked and clicked.
+        CM3dSubObject* sub = doc->m_Track->GetModel(1)->m_SubObjects.At<CM3dSubObject>(0);
+        TreeEntry modelEntry = tree.GetChild(doc->m_Track->GetTreeEntry(), 1);
+        TreeEntry subEntry = tree.FindChild(modelEntry, "[0] ");
+        QVERIFY(subEntry);
+        QCOMPARE(tree.GetEntryData(subEntry), static_cast<CDisplayItem*>(sub));
+        bar.OnItemExpanding(subEntry);
+        TreeEntry points = tree.FindChild(subEntry, "Points");
+        TreeEntry first = tree.GetChild(points, 0);
+        CVertex* vertex = sub->m_Vertices.At<CVertex>(0);
+        QCOMPARE(tree.GetEntryData(first), static_cast<CDisplayItem*>(vertex));
+        bar.SelectEntry(first);
+        env.prompts.editAccept = true;
+        env.prompts.editX = 5.0;
+        env.prompts.editY = vertex->m_Y;
+        env.prompts.editZ = vertex->m_Z;
+        bar.OnDoubleClick();
+        QCOMPARE(env.prompts.pointEdits, 1);
+        QCOMPARE(vertex->m_X, 5.0);
+        bar.OnClick();
+        QVERIFY(vertex->m_Selected);
+
+        // A click goes to the entry selected when the mouse went down.
+        env.App().MainFrame()->show();
+        QTreeView* view = bar.TreeView();
+        view->expand(tree.IndexFromEntry(subEntry));
+        view->expand(tree.IndexFromEntry(points));
+        view->scrollTo(tree.IndexFromEntry(tree.GetChild(points, 1)));
+        QRect second = view->visualRect(tree.IndexFromEntry(tree.GetChild(points, 1)));
+        QVERIFY(second.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
+        QVERIFY(!vertex->m_Selected);
+        QCOMPARE(bar.SelectedEntry(), tree.GetChild(points, 1));
+        QVERIFY(!sub->m_Vertices.At<CVertex>(1)->m_Selected);
+    }
+
+    void contextMenusAndTheirCommands()
+    {
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env);
+        CObjectTree& bar = *env.App().MainFrame()->ObjectTree();
+        CObjectTreeModel& tree = *bar.Model();
+        QCOMPARE(bar.ContextMenuIndex(), 1); // nothing with data selected
+        bar.OnTreeCommand(ID_SHOW_HIDE);     // does nothing
+
+        bar.SelectEntry(doc->m_Keep->GetTreeEntry());
+        QCOMPARE(bar.ContextMenuIndex(), 2);
+        QMenu* menu = bar.BuildContextMenu();
+        QCOMPARE(menu->actions().size(), 5);
+        delete menu;
+        const bool pit = doc->m_Keep->m_ShowPit, podium = doc->m_Keep->m_ShowPodiumCamera;
+        bar.OnTreeCommand(ID_TREE_SHOW_PITLANE);
+        QCOMPARE(doc->m_Keep->m_ShowPodiumCamera, !podium);
+        QCOMPARE(doc->m_Keep->m_ShowPit, pit);
+        const bool heights = doc->m_Keep->m_ShowHeightMap;
+        bar.OnTreeCommand(ID_TREE_SHOW_PHYSICAL);
+        QCOMPARE(doc->m_Keep->m_ShowHeightMap, !heights);
+
+        // Lines and wall items of the keep file.
+        bar.OnItemExpanding(doc->m_Keep->GetTreeEntry());
+        TreeEntry ai = tree.FindChild(doc->m_Keep->GetTreeEntry(), "[");
+        ai = tree.GetChild(doc->m_Keep->GetTreeEntry(), 1);
+        TreeEntry line = tree.GetChild(ai, 0);
+        CWall* wall = doc->m_Keep->GetLine(0);
+        QCOMPARE(tree.GetEntryData(line), static_cast<CDisplayItem*>(wall));
+        bar.SelectEntry(line);
+        bar.OnTreeCommand(ID_SHOW_HIDE);
+        QVERIFY(!wall->m_Visible);
+
+        TreeEntry boundary = tree.GetChild(doc->m_Keep->GetTreeEntry(), 4);
+        TreeEntry items = tree.FindChild(boundary, "1 WallItemsSize");
+        QVERIFY(items);
+        bar.SelectEntry(tree.GetChild(items, 0));
+        QCOMPARE(bar.ContextMenuIndex(), 3);
+        bar.OnTreeCommand(ID_WALL_ITEM_ADD);
+        bar.OnTreeCommand(ID_WALL_ITEM_REMOVE);
+        QCOMPARE(env.prompts.messages, std::vector<std::string>({"On Add Wall Item", "On Remove Wall Item"}));
+
+        // Show/Hide of a model sub-object.
+        TreeEntry subEntry = tree.FindChild(tree.GetChild(doc->m_Track->GetTreeEntry(), 0), "[0] ");
+        bar.SelectEntry(subEntry);
+        bar.OnTreeCommand(ID_SHOW_HIDE);
+        QVERIFY(!doc->m_Track->GetModel(0)->m_SubObjects.At<CM3dSubObject>(0)->m_Visible);
+    }
+
+    void pickingTestsGroupsInOrder()
+    {
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env);
+        CBfpKeep& keep = *doc->m_Keep;
+        keep.m_ShowHeightMap = true;
+        CCamera camera;
+        camera.SetViewport(400, 300);
+        camera.SetDistance(doc->m_ViewDistance);
+        CVertex* physical = keep.m_Points.At<CVertex>(3);
+        double wx = 0, wy = 0;
+        QVERIFY(camera.Project(physical->m_X, physical->m_Y, physical->m_Z, wx, wy));
+        const int mx = static_cast<int>(wx), my = 300 - static_cast<int>(wy);
+        doc->PickPoint(camera, mx, my);
+        QCOMPARE(doc->m_SelectedPoint, physical);
+        QVERIFY(Output(env).find("Dist Wall:") != std::string::npos);
+        QVERIFY(Output(env).find("Dist Graphical:") != std::string::npos);
+
+        // A boundary point at the same place loses the tie to the physical point.
+        CVertex* boundary = keep.m_Walls.At<CWall>(0)->m_Points.At<CVertex>(0);
+        boundary->m_X = physical->m_X;
+        boundary->m_Y = physical->m_Y;
+        boundary->m_Z = physical->m_Z;
+        doc->PickPoint(camera, mx, my);
+        QCOMPARE(doc->m_SelectedPoint, physical);
+        keep.m_ShowHeightMap = false;
+        doc->PickPoint(camera, mx, my);
+        QCOMPARE(doc->m_SelectedPoint, boundary);
+
+        // With every keep group off, a model vertex is found, with its block's offset.
+        keep.m_ShowWalls = false;
+        keep.m_ShowAI = false;
+        doc->PickPoint(camera, 0, 0);
+        QVERIFY(doc->m_SelectedPoint);
+        QVERIFY(!doc->m_SelectedPoint->m_Selected);
+        // No candidate at all leaves the selection empty.
+        for (int m = 0; m < doc->m_Track->GetModelCount(); ++m)
+            doc->m_Track->GetModel(m)->m_Visible = false;
+        doc->PickPoint(camera, 0, 0);
+        QVERIFY(!doc->m_SelectedPoint);
+    }
+
+    void pointEditMovesNearbyPointsOnlyWithProximityEditing()
+    {
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env);
+        CBfpKeep& keep = *doc->m_Keep;
+        CVertex* a = keep.m_Points.At<CVertex>(0);
+        CVertex* b = keep.m_Points.At<CVertex>(1);
+        b->m_X = a->m_X + 0.5;
+        b->m_Y = a->m_Y;
+        b->m_Z = a->m_Z;
+        const double bx = b->m_X;
+        doc->m_SelectedPoint = a;
+        doc->ApplyPointEdit(a->m_X + 10, a->m_Y, a->m_Z, false);
+        QCOMPARE(b->m_X, bx);
+        doc->m_SelectedPoint = b;
+        const double target = a->m_X;
+        doc->ApplyPointEdit(target, b->m_Y, b->m_Z + 3, true);
+        QCOMPARE(b->m_X, target);
+        QVERIFY(Output(env).find("Proximity Edit->") != std::string::npos);
+    }
+
+    void unknownSurfaceTypesAreReportedOncePerDocument()
+    {
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env);
+        doc->ReportUnknownSurfaceType(7);
+        doc->ReportUnknownSurfaceType(7);
+        doc->ReportUnknownSurfaceType(9);
+        QTest::qWait(20);
+        QCOMPARE(env.prompts.messages, std::vector<std::string>({"Unknown type 7", "Unknown type 9"}));
+        const std::string out = Output(env);
+        QCOMPARE(std::count(out.begin(), out.end(), '\n') > 0, true);
+        QVERIFY(out.find("Unknown type 7\r\n") != std::string::npos);
+        QVERIFY(out.find("Unknown type 7\r\n", out.find("Unknown type 7\r\n") + 1) == std::string::npos);
+    }
+
+    void imageViewPlacesImagesSideBySide()
+    {
+        CGuiTestEnv env;
+        auto* doc = dynamic_cast<CBfaImageDocument*>(
+            env.App().OpenDocumentFile(CGuiTestEnv::GameDir() + "/Data/BFAs/Demo.bfa"));
+        QVERIFY(doc);
+        CBfa& archive = doc->Archive();
+        QVERIFY(archive.GetImageCount() >= 2);
+        int width = 0;
+        for (int i = 0; i < archive.GetImageCount(); ++i)
+            width += archive.GetImage(i)->GetWidth() + 5;
+        QCOMPARE(CBfaImageView::ScrollWidth(archive), width);
+        QCOMPARE(CBfaImageView::ImageX(archive, 1), archive.GetImage(0)->GetWidth() + 5);
+        QCOMPARE(CBfaImageView::ScrollHeight(), 512);
+        // The first stored row is the bottom row on screen, in its palette colour.
+        CBfaImage* image = archive.GetImage(0);
+        QImage picture = CBfaImageView::ImageOf(archive, 0);
+        const int index = image->m_Pixels[0];
+        QCOMPARE(picture.pixel(0, image->GetHeight() - 1),
+                 qRgb(image->m_Palette[index].red, image->m_Palette[index].green, image->m_Palette[index].blue));
+        CObjectTreeModel& tree = *env.App().ObjectTree();
+        TreeEntry e = archive.GetTreeEntry();
+        QCOMPARE(tree.GetChildCount(e), archive.GetImageCount());
+    }
+
+    void failedSaveKeepsTheDocumentModified()
+    {
+        CGuiTestEnv env;
+        auto* doc = env.App().OpenDocumentFile(CGuiTestEnv::GameDir() + "/Data/BFAs/Demo.bfa");
+        QVERIFY(doc);
+        doc->SetModifiedFlag(true);
+        QVERIFY(!env.App().SaveDocument(doc, "/no/such/folder/Demo.bfa"));
+        QVERIFY(doc->IsModified());
+        QCOMPARE(env.prompts.messages, std::vector<std::string>{"Failed to Open BFA file"});
+        QTemporaryDir dir;
+        QVERIFY(env.App().SaveDocument(doc, dir.path() + "/Copy.bfa"));
+        QVERIFY(!doc->IsModified());
+        QFile a(CGuiTestEnv::GameDir() + "/Data/BFAs/Demo.bfa"), b(dir.path() + "/Copy.bfa");
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), b.readAll());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    CGuiTestEnv::IsolateSettings();
+    QApplication app(argc, argv);
+    TreeAndDocumentTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TreeAndDocumentTest.moc"
