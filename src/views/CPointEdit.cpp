@@ -1,5 +1,6 @@
 #include "CPointEdit.h"
 
+#include "CDialogRunner.h"
 #include "CNumberText.h"
 
 #include <QGridLayout>
@@ -70,7 +71,8 @@ void CPointEdit::accept()
 {
     double v[3];
     if (!ReadFields(v)) {
-        QMessageBox::warning(this, "ZelkaEditor", "Please enter a number.");
+        QMessageBox box(QMessageBox::Warning, "ZelkaEditor", "Please enter a number.", QMessageBox::Ok, this);
+        CDialogRunner::Exec(box);
         return;
     }
     m_X = v[0];

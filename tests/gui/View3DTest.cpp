@@ -1,0 +1,197 @@
+// The 3D view on a real OpenGL context (runs under X; skipped elsewhere).
+#include "CGuiTestSupport.h"
+
+#include "CBfp.h"
+#include "CBfpKeep.h"
+#include "CCamera.h"
+#include "CCommandIds.h"
+#include "CM3d.h"
+#include "CM3dSubObject.h"
+#include "CMainFrame.h"
+#include "CPointEditorSpecial.h"
+#include "CPolygon.h"
+#include "CSceneRenderers.h"
+#include "CRenderGeneration.h"
+#include "CVertex.h"
+#include "CWall.h"
+#include "CZelkaEditorApp.h"
+#include "CZelkaEditorDoc.h"
+#include "CZelkaEditorView.h"
+#include "mfc_streambuf.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+struct Scene {
+    CGuiTestEnv env{true};
+    CZelkaEditorDoc* doc = nullptr;
+    CZelkaEditorView* view = nullptr;
+
+    Scene()
+    {
+        env.App().MainFrame()->resize(1000, 800);
+        env.App().MainFrame()->show();
+        env.App().OpenTrackSet(CGuiTestEnv::GameDir().toStdString(), "Demo", true);
+        doc = dynamic_cast<CZelkaEditorDoc*>(env.App().Documents().front().get());
+        view = qobject_cast<CZelkaEditorView*>(doc->GetViews().first());
+    }
+    bool Drawn()
+    {
+        const int before = view->FramesDrawn();
+        view->update();
+        return QTest::qWaitFor([&] { return view->FramesDrawn() > before; }, 10000);
+    }
+    int PaintedPixels()
+    {
+        QImage image = view->grabFramebuffer();
+        const QRgb background = image.pixel(0, 0);
+        int n = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                n += image.pixel(x, y) != background;
+        return n;
+    }
+    void Mouse(QEvent::Type type, QPoint p, Qt::KeyboardModifiers mods)
+    {
+        Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(p), view->mapToGlobal(QPointF(p)), button, buttons, mods);
+        QApplication::sendEvent(view, &e);
+    }
+};
+} // namespace
+
+class View3DTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() == "offscreen")
+            QSKIP("OpenGL views need a display (run under Xvfb)");
+    }
+    void init() { QSettings(QSettings::UserScope, "RuvedAdoravAdozavud", "ZelkaEditor").clear(); }
+
+    void drawsTheTrackAndUploadsEachTextureOnce()
+    {
+        Scene s;
+        QVERIFY(s.view);
+        QVERIFY(s.Drawn());
+        s.env.App().MainFrame()->OnCommand(ID_FILL_POLYGONS);
+        QCOMPARE(s.doc->m_FillPolygons, 1);
+        s.env.App().MainFrame()->UpdateCommandUI();
+        QVERIFY(s.env.App().MainFrame()->Action(ID_FILL_POLYGONS)->isChecked());
+        QVERIFY(s.Drawn());
+        QVERIFY(s.PaintedPixels() > 1000);
+        const int uploads = s.view->Renderers().textures.Uploads();
+        QVERIFY(uploads > 0);
+        QVERIFY(s.view->Renderers().track.CachedTriangles() > 0);
+        QVERIFY(s.Drawn());
+        QVERIFY(s.Drawn());
+        QCOMPARE(s.view->Renderers().textures.Uploads(), uploads);
+    }
+
+    void zoomCommands()
+    {
+        Scene s;
+        for (int i = 0; i < 3; ++i)
+            s.env.App().MainFrame()->OnCommand(ID_ZOOM_IN);
+        QVERIFY(qAbs(s.doc->m_ViewDistance - 72.9) < 1e-9);
+        s.env.App().MainFrame()->OnCommand(ID_ZOOM_OUT);
+        QVERIFY(qAbs(s.doc->m_ViewDistance - 72.9 * 1.1) < 1e-9);
+        s.env.App().MainFrame()->OnCommand(ID_ZOOM_RESET);
+        QCOMPARE(s.doc->m_ViewDistance, 100.0);
+    }
+
+    void dragRotatesAndTheModifierPicksTheAxis()
+    {
+        Scene s;
+        QVERIFY(s.Drawn());
+        s.Mouse(QEvent::MouseButtonPress, {100, 100}, Qt::NoModifier);
+        s.Mouse(QEvent::MouseMove, {110, 130}, Qt::NoModifier);
+        QVERIFY(s.Drawn()); // the rotation box is drawn meanwhile
+        s.Mouse(QEvent::MouseButtonRelease, {110, 130}, Qt::NoModifier);
+        QCOMPARE(s.view->m_RotationX, -40.0);
+        QCOMPARE(s.view->m_RotationY, 10.0);
+        QCOMPARE(s.view->m_RotationZ, 140.0);
+        QCOMPARE(s.view->m_LeftButtonDown, 0);
+        s.Mouse(QEvent::MouseButtonPress, {100, 100}, Qt::ShiftModifier);
+        s.Mouse(QEvent::MouseMove, {105, 100}, Qt::NoModifier);
+        s.Mouse(QEvent::MouseButtonRelease, {105, 100}, Qt::NoModifier);
+        QCOMPARE(s.view->m_RotationZ, 145.0);
+        QCOMPARE(s.view->m_RotationY, 10.0);
+        QCOMPARE(s.view->m_ModifierDrag, 0);
+    }
+
+    void ctrlClickPicksAndDoubleClickEdits()
+    {
+        Scene s;
+        QVERIFY(s.Drawn());
+        CWall* racing = s.doc->m_Keep->GetLine(1);
+        CVertex* target = racing->m_Points.At<CVertex>(0);
+        CCamera camera = s.view->MakeCamera(s.view->width(), s.view->height());
+        double wx = 0, wy = 0;
+        QVERIFY(camera.Project(target->m_X, target->m_Y, target->m_Z, wx, wy));
+        QPoint at(static_cast<int>(wx), s.view->height() - static_cast<int>(wy));
+        s.Mouse(QEvent::MouseButtonPress, at, Qt::ControlModifier);
+        s.Mouse(QEvent::MouseButtonRelease, at, Qt::ControlModifier);
+        QVERIFY(s.doc->m_SelectedPoint);
+        CVertex* picked = s.doc->m_SelectedPoint;
+        const double y = picked->m_Y, z = picked->m_Z;
+        s.env.dialogs = [](QDialog& d) {
+            auto& editor = dynamic_cast<CPointEditorSpecial&>(d);
+            editor.Field(0)->setText("12.75");
+            editor.accept();
+            return d.result();
+        };
+        QTest::mouseDClick(s.view, Qt::LeftButton, {}, at);
+        QCOMPARE(picked->m_X, 12.75);
+        QCOMPARE(picked->m_Y, y);
+        QCOMPARE(picked->m_Z, z);
+        QVERIFY(s.Drawn());
+    }
+
+    void editedGeometryIsRebuilt()
+    {
+        Scene s;
+        s.doc->m_FillPolygons = 1;
+        QVERIFY(s.Drawn());
+        const auto& caches = s.view->Renderers().track.Caches();
+        QVERIFY(!caches.empty());
+        s.doc->m_SelectedPoint = s.doc->m_Track->GetModel(1)->m_SubObjects.At<CM3dSubObject>(0)->m_Vertices.At<CVertex>(0);
+        s.doc->ApplyPointEdit(1.0, 2.0, 3.0, false);
+        QVERIFY(s.Drawn());
+        QCOMPARE(s.view->Renderers().track.Caches()[1].generation, CRenderGeneration::Current());
+    }
+
+    void unknownSurfaceTypeIsReportedOnceAndDrawnGrey()
+    {
+        Scene s;
+        s.doc->m_Keep->m_ShowHeightMap = true;
+        s.doc->m_Keep->m_Triangles.At<CPolygon>(0)->m_SurfaceType = 7;
+        CRenderGeneration::Bump();
+        QVERIFY(s.Drawn());
+        QVERIFY(s.Drawn());
+        s.doc->m_FillPolygons = 1;
+        QVERIFY(s.Drawn());
+        QTest::qWait(20);
+        QCOMPARE(s.env.prompts.messages, std::vector<std::string>{"Unknown type 7"});
+        QVERIFY(s.view->Renderers().keep.HeightMapTriangles() > 0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    CGuiTestEnv::IsolateSettings();
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    View3DTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "View3DTest.moc"
