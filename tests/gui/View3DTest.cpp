@@ -90,7 +90,7 @@ private slots:
         QVERIFY(s.PaintedPixels() > 1000);
         const int uploads = s.view->Renderers().textures.Uploads();
         QVERIFY(uploads > 0);
-        QVERIFY(s.view->Renderers().track.CachedTriangles() > 0);
+        QVERIFY(s.view->Renderers().track.PlacedTriangles() > 0);
         QVERIFY(s.Drawn());
         QVERIFY(s.Drawn());
         QCOMPARE(s.view->Renderers().textures.Uploads(), uploads);
@@ -161,12 +161,10 @@ private slots:
         Scene s;
         s.doc->m_FillPolygons = 1;
         QVERIFY(s.Drawn());
-        const auto& caches = s.view->Renderers().track.Caches();
-        QVERIFY(!caches.empty());
         s.doc->m_SelectedPoint = s.doc->m_Track->GetModel(1)->m_SubObjects.At<CM3dSubObject>(0)->m_Vertices.At<CVertex>(0);
         s.doc->ApplyPointEdit(1.0, 2.0, 3.0, false);
         QVERIFY(s.Drawn());
-        QCOMPARE(s.view->Renderers().track.Caches()[1].generation, CRenderGeneration::Current());
+        QCOMPARE(s.view->Renderers().track.BuiltGeneration(), CRenderGeneration::Current());
     }
 
     void unknownSurfaceTypeIsReportedOnceAndDrawnGrey()
