@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -421,7 +422,13 @@ CChildFrame* CMainFrame::AddChild(CDocument* doc, QWidget* view)
 {
     auto* child = new CChildFrame(doc, view);
     m_Mdi->addSubWindow(child);
-    child->resize(640, 480);
+    // Cascaded, three quarters of the area, so every window stays in reach.
+    const int n = static_cast<int>(m_Mdi->subWindowList().size()) - 1;
+    const QSize area = m_Mdi->viewport()->size();
+    const QSize size(std::max(320, area.width() * 3 / 4), std::max(240, area.height() * 3 / 4));
+    child->resize(size);
+    const int step = 24 * (n % 6);
+    child->move(step, step);
     child->show();
     m_Mdi->setActiveSubWindow(child);
     for (QMdiSubWindow* w : m_Mdi->subWindowList())
