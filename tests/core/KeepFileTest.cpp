@@ -468,11 +468,11 @@ TEST_F(KeepFileTest, TreeIsFilledOnceOnFirstExpansion)
     kb.cameraBytes = CKeepBytes::Record(32, 65535);
     kb.pitLaneBytes = CKeepBytes::Record(20, 65535);
     std::vector<std::uint8_t> bytes = kb.Build();
+    CMemoryTree tree; // outlives the keep object, which deletes its entry
     CBfpKeep keep;
     keep.LoadFromBuffer(bytes);
     ASSERT_TRUE(prompts.messages.empty()) << prompts.messages.front();
 
-    CMemoryTree tree;
     TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), "Zelka Keep File x_Keep.bfp", 2);
     tree.SetEntryData(entry, &keep);
     keep.SetTreeEntry(&tree, entry);
