@@ -157,6 +157,8 @@ void CBfpKeep::Clear()
     // Triangles refer to points: they go first.
     m_Triangles.RemoveAll();
     m_Points.RemoveAll();
+    m_TriangleStore = std::vector<CPolygon>();
+    m_PointStore = std::vector<CVertex>();
     for (BlockTable& t : m_BlockTables)
         t.clear();
     m_IndexTable.clear();
@@ -235,29 +237,34 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
     m_PointCount = in.ReadU16();
     m_PointWord = in.ReadU16();
     std::size_t points = Fit(in, static_cast<std::size_t>(m_PointCount), 12);
+    // Reserved once: the list refers into the block, which never moves.
+    m_PointStore.reserve(points);
     m_Points.Reserve(points);
     for (std::size_t i = 0; i < points; ++i) {
         std::int32_t x = in.ReadS32();
         std::int32_t z = in.ReadS32();
         std::int32_t y = in.ReadS32();
-        m_Points.Add(new CVertex(Fixed(x), Fixed(y), Fixed(z)));
+        m_PointStore.emplace_back(Fixed(x), Fixed(y), Fixed(z));
+        m_Points.AddReference(&m_PointStore.back());
     }
 
     m_TriangleCount = in.ReadU16();
     m_TriangleWord = in.ReadU16();
     std::size_t triangles = Fit(in, static_cast<std::size_t>(m_TriangleCount), 8);
+    m_TriangleStore.reserve(triangles);
     m_Triangles.Reserve(triangles);
     const int havePoints = m_Points.GetCount();
     for (std::size_t i = 0; i < triangles; ++i) {
-        CPolygon* t = new CPolygon();
+        m_TriangleStore.emplace_back();
+        CPolygon* t = &m_TriangleStore.back();
         t->m_P1 = in.ReadU16();
         t->m_P2 = in.ReadU16();
         t->m_P3 = in.ReadU16();
         t->m_SurfaceType = in.ReadU16();
         const int corners[3] = {t->m_P1, t->m_P2, t->m_P3};
         for (int k = 0; k < 3; ++k)
-            t->m_Points[k] = corners[k] < havePoints ? m_Points.At<CVertex>(corners[k]) : nullptr;
-        m_Triangles.Add(t);
+            t->m_Points[k] = corners[k] < havePoints ? &m_PointStore[static_cast<std::size_t>(corners[k])] : nullptr;
+        m_Triangles.AddReference(t);
     }
 
     m_IndexCount = in.ReadU16();

@@ -2,6 +2,7 @@
 
 #include "CDisplayItem.h"
 #include "CVector.h"
+#include "CPolygon.h"
 #include "CVertex.h"
 
 #include <array>
@@ -13,7 +14,6 @@
 
 class CByteReader;
 class CByteWriter;
-class CPolygon;
 class CWall;
 class CWallItem;
 
@@ -199,6 +199,11 @@ public:
     std::size_t m_PhysicalOverrun = 0;
     CVertex m_Minimum;
     CVertex m_Maximum;
+    // The physical points and triangles themselves, held together in two
+    // blocks (the lists above refer to them); their counts never change
+    // after reading.
+    std::vector<CVertex> m_PointStore;
+    std::vector<CPolygon> m_TriangleStore;
 
     // AI data section.
     int m_AIStart = 0;
