@@ -381,7 +381,7 @@ std::vector<std::uint8_t> CSynthModels::MakeTrackBigFile(Size size)
         WriteModel(out, m);
     }
     out.WriteU32(0); // terminating word
-    return std::move(out.Data());
+    return out.Take();
 }
 
 std::vector<std::uint8_t> CSynthModels::MakeCarModel()
@@ -409,5 +409,5 @@ std::vector<std::uint8_t> CSynthModels::MakeCarModel()
         }
     CByteWriter out;
     WriteModel(out, m);
-    return std::move(out.Data());
+    return out.Take();
 }

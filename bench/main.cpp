@@ -1,0 +1,3 @@
+#include "CBenchRatios.h"
+
+int main(int argc, char** argv) { return CBenchRatios::RunAll(argc, argv); }
