@@ -4,6 +4,7 @@
 #include "CByteWriter.h"
 #include "CCoreServices.h"
 #include "CAtomicFile.h"
+#include "CFileIO.h"
 #include "CMappedFile.h"
 #include "CM3d.h"
 #include "CText.h"
@@ -195,3 +196,20 @@ void CBfp::ProximityEdit(const CVertex& point, double x, double y, double z)
 }
 
 CM3d* CBfp::GetModel(int i) const { return m_Models.At<CM3d>(i); }
+
+std::string CBfp::ExportObj(int* faces) const
+{
+    std::string out;
+    int vertexTotal = 0, written = 0;
+    for (int i = 0; i < m_Models.GetCount(); ++i)
+        written += m_Models.At<CM3d>(i)->ExportObj(out, vertexTotal);
+    if (faces)
+        *faces = written;
+    return out;
+}
+
+bool CBfp::ExportObj(const std::string& path, std::string* error, int* faces) const
+{
+    std::string text = ExportObj(faces);
+    return CFileIO::WriteAtomic(path, std::vector<std::uint8_t>(text.begin(), text.end()), error);
+}

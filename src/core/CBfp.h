@@ -41,6 +41,12 @@ public:
 
     void ProximityEdit(const CVertex& point, double x, double y, double z);
 
+    // The visible models as Wavefront OBJ text, vertices numbered across
+    // the whole file; faces receives the number of faces written.
+    std::string ExportObj(int* faces = nullptr) const;
+    // Writes that text safely to path; false with the reason in error.
+    bool ExportObj(const std::string& path, std::string* error, int* faces = nullptr) const;
+
     // Copies the view flags into the visible flags of the first seven models.
     void ApplyViewFlags();
     void SaveViewFlags();
