@@ -1,106 +1,98 @@
-// Keep file speed on the large synthetic keep file: reading (bytes to
-// objects) and writing (objects to bytes), each against a plain copy of the
-// same bytes, and the object tree's filling against formatting alone.
-//
-// Each benchmark times both sides itself and reports "ratio" = keep time /
-// plain time.
+// Reading and writing the large synthetic keep file against plain reading
+// and writing of the same bytes, and filling its object tree against
+// formatting the entry texts alone.
 
+#include "CBenchGame.h"
+#include "CBenchRatios.h"
 #include "CBfpKeep.h"
-#include "CByteReader.h"
-#include "CByteWriter.h"
 #include "CCoreServices.h"
+#include "CFileIO.h"
+#include "CMappedFile.h"
 #include "CMemoryTree.h"
-#include "CStreamPrompts.h"
-#include "CSynthKeep.h"
+#include "IPrompts.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdio>
+#include <numeric>
 #include <sstream>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Keeps the keep file's messages and trace lines out of the report.
+class Quiet : public IPrompts {
+public:
+    Quiet()
+    {
+        CCoreServices::SetPrompts(this);
+        CCoreServices::SetOut(&m_Sink);
+    }
+    ~Quiet() override
+    {
+        CCoreServices::SetPrompts(nullptr);
+        CCoreServices::SetOut(nullptr);
+    }
+    void Message(const std::string&) override {}
+    void Error(const std::string&) override {}
+    bool YesNo(const std::string&) override { return false; }
 
-const std::vector<std::uint8_t>& LargeKeep()
-{
-    static const std::vector<std::uint8_t> bytes = CSynthKeep::MakeKeepFile(CSynthModels::Size::Large);
-    return bytes;
-}
-
-// Keeps the boundary trace lines out of the benchmark's output.
-struct QuietOut {
-    QuietOut() { CCoreServices::SetOut(&sink); }
-    ~QuietOut() { CCoreServices::SetOut(nullptr); }
-    std::ostringstream sink;
+private:
+    std::ostringstream m_Sink;
 };
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-// What reading costs at the least: the bytes copied out of the buffer.
-double PlainRead(const std::vector<std::uint8_t>& bytes)
+void BM_KeepPlainRead(benchmark::State& state)
 {
-    auto t0 = Clock::now();
-    CByteReader in(bytes);
-    std::vector<std::uint8_t> copy = in.ReadVector(bytes.size());
-    benchmark::DoNotOptimize(copy.data());
-    return Seconds(t0, Clock::now());
-}
-
-// What writing costs at the least: the bytes appended to a writer.
-double PlainWrite(const std::vector<std::uint8_t>& bytes)
-{
-    auto t0 = Clock::now();
-    CByteWriter out;
-    out.WriteBytes(bytes);
-    benchmark::DoNotOptimize(out.Data().data());
-    return Seconds(t0, Clock::now());
+    std::string path = CBenchGame::KeepFile();
+    for (auto _ : state) {
+        CMappedFile file;
+        file.Open(path, nullptr);
+        // Touch every byte, as a parser must.
+        unsigned sum = std::accumulate(file.Data(), file.Data() + file.Size(), 0u);
+        benchmark::DoNotOptimize(sum);
+    }
 }
 
 void BM_KeepRead(benchmark::State& state)
 {
-    QuietOut quiet;
-    const std::vector<std::uint8_t>& bytes = LargeKeep();
-    double keepTime = 0, plainTime = 0;
+    Quiet quiet;
+    std::string path = CBenchGame::KeepFile();
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        {
-            CBfpKeep keep;
-            keep.LoadFromBuffer(bytes);
-            benchmark::DoNotOptimize(keep.m_Points.GetCount());
-            auto t1 = Clock::now();
-            keepTime += Seconds(t0, t1);
-            state.SetIterationTime(Seconds(t0, t1));
-        }
-        plainTime += PlainRead(bytes);
+        CBfpKeep keep;
+        keep.Load(path);
+        benchmark::DoNotOptimize(keep.m_Points.GetCount());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-    state.counters["plain_us"] = benchmark::Counter(plainTime * 1e6 / static_cast<double>(state.iterations()));
-    state.counters["ratio"] = keepTime / plainTime;
 }
-BENCHMARK(BM_KeepRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_KeepPlainWrite(benchmark::State& state)
+{
+    std::vector<std::uint8_t> bytes;
+    CFileIO::ReadAll(CBenchGame::KeepFile(), bytes);
+    std::string out = CBenchGame::Scratch("plain_Keep.bfp");
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(out.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
 
 void BM_KeepWrite(benchmark::State& state)
 {
-    QuietOut quiet;
-    const std::vector<std::uint8_t>& bytes = LargeKeep();
+    Quiet quiet;
     CBfpKeep keep;
-    keep.LoadFromBuffer(bytes);
-    double keepTime = 0, plainTime = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        std::vector<std::uint8_t> out = keep.Serialize();
-        benchmark::DoNotOptimize(out.data());
-        auto t1 = Clock::now();
-        keepTime += Seconds(t0, t1);
-        state.SetIterationTime(Seconds(t0, t1));
-        plainTime += PlainWrite(bytes);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-    state.counters["plain_us"] = benchmark::Counter(plainTime * 1e6 / static_cast<double>(state.iterations()));
-    state.counters["ratio"] = keepTime / plainTime;
+    keep.Load(CBenchGame::KeepFile());
+    std::string out = CBenchGame::Scratch("saved_Keep.bfp");
+    for (auto _ : state)
+        keep.Save(out);
 }
-BENCHMARK(BM_KeepWrite)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_KeepSerialize(benchmark::State& state)
+{
+    Quiet quiet;
+    CBfpKeep keep;
+    keep.Load(CBenchGame::KeepFile());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(keep.Serialize().size());
+}
 
 // A tree that takes the entries and keeps nothing: filling it costs the
 // formatting of the texts and little more.
@@ -120,33 +112,43 @@ private:
     TreeEntry m_Next = 1;
 };
 
-// Expanding the keep entry into an in-memory tree against the texts alone.
+void BM_KeepTreeTexts(benchmark::State& state)
+{
+    Quiet quiet;
+    CBfpKeep keep;
+    keep.Load(CBenchGame::KeepFile());
+    for (auto _ : state) {
+        NullTree tree;
+        keep.FillBranches(tree, tree.GetRootEntry());
+    }
+}
+
 void BM_KeepTreeFill(benchmark::State& state)
 {
-    QuietOut quiet;
+    Quiet quiet;
     CBfpKeep keep;
-    keep.LoadFromBuffer(LargeKeep());
-    double treeTime = 0, textTime = 0;
-    std::int64_t entries = 0;
+    keep.Load(CBenchGame::KeepFile());
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        {
-            CMemoryTree tree;
-            keep.FillBranches(tree, tree.GetRootEntry());
-            entries = static_cast<std::int64_t>(tree.Size());
-            auto t1 = Clock::now();
-            treeTime += Seconds(t0, t1);
-            state.SetIterationTime(Seconds(t0, t1));
-        }
-        auto t2 = Clock::now();
-        NullTree null;
-        keep.FillBranches(null, null.GetRootEntry());
-        textTime += Seconds(t2, Clock::now());
+        CMemoryTree tree;
+        keep.FillBranches(tree, tree.GetRootEntry());
+        benchmark::DoNotOptimize(tree.Size());
     }
-    state.counters["entries"] = static_cast<double>(entries);
-    state.counters["texts_ms"] = benchmark::Counter(textTime * 1e3 / static_cast<double>(state.iterations()));
-    state.counters["ratio"] = treeTime / textTime;
 }
-BENCHMARK(BM_KeepTreeFill)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_KeepPlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeepRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeepPlainWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeepWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeepSerialize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeepTreeTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeepTreeFill)->Unit(benchmark::kMillisecond);
+
+const bool registered = [] {
+    CBenchRatios::Register("keep file: read into objects / plain read", "BM_KeepRead", "BM_KeepPlainRead");
+    CBenchRatios::Register("keep file: save (atomic) / plain write", "BM_KeepWrite", "BM_KeepPlainWrite");
+    CBenchRatios::Register("keep file: serialize / plain write", "BM_KeepSerialize", "BM_KeepPlainWrite");
+    CBenchRatios::Register("keep tree: in-memory tree / texts alone", "BM_KeepTreeFill", "BM_KeepTreeTexts");
+    return true;
+}();
 
 } // namespace

@@ -199,11 +199,6 @@ public:
     std::size_t m_PhysicalOverrun = 0;
     CVertex m_Minimum;
     CVertex m_Maximum;
-    // The physical points and triangles themselves, held together in two
-    // blocks (the lists above refer to them); their counts never change
-    // after reading.
-    std::vector<CVertex> m_PointStore;
-    std::vector<CPolygon> m_TriangleStore;
 
     // AI data section.
     int m_AIStart = 0;
@@ -259,7 +254,11 @@ private:
     void ReadRows(CByteReader& in, int count, std::vector<Row>& rows);
     std::size_t Fit(CByteReader& in, std::size_t count, std::size_t recordSize);
 
+    std::size_t EstimateSize() const;
+    // Writes the whole file; returns the AI section's new size.
+    int Write(CByteWriter& out);
     void WritePhysical(CByteWriter& out) const;
+    // Into a writer of its own, which then holds the section only.
     int WriteAI(CByteWriter& out);
     void WriteBoundary(CByteWriter& out) const;
     static void WriteLine(CByteWriter& out, const CWall* line, int limit);

@@ -174,3 +174,16 @@ void CM3d::ProximityEdit(const CVertex& point, double x, double y, double z)
         for (CM3dSubObject* sub : m_Blocks.At<CM3dInfo>(i)->GetPlacedSubObjects())
             sub->ProximityEdit(point, x, y, z);
 }
+
+int CM3d::ExportObj(std::string& out, int& vertexTotal) const
+{
+    if (!m_Visible)
+        return 0;
+    int faces = 0;
+    for (int i = 0; i < m_Blocks.GetCount(); ++i) {
+        const CM3dInfo* block = m_Blocks.At<CM3dInfo>(i);
+        for (const CM3dSubObject* sub : block->GetPlacedSubObjects())
+            faces += sub->ExportObj(out, block->GetX(), block->GetY(), block->GetZ(), vertexTotal);
+    }
+    return faces;
+}

@@ -29,6 +29,9 @@ public:
     void FillTree(TreeEntry parent, ITreeSink& tree);
     void ExpandSubTree(ITreeSink&, TreeEntry) override {}
     void ProximityEdit(const CVertex& point, double x, double y, double z);
+    // Wavefront OBJ text of a visible model: every sub-object each block
+    // places, at the block's position. Returns the number of faces written.
+    int ExportObj(std::string& out, int& vertexTotal) const;
 
     // Texture name at index (text up to the first NUL); empty when the
     // index is outside the table.

@@ -7,6 +7,7 @@
 #include "CText.h"
 #include "CVertex.h"
 
+#include <charconv>
 #include <cstring>
 #include <ostream>
 
@@ -145,3 +146,39 @@ void CM3dSubObject::ProximityEdit(const CVertex& point, double x, double y, doub
 }
 
 CVertex* CM3dSubObject::GetVertex(int index) const { return m_Vertices.At<CVertex>(index); }
+
+int CM3dSubObject::ExportObj(std::string& out, double ox, double oy, double oz, int& vertexTotal) const
+{
+    // Numbers with two decimals and a full stop whatever the C locale says.
+    auto number = [&out](double v) {
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+        out.append(buf, r.ptr);
+    };
+    int nv = m_Vertices.GetCount() < m_VertexCount ? m_Vertices.GetCount() : m_VertexCount;
+    int np = m_Polygons.GetCount() < m_PolygonCount ? m_Polygons.GetCount() : m_PolygonCount;
+    out += "g\n";
+    for (int i = 0; i < nv; ++i) {
+        const CVertex* v = m_Vertices.At<CVertex>(i);
+        out += "v ";
+        number(ox + v->m_X);
+        out += ' ';
+        number(oy + v->m_Y);
+        out += ' ';
+        number(oz + v->m_Z);
+        out += '\n';
+    }
+    out += "g\n";
+    int faces = 0;
+    const int t = vertexTotal + 1;
+    for (int i = 0; i < np; ++i) {
+        const CPolygon* p = m_Polygons.At<CPolygon>(i);
+        if (p->m_P1 >= nv || p->m_P2 >= nv || p->m_P3 >= nv)
+            continue;
+        out += CText::Format("usemtl R%dG%dB%d\nf %d %d %d\n", p->m_Col1[0], p->m_Col1[1], p->m_Col1[2], p->m_P1 + t,
+                             p->m_P2 + t, p->m_P3 + t);
+        ++faces;
+    }
+    vertexTotal += nv;
+    return faces;
+}

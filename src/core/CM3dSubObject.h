@@ -34,6 +34,13 @@ public:
 
     CVertex* GetVertex(int index) const;
 
+    // Wavefront OBJ text: a "g" line, the vertices moved by the offset, a
+    // "g" line and one "usemtl R%dG%dB%d" and "f %d %d %d" pair per polygon,
+    // numbering the vertices on from vertexTotal, which grows by the
+    // vertices written. A polygon with a corner outside the vertices is left
+    // out. Returns the number of faces written.
+    int ExportObj(std::string& out, double ox, double oy, double oz, int& vertexTotal) const;
+
     IDocumentLink* m_Document;
     CM3d* m_Model;
     CVector m_Vertices{-1};

@@ -13,8 +13,10 @@ for size in small large; do
   "$ZELKA" synth "$WORK/$size-again" --size $size >/dev/null
   cmp "$WORK/$size/Data/BigFiles/Tracks/Demo.bfp" "$WORK/$size-again/Data/BigFiles/Tracks/Demo.bfp" \
     || fail "synth $size is not deterministic"
-  # Every file synth makes copies byte for byte.
+  # Every file synth makes that the program writes copies byte for byte
+  # (lap and damage files are only ever read).
   while IFS= read -r f; do
+    case "$f" in *.lap|*.dam) continue ;; esac
     "$ZELKA" copy "$f" "$WORK/copy.out" || fail "copy $f"
     cmp "$f" "$WORK/copy.out" || fail "copy of $f differs"
   done < <(find "$WORK/$size" -type f)

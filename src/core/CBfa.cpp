@@ -1,0 +1,315 @@
+#include "CBfa.h"
+
+#include "CBfaImage.h"
+#include "CByteReader.h"
+#include "CByteWriter.h"
+#include "CCoreServices.h"
+#include "CFileIO.h"
+#include "CText.h"
+#include "IPrompts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+// The folder part of a path including its last separator; empty for none.
+std::string Folder(const std::string& path)
+{
+    std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// Reads a PPM header the way the import always has: the magic token and
+// the byte after it, then lines of at most 1023 characters as long as they
+// start with '#', then a line with the width and height, then the maximum
+// value and exactly one byte after it.
+class CPPMHeaderParser {
+public:
+    explicit CPPMHeaderParser(CByteReader& in) : m_In(in) {}
+
+    void Parse(std::string& magic, int& width, int& height, int& maximum)
+    {
+        SkipSpace();
+        while (!m_In.AtEnd() && !IsSpace(Peek()))
+            magic += static_cast<char>(m_In.ReadByte());
+        m_In.ReadByte(); // the byte after the magic
+        std::string line;
+        do {
+            line = ReadLine();
+        } while (!line.empty() && line[0] == '#');
+        std::size_t at = 0;
+        if (ParseInt(line, at, width))
+            ParseInt(line, at, height);
+        SkipSpace();
+        std::string number;
+        if (!m_In.AtEnd() && (Peek() == '+' || Peek() == '-'))
+            number += static_cast<char>(m_In.ReadByte());
+        while (!m_In.AtEnd() && Peek() >= '0' && Peek() <= '9' && number.size() < 16)
+            number += static_cast<char>(m_In.ReadByte());
+        std::size_t n = 0;
+        ParseInt(number, n, maximum);
+        m_In.ReadByte(); // one whitespace byte
+    }
+
+private:
+    static bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    int Peek() const { return m_In.Data()[m_In.Tell()]; }
+    void SkipSpace()
+    {
+        while (!m_In.AtEnd() && IsSpace(Peek()))
+            m_In.ReadByte();
+    }
+    std::string ReadLine()
+    {
+        std::string line;
+        while (!m_In.AtEnd() && line.size() < 1023) {
+            char c = static_cast<char>(m_In.ReadByte());
+            line += c;
+            if (c == '\n')
+                break;
+        }
+        return line;
+    }
+    // A decimal integer after optional blanks, as scanf's %d reads it.
+    static bool ParseInt(const std::string& s, std::size_t& at, int& value)
+    {
+        while (at < s.size() && IsSpace(static_cast<unsigned char>(s[at])))
+            ++at;
+        bool negative = false;
+        if (at < s.size() && (s[at] == '+' || s[at] == '-'))
+            negative = s[at++] == '-';
+        std::size_t start = at;
+        long long v = 0;
+        while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
+            if (v < 100000000)
+                v = v * 10 + (s[at] - '0');
+            ++at;
+        }
+        if (at == start)
+            return false;
+        value = static_cast<int>(negative ? -v : v);
+        return true;
+    }
+
+    CByteReader& m_In;
+};
+
+} // namespace
+
+CBfa::CBfa() : CDisplayItem(kBfa) {}
+
+CBfaImage* CBfa::GetImage(int i) const { return m_Images.At<CBfaImage>(i); }
+
+CBfa::~CBfa()
+{
+    if (m_TreeEntry && m_Tree)
+        m_Tree->DeleteEntry(m_TreeEntry);
+    m_Images.RemoveAll();
+}
+
+void CBfa::SetTreeEntry(ITreeSink* tree, TreeEntry entry)
+{
+    m_Tree = tree;
+    m_TreeEntry = entry;
+}
+
+bool CBfa::Open(const std::string& path)
+{
+    if (!Load(path)) {
+        CCoreServices::Prompts().Message("Failed to Open BFA file");
+        return false;
+    }
+    return true;
+}
+
+bool CBfa::Load(const std::string& path, std::string* error)
+{
+    std::vector<std::uint8_t> data;
+    if (!CFileIO::ReadAll(path, data, error))
+        return false;
+    LoadFromBuffer(data);
+    return true;
+}
+
+bool CBfa::LoadFromBuffer(const std::vector<std::uint8_t>& data)
+{
+    m_Images.RemoveAll();
+    CByteReader in(data);
+    bool complete = in.Remaining() >= 6;
+    m_ImageCount = in.ReadU16();
+    m_HeaderWord = in.ReadU32();
+    std::size_t entries = in.FitCount(static_cast<std::size_t>(m_ImageCount), kDirectoryEntrySize);
+    m_Directory = in.ReadVector(entries * kDirectoryEntrySize);
+    if (entries < static_cast<std::size_t>(m_ImageCount))
+        complete = false;
+    m_Images.Reserve(entries);
+    for (std::size_t i = 0; i < entries; ++i) {
+        // An image needs at least its 16-byte header.
+        if (in.Remaining() < 16) {
+            complete = false;
+            break;
+        }
+        const char* entry = reinterpret_cast<const char*>(m_Directory.data() + i * kDirectoryEntrySize);
+        CBfaImage* image = new CBfaImage(CText::FromFixed(entry, kDirectoryEntrySize));
+        bool whole = image->Read(in);
+        m_Images.Add(image);
+        if (!whole) {
+            complete = false;
+            break;
+        }
+    }
+    // The counts describe what was read whole.
+    m_ImageCount = m_Images.GetCount();
+    m_Directory.resize(static_cast<std::size_t>(m_ImageCount) * kDirectoryEntrySize);
+    m_Complete = complete;
+    return complete;
+}
+
+std::vector<std::uint8_t> CBfa::Serialize() const
+{
+    CByteWriter out;
+    std::size_t size = 6 + m_Directory.size();
+    for (int i = 0; i < m_Images.GetCount(); ++i) {
+        const CBfaImage* image = GetImage(i);
+        size += 16 + 4 * static_cast<std::size_t>(image->m_PaletteCount) + image->m_Pixels.size();
+    }
+    out.Reserve(size);
+    // One directory entry per image held: the entry as read, or for an
+    // image without one its name.
+    const std::size_t count = static_cast<std::size_t>(m_Images.GetCount());
+    out.WriteU16(static_cast<int>(count));
+    out.WriteU32(m_HeaderWord);
+    for (std::size_t i = 0; i < count; ++i) {
+        if ((i + 1) * kDirectoryEntrySize <= m_Directory.size()) {
+            out.WriteBytes(m_Directory.data() + i * kDirectoryEntrySize, kDirectoryEntrySize);
+        } else {
+            char entry[kDirectoryEntrySize] = {0};
+            const std::string& name = GetImage(static_cast<int>(i))->GetName();
+            std::memcpy(entry, name.data(), std::min<std::size_t>(name.size(), kDirectoryEntrySize - 1));
+            out.WriteBytes(entry, sizeof entry);
+        }
+    }
+    std::ostream& log = CCoreServices::Out();
+    for (int i = 0; i < m_Images.GetCount(); ++i) {
+        const CBfaImage* image = GetImage(i);
+        log << "Writing files " << i << " - " << image->GetName() << std::endl;
+        image->Write(out);
+    }
+    return out.Take();
+}
+
+bool CBfa::Save(const std::string& path, std::string* error)
+{
+    if (!CFileIO::WriteAtomic(path, Serialize(), error)) {
+        CCoreServices::Prompts().Message("Failed to Open BFA file");
+        return false;
+    }
+    return true;
+}
+
+void CBfa::FillTree(TreeEntry parent, ITreeSink& tree)
+{
+    tree.SetRedraw(false);
+    for (int i = 0; i < m_Images.GetCount(); ++i) {
+        const CBfaImage* im = GetImage(i);
+        tree.AddTreeEntry(parent,
+                          CText::Format("Image[%d] %s (%d %d) %d %d %d %d %d", i, im->GetName().c_str(), im->m_Width,
+                                        im->m_Height, static_cast<int>(im->m_Long0), im->m_Word8, im->m_Word10,
+                                        im->m_Word12, im->m_PaletteCount),
+                          4);
+    }
+    tree.SetRedraw(true);
+}
+
+CBfaImage* CBfa::FindImage(const std::string& name) const
+{
+    for (int i = 0; i < m_Images.GetCount(); ++i)
+        if (CText::EqualsNoCase(GetImage(i)->GetName(), name))
+            return GetImage(i);
+    return nullptr;
+}
+
+std::string CBfa::PPMBase(const std::string& chosenPath)
+{
+    std::string name = CText::FileName(chosenPath);
+    std::size_t dot = name.find('.');
+    return dot == std::string::npos ? std::string() : name.substr(0, dot);
+}
+
+std::string CBfa::PPMName(const std::string& base, int index) { return base + "_" + std::to_string(index) + ".ppm"; }
+
+std::string CBfa::PPMPath(const std::string& chosenPath, int index)
+{
+    return Folder(chosenPath) + PPMName(PPMBase(chosenPath), index);
+}
+
+bool CBfa::ExportPPM(const std::string& chosenPath)
+{
+    bool all = true;
+    for (int i = 0; i < m_Images.GetCount(); ++i) {
+        std::string path = PPMPath(chosenPath, i);
+        CByteWriter out;
+        GetImage(i)->WritePPM(out);
+        std::string error;
+        if (!CFileIO::WriteAtomic(path, out.Data(), &error)) {
+            CCoreServices::Out() << "Skipped image " << i << ": " << error << std::endl;
+            all = false;
+        }
+    }
+    return all;
+}
+
+bool CBfa::ImportPPM(const std::string& chosenPath)
+{
+    std::string base = PPMBase(chosenPath);
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(m_Images.GetCount()));
+    for (int i = 0; i < m_Images.GetCount(); ++i)
+        names.push_back(PPMName(base, i));
+    IPrompts& prompts = CCoreServices::Prompts();
+    int index = prompts.ChooseFromList("Import Selector", names, -1);
+    if (index < 0 || index >= m_Images.GetCount())
+        return false;
+    bool reset = prompts.YesNo("Do want to override the color palette");
+    return ImportPPMImage(chosenPath, index, reset);
+}
+
+bool CBfa::ImportPPMImage(const std::string& chosenPath, int index, bool resetPalette)
+{
+    CBfaImage* image = index >= 0 && index < m_Images.GetCount() ? GetImage(index) : nullptr;
+    if (!image)
+        return false;
+    IPrompts& prompts = CCoreServices::Prompts();
+    std::string path = PPMPath(chosenPath, index);
+    std::vector<std::uint8_t> data;
+    if (!CFileIO::ReadAll(path, data)) {
+        prompts.Message(CText::Format("Can't find Image %s", path.c_str()));
+        return false;
+    }
+    CByteReader in(data);
+    std::string magic;
+    int width = -1, height = -1, maximum = -1;
+    CPPMHeaderParser(in).Parse(magic, width, height, maximum);
+    CCoreServices::Out() << "Importing files " << index << " - " << path << std::endl;
+
+    // Nothing changes, not even the palette, unless the whole picture fits.
+    const std::size_t need = static_cast<std::size_t>(image->m_Width) * static_cast<std::size_t>(image->m_Height) * 3;
+    if (magic != "P6") {
+        prompts.Message(CText::Format("Bad Image type in %s", path.c_str()));
+        return false;
+    }
+    if (width != image->m_Width || height != image->m_Height || in.Remaining() < need) {
+        prompts.Message(CText::Format("Bad Image size in %s", path.c_str()));
+        return false;
+    }
+    if (maximum != 255) {
+        prompts.Message(CText::Format("Bad Image maximum value in %s", path.c_str()));
+        return false;
+    }
+    if (resetPalette)
+        image->ResetPalette();
+    image->ReadPPMPixels(in);
+    return true;
+}

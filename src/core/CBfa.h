@@ -1,0 +1,81 @@
+#pragma once
+
+#include "CDisplayItem.h"
+#include "CVector.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CBfaImage;
+
+// A texture archive: a directory of named palettised images. Read whole
+// into memory, written back byte for byte, and exchanged image by image
+// with other programs as binary PPM files.
+class CBfa : public CDisplayItem {
+public:
+    CBfa();
+    ~CBfa() override;
+
+    // Reads the archive; on failure shows "Failed to Open BFA file" and
+    // returns false.
+    bool Open(const std::string& path);
+    // Reads the archive without showing anything; false with the reason in
+    // error when the file cannot be read. IsComplete() tells whether the
+    // data ended early.
+    bool Load(const std::string& path, std::string* error = nullptr);
+    // Reads an archive held in memory. False when the data ends early: the
+    // archive then holds the images (and rows) that were there whole, and
+    // writing it gives a file that reads back the same.
+    bool LoadFromBuffer(const std::vector<std::uint8_t>& data);
+    // Writes the archive safely; on failure shows "Failed to Open BFA file",
+    // leaves the old file as it was and returns false.
+    bool Save(const std::string& path, std::string* error = nullptr);
+    // The file's bytes; writes a "Writing files " line per image to the
+    // output window.
+    std::vector<std::uint8_t> Serialize() const;
+
+    // "Image[%d] %s (%d %d) %d %d %d %d %d" per image under parent.
+    void FillTree(TreeEntry parent, ITreeSink& tree);
+    void ExpandSubTree(ITreeSink&, TreeEntry) override {}
+    // The entry standing for the archive; deleted when the archive goes.
+    void SetTreeEntry(ITreeSink* tree, TreeEntry entry);
+    TreeEntry GetTreeEntry() const { return m_TreeEntry; }
+
+    // Writes every image as base_i.ppm into the folder of chosenPath (base:
+    // its file name up to the first full stop). An image whose file cannot
+    // be written is skipped; false when any was.
+    bool ExportPPM(const std::string& chosenPath);
+    // Asks through the prompts which image to replace ("Import Selector")
+    // and whether to rebuild its palette, then imports. False when nothing
+    // was imported (cancelled, or a failure that was reported).
+    bool ImportPPM(const std::string& chosenPath);
+    // The import itself, for image index from base_index.ppm in the folder
+    // of chosenPath. A file that is missing or does not fit the image leaves
+    // the image unchanged, and the reason is shown.
+    bool ImportPPMImage(const std::string& chosenPath, int index, bool resetPalette);
+
+    // The part of a file name (without folder) before its first full stop.
+    static std::string PPMBase(const std::string& chosenPath);
+    // base + "_" + index + ".ppm"
+    static std::string PPMName(const std::string& base, int index);
+    // Path of image index's PPM file for the name chosen in a file dialog.
+    static std::string PPMPath(const std::string& chosenPath, int index);
+
+    bool IsComplete() const { return m_Complete; }
+    int GetImageCount() const { return m_Images.GetCount(); }
+    CBfaImage* GetImage(int i) const;
+    // First image whose name equals name, ignoring case; null when none.
+    CBfaImage* FindImage(const std::string& name) const;
+
+    // 24 bytes per image: the name, NUL-terminated, and bytes kept as read.
+    std::vector<std::uint8_t> m_Directory;
+    std::uint32_t m_HeaderWord = 0;
+    int m_ImageCount = 0;
+    TreeEntry m_TreeEntry = 0;
+    ITreeSink* m_Tree = nullptr;
+    CVector m_Images{-1};
+    bool m_Complete = true;
+
+    enum { kDirectoryEntrySize = 24 };
+};

@@ -1,0 +1,19 @@
+#include "CTextureArchives.h"
+
+#include "CBfa.h"
+
+CTextureArchives::~CTextureArchives() { m_Archives.RemoveAll(); }
+
+CBfa* CTextureArchives::GetAt(int i) const { return m_Archives.At<CBfa>(i); }
+
+void CTextureArchives::Add(CBfa* archive) { m_Archives.Add(archive); }
+
+void CTextureArchives::AddReference(CBfa* archive) { m_Archives.AddReference(archive); }
+
+CBfaImage* CTextureArchives::FindTexture(const std::string& name) const
+{
+    for (int i = 0; i < m_Archives.GetCount(); ++i)
+        if (CBfaImage* image = GetAt(i)->FindImage(name))
+            return image;
+    return nullptr;
+}
