@@ -126,7 +126,7 @@ int main(int argc, char** argv)
     if (argc < 2)
         return UsageError(std::cerr, "no command given");
     std::string cmd = argv[1];
-    CCliContext ctx{std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr};
+    CCliContext ctx{std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr, {}};
     int rc;
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
         Usage(std::cout);
