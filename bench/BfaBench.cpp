@@ -45,4 +45,4 @@ static void BM_ExportObjLargeTrack(benchmark::State& state)
 }
 BENCHMARK(BM_ExportObjLargeTrack)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+

@@ -1,3 +1,3 @@
-#include <benchmark/benchmark.h>
+#include "CBenchRatios.h"
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return CBenchRatios::RunAll(argc, argv); }

@@ -7,6 +7,7 @@
 #include "CMemoryTree.h"
 #include "CText.h"
 
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -38,7 +39,9 @@ int CBigFileCommands::Tree(const std::string& file, CCliContext& ctx)
 
 int CBigFileCommands::Copy(const std::string& in, const std::string& out, CCliContext& ctx)
 {
-    CBfp bfp(nullptr);
+    auto owned = std::make_unique<CBfp>(nullptr);
+    CBfp& bfp = *owned;
+    ctx.keepUntilExit.push_back(std::move(owned));
     if (!LoadOrFail(bfp, in, ctx))
         return kExitFailure;
     std::string error;

@@ -10,9 +10,20 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 
 namespace {
+// A keep object that lives until the tool ends: its many small objects are
+// not freed one by one just before the process exits.
+CBfpKeep& LongLived(CCliContext& ctx)
+{
+    auto owned = std::make_unique<CBfpKeep>();
+    CBfpKeep& keep = *owned;
+    ctx.keepUntilExit.push_back(std::move(owned));
+    return keep;
+}
+
 bool LoadOrFail(CBfpKeep& keep, const std::string& file, CCliContext& ctx)
 {
     std::string error;
@@ -57,7 +68,7 @@ int ExportCsv(CCliContext& ctx)
 {
     if (ctx.args.size() != 2)
         return Usage(ctx, "export-csv needs KEEP and OUT");
-    CBfpKeep keep;
+    CBfpKeep& keep = LongLived(ctx);
     if (!LoadOrFail(keep, ctx.args[0], ctx))
         return kExitFailure;
     if (!keep.HasAILines()) {
@@ -79,7 +90,7 @@ int RemoveSections(CCliContext& ctx)
         return Usage(ctx, "ai-remove needs KEEP FROM TO OUT");
     if (!ParseInt(ctx.args[1], from) || !ParseInt(ctx.args[2], to))
         return Usage(ctx, "FROM and TO must be whole numbers");
-    CBfpKeep keep;
+    CBfpKeep& keep = LongLived(ctx);
     if (!LoadOrFail(keep, ctx.args[0], ctx))
         return kExitFailure;
     if (!keep.HasAILines()) {
@@ -97,7 +108,7 @@ int InsertSections(CCliContext& ctx)
         return Usage(ctx, "ai-insert needs KEEP INDEX COUNT OUT");
     if (!ParseInt(ctx.args[1], index) || !ParseInt(ctx.args[2], count))
         return Usage(ctx, "INDEX and COUNT must be whole numbers");
-    CBfpKeep keep;
+    CBfpKeep& keep = LongLived(ctx);
     if (!LoadOrFail(keep, ctx.args[0], ctx))
         return kExitFailure;
     CBfpKeep::AddCheck check = keep.CheckAddAISections(index, count);
@@ -116,7 +127,7 @@ int CopyBest(CCliContext& ctx)
         return Usage(ctx, "ai-copy-best needs KEEP TARGET OUT");
     if (!ParseInt(ctx.args[1], target) || (target != 2 && target != 3))
         return Usage(ctx, "TARGET must be 2 (overtaking line) or 3 (back markers line)");
-    CBfpKeep keep;
+    CBfpKeep& keep = LongLived(ctx);
     if (!LoadOrFail(keep, ctx.args[0], ctx))
         return kExitFailure;
     keep.CopyBestLine(target);
@@ -142,7 +153,7 @@ int CKeepCommands::Tree(const std::string& file, CCliContext& ctx)
 
 int CKeepCommands::Copy(const std::string& in, const std::string& out, CCliContext& ctx)
 {
-    CBfpKeep keep;
+    CBfpKeep& keep = LongLived(ctx);
     if (!LoadOrFail(keep, in, ctx))
         return kExitFailure;
     return SaveOrFail(keep, out, ctx) ? kExitOk : kExitFailure;
@@ -150,7 +161,7 @@ int CKeepCommands::Copy(const std::string& in, const std::string& out, CCliConte
 
 int CKeepCommands::Info(const std::string& file, CCliContext& ctx)
 {
-    CBfpKeep keep;
+    CBfpKeep& keep = LongLived(ctx);
     if (!LoadOrFail(keep, file, ctx))
         return kExitFailure;
     std::ostream& o = ctx.out;

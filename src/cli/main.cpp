@@ -9,6 +9,10 @@
 #include "CStreamPrompts.h"
 #include "CSynthGame.h"
 
+#include "CObjectPool.h"
+
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -122,7 +126,7 @@ int main(int argc, char** argv)
     if (argc < 2)
         return UsageError(std::cerr, "no command given");
     std::string cmd = argv[1];
-    CCliContext ctx{std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr};
+    CCliContext ctx{std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr, {}};
     int rc;
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
         Usage(std::cout);
@@ -140,9 +144,17 @@ int main(int argc, char** argv)
             rc = UsageError(std::cerr, "unknown command " + cmd);
     }
     std::cout.flush();
+    std::cerr.flush();
     if (!std::cout) {
         std::cerr << "error: cannot write the output" << std::endl;
-        return kExitFailure;
+        rc = kExitFailure;
     }
+#if defined(ZELKA_POOL_DISABLED)
+    // Sanitizer builds free everything, so that leaks are still found.
+    ctx.keepUntilExit.clear();
     return rc;
+#else
+    std::fflush(nullptr);
+    std::_Exit(rc);
+#endif
 }

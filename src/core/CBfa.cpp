@@ -197,7 +197,7 @@ std::vector<std::uint8_t> CBfa::Serialize() const
         log << "Writing files " << i << " - " << image->GetName() << std::endl;
         image->Write(out);
     }
-    return std::move(out.Data());
+    return out.Take();
 }
 
 bool CBfa::Save(const std::string& path, std::string* error)

@@ -111,9 +111,8 @@ void CBfaImage::WritePPM(CByteWriter& out) const
 void CBfaImage::WritePPMPixels(CByteWriter& out) const
 {
     const std::size_t count = static_cast<std::size_t>(m_Width) * static_cast<std::size_t>(m_Height);
-    std::vector<std::uint8_t>& data = out.Data();
-    std::size_t at = data.size();
-    data.resize(at + count * 3);
+    std::uint8_t* data = out.Append(count * 3);
+    std::size_t at = 0;
     const std::uint8_t* src = m_RGBA.data();
     for (std::size_t i = 0; i < count; ++i, src += 4, at += 3) {
         data[at] = src[0];

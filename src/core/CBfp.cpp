@@ -3,7 +3,9 @@
 #include "CByteReader.h"
 #include "CByteWriter.h"
 #include "CCoreServices.h"
+#include "CAtomicFile.h"
 #include "CFileIO.h"
+#include "CMappedFile.h"
 #include "CM3d.h"
 #include "CText.h"
 #include "CVertex.h"
@@ -55,20 +57,23 @@ void CBfp::SetTreeEntry(ITreeSink* tree, TreeEntry entry)
 
 bool CBfp::Load(const std::string& path, std::string* error)
 {
-    std::vector<std::uint8_t> data;
+    CMappedFile file;
     m_SingleModel = 0;
-    if (!CFileIO::ReadAll(path, data, error))
+    if (!file.Open(path, error))
         return false;
-    LoadFromBuffer(data);
+    LoadFromBuffer(file.Data(), file.Size());
     return true;
 }
 
-void CBfp::LoadFromBuffer(const std::vector<std::uint8_t>& data)
+void CBfp::LoadFromBuffer(const std::vector<std::uint8_t>& data) { LoadFromBuffer(data.data(), data.size()); }
+
+void CBfp::LoadFromBuffer(const std::uint8_t* data, std::size_t size)
 {
     m_SingleModel = 0;
     m_Trailer.clear();
-    CByteReader in(data);
-    if (data.size() >= 4 && data[0] == 0x4D && data[1] == 0x33 && data[2] == 0x44 && data[3] == 0x00) {
+    m_LoadedSize = size;
+    CByteReader in(data, size);
+    if (size >= 4 && data[0] == 0x4D && data[1] == 0x33 && data[2] == 0x44 && data[3] == 0x00) {
         CM3d* model = new CM3d(m_Document, 0);
         bool complete = model->Read(in);
         m_Models.Add(model);
@@ -118,6 +123,13 @@ void CBfp::ApplyViewFlags()
 std::vector<std::uint8_t> CBfp::Serialize() const
 {
     CByteWriter out;
+    out.Reserve(m_LoadedSize + 64);
+    Write(out);
+    return out.Take();
+}
+
+void CBfp::Write(CByteWriter& out) const
+{
     if (m_SingleModel) {
         if (CM3d* model = m_Models.At<CM3d>(0))
             model->Write(out);
@@ -129,13 +141,21 @@ std::vector<std::uint8_t> CBfp::Serialize() const
         }
     }
     out.WriteBytes(m_Trailer);
-    return std::move(out.Data());
 }
 
 bool CBfp::Save(const std::string& path, std::string* error)
 {
     std::string why;
-    if (!CFileIO::WriteAtomic(path, Serialize(), &why)) {
+    CAtomicFile file;
+    bool ok = file.Open(path, &why);
+    if (ok) {
+        CByteWriter out;
+        out.SetSink(&file);
+        Write(out);
+        out.Flush();
+        ok = file.Commit(&why); // fails with the reason when a write failed
+    }
+    if (!ok) {
         if (error)
             *error = why;
         CCoreServices::Prompts().Message("Failed to Save BFP file");
@@ -174,6 +194,8 @@ void CBfp::ProximityEdit(const CVertex& point, double x, double y, double z)
     for (int i = 0; i < m_Models.GetCount(); ++i)
         m_Models.At<CM3d>(i)->ProximityEdit(from, x, y, z);
 }
+
+CM3d* CBfp::GetModel(int i) const { return m_Models.At<CM3d>(i); }
 
 std::string CBfp::ExportObj(int* faces) const
 {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class CByteWriter;
 class CM3d;
 class CVertex;
 class IDocumentLink;
@@ -23,12 +24,14 @@ public:
     bool Load(const std::string& path, std::string* error = nullptr);
     // Reads a big file held in memory.
     void LoadFromBuffer(const std::vector<std::uint8_t>& data);
+    void LoadFromBuffer(const std::uint8_t* data, std::size_t size);
     // The objects file of a track set: read nothing, only be listed.
     void LoadFree(const std::string& /*path*/) {}
     // Writes the big file safely; on failure shows "Failed to Save BFP file",
     // leaves the old file as it was and returns false.
     bool Save(const std::string& path, std::string* error = nullptr);
     std::vector<std::uint8_t> Serialize() const;
+    void Write(CByteWriter& out) const;
 
     void FillTree(TreeEntry entry, ITreeSink& tree);
     void ExpandSubTree(ITreeSink&, TreeEntry) override {}
@@ -51,7 +54,7 @@ public:
     static const char* RoleName(int position);
 
     int GetModelCount() const { return m_Models.GetCount(); }
-    CM3d* GetModel(int i) const { return m_Models.At<CM3d>(i); }
+    CM3d* GetModel(int i) const;
 
     CVector m_Models{-1};
     TreeEntry m_TreeEntry = 0;
@@ -72,4 +75,6 @@ public:
     // Bytes after the last model (a terminating zero word and whatever
     // follows it), written back as they were.
     std::vector<std::uint8_t> m_Trailer;
+    // Size of the file last read, to size the output buffer.
+    std::size_t m_LoadedSize = 0;
 };

@@ -1,11 +1,13 @@
 #include "CBfpKeep.h"
 
 #include "CAIItem.h"
+#include "CAtomicFile.h"
 #include "CByteReader.h"
 #include "CByteWriter.h"
 #include "CCoreServices.h"
 #include "CDataPair.h"
 #include "CFileIO.h"
+#include "CMappedFile.h"
 #include "CFixedPoint.h"
 #include "CPolygon.h"
 #include "CText.h"
@@ -46,6 +48,21 @@ const FlagKey kFlags[] = {
 };
 
 double Fixed(std::int32_t v) { return CFixedPoint::ToDouble(v); }
+
+void PutU16(std::uint8_t* d, int v)
+{
+    d[0] = static_cast<std::uint8_t>(v & 0xFF);
+    d[1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+}
+
+void PutS32(std::uint8_t* d, std::int32_t v)
+{
+    std::uint32_t u = static_cast<std::uint32_t>(v);
+    d[0] = static_cast<std::uint8_t>(u & 0xFF);
+    d[1] = static_cast<std::uint8_t>((u >> 8) & 0xFF);
+    d[2] = static_cast<std::uint8_t>((u >> 16) & 0xFF);
+    d[3] = static_cast<std::uint8_t>(u >> 24);
+}
 
 std::int32_t Word32(const std::vector<std::uint8_t>& bytes, std::size_t at)
 {
@@ -185,10 +202,10 @@ void CBfpKeep::Clear()
 
 bool CBfpKeep::Load(const std::string& path, std::string* error)
 {
-    std::vector<std::uint8_t> data;
-    if (!CFileIO::ReadAll(path, data, error))
+    CMappedFile file;
+    if (!file.Open(path, error))
         return false;
-    LoadFromBuffer(data);
+    LoadFromBuffer(file.Data(), file.Size());
     return true;
 }
 
@@ -476,34 +493,59 @@ void CBfpKeep::ComputeBounds()
 // ---------------------------------------------------------------------------
 // Writing
 
-std::vector<std::uint8_t> CBfpKeep::Serialize(int* newAISize)
+std::size_t CBfpKeep::EstimateSize() const
 {
-    CByteWriter out;
     std::size_t estimate = 4096 + static_cast<std::size_t>(m_Points.GetCount()) * 12 +
                            static_cast<std::size_t>(m_Triangles.GetCount()) * 8 + m_CameraRecords.size() +
-                           m_PitLaneRecords.size() + m_Trailer.size() +
-                           static_cast<std::size_t>(m_WallItems.GetCount()) * CWallItem::kFileSize;
+                           m_PitLaneRecords.size() + m_Trailer.size() + m_PhysicalSkipped.size() +
+                           m_AISkipped.size() + static_cast<std::size_t>(m_WallItems.GetCount()) * CWallItem::kFileSize;
     for (int i = 0; i < m_Lines.GetCount(); ++i)
         estimate += static_cast<std::size_t>(m_Lines.At<CWall>(i)->GetCount()) * 8;
     estimate += static_cast<std::size_t>(m_AIItems.GetCount()) * CAIItem::kFileSize;
-    out.Reserve(estimate);
+    return estimate;
+}
 
-    WritePhysical(out);
-    int aiSize = WriteAI(out);
+std::vector<std::uint8_t> CBfpKeep::Serialize(int* newAISize)
+{
+    CByteWriter out;
+    out.Reserve(EstimateSize());
+    int aiSize = Write(out);
     if (newAISize)
         *newAISize = aiSize;
+    return out.Take();
+}
+
+int CBfpKeep::Write(CByteWriter& out)
+{
+    // The physical section starts the file. Its contents go straight out,
+    // unless they ran into the AI data when read: then only the bytes up to
+    // the section's stated end are written here.
+    if (m_PhysicalOverrun == 0) {
+        WritePhysical(out);
+    } else {
+        CByteWriter section;
+        WritePhysical(section);
+        const std::vector<std::uint8_t>& bytes = section.Data();
+        out.WriteBytes(bytes.data(), std::min(bytes.size(), SectionEnd(0, m_PhysicalSize)));
+    }
+    // The AI section is built apart: its size is known only at its end.
+    CByteWriter ai;
+    int aiSize = WriteAI(ai);
+    out.WriteBytes(ai.Data());
     out.WriteS32(m_CameraSize);
     out.WriteBytes(m_CameraRecords);
     out.WriteS32(m_PitLaneSize);
     out.WriteBytes(m_PitLaneRecords);
     WriteBoundary(out);
     out.WriteBytes(m_Trailer);
-    return std::move(out.Data());
+    return aiSize;
 }
 
 void CBfpKeep::WritePhysical(CByteWriter& out) const
 {
-    std::size_t start = out.Size();
+    // The section starts at offset 0 of the file; the writer may stream, so
+    // the position for the pad word is counted here.
+    std::size_t written = 24;
     out.WriteS32(m_PhysicalSize);
     for (int w : m_HeaderWords)
         out.WriteU16(w);
@@ -515,47 +557,46 @@ void CBfpKeep::WritePhysical(CByteWriter& out) const
         for (const auto& record : table) {
             out.WriteU16(record->m_A);
             out.WriteU16(record->m_B);
-            for (int k = 0; k < record->m_Pairs.GetCount(); ++k) {
+            const int pairs = record->m_Pairs.GetCount();
+            for (int k = 0; k < pairs; ++k) {
                 const CDataPair* pair = record->m_Pairs.At<CDataPair>(k);
                 out.WriteU16(pair->m_C);
                 out.WriteU16(pair->m_D);
             }
+            written += 4 + 4 * static_cast<std::size_t>(pairs);
         }
     }
     out.WriteU16(m_PointCount);
     out.WriteU16(m_PointWord);
-    int points = std::min(m_PointCount, m_Points.GetCount());
+    const int points = std::min(m_PointCount, m_Points.GetCount());
     for (int i = 0; i < points; ++i) {
         const CVertex* p = m_Points.At<CVertex>(i);
-        out.WriteS32(CFixedPoint::FromDouble(p->m_X));
-        out.WriteS32(CFixedPoint::FromDouble(p->m_Z));
-        out.WriteS32(CFixedPoint::FromDouble(p->m_Y));
+        std::uint8_t* d = out.Append(12);
+        PutS32(d, CFixedPoint::FromDouble(p->m_X));
+        PutS32(d + 4, CFixedPoint::FromDouble(p->m_Z));
+        PutS32(d + 8, CFixedPoint::FromDouble(p->m_Y));
     }
     out.WriteU16(m_TriangleCount);
     out.WriteU16(m_TriangleWord);
-    int triangles = std::min(m_TriangleCount, m_Triangles.GetCount());
+    const int triangles = std::min(m_TriangleCount, m_Triangles.GetCount());
     for (int i = 0; i < triangles; ++i) {
         const CPolygon* t = m_Triangles.At<CPolygon>(i);
-        out.WriteU16(t->m_P1);
-        out.WriteU16(t->m_P2);
-        out.WriteU16(t->m_P3);
-        out.WriteU16(t->m_SurfaceType);
+        std::uint8_t* d = out.Append(8);
+        PutU16(d, t->m_P1);
+        PutU16(d + 2, t->m_P2);
+        PutU16(d + 4, t->m_P3);
+        PutU16(d + 6, t->m_SurfaceType);
     }
     out.WriteU16(m_IndexCount);
     for (std::uint16_t v : m_IndexTable)
         out.WriteU16(v);
     out.WriteU16(m_EndOfSubFile1_1);
     out.WriteU16(m_EndOfSubFile1_2);
-    if (out.Size() % 4 != 0)
+    written += 4 + 12 * static_cast<std::size_t>(points) + 4 + 8 * static_cast<std::size_t>(triangles) + 2 +
+               2 * m_IndexTable.size() + 4;
+    if (written % 4 != 0)
         out.WriteU16(m_PadWord);
     out.WriteBytes(m_PhysicalSkipped);
-    if (m_PhysicalOverrun > 0) {
-        // The contents ran into the next section when read; those bytes are
-        // written with that section.
-        std::size_t end = SectionEnd(start, m_PhysicalSize);
-        if (out.Size() > end)
-            out.Data().resize(end);
-    }
 }
 
 void CBfpKeep::WriteLine(CByteWriter& out, const CWall* line, int limit)
@@ -565,16 +606,17 @@ void CBfpKeep::WriteLine(CByteWriter& out, const CWall* line, int limit)
     int n = std::min(line->GetCount(), limit);
     for (int i = 0; i < n; ++i) {
         const CVertex* p = line->m_Points.At<CVertex>(i);
-        out.WriteS32(CFixedPoint::FromDouble(p->m_X));
-        out.WriteS32(CFixedPoint::FromDouble(p->m_Y));
+        std::uint8_t* d = out.Append(8);
+        PutS32(d, CFixedPoint::FromDouble(p->m_X));
+        PutS32(d + 4, CFixedPoint::FromDouble(p->m_Y));
     }
 }
 
 int CBfpKeep::WriteAI(CByteWriter& out)
 {
+    // out holds this section only.
     if (CWall* first = GetLine(0))
         m_AIHeader[3] = first->GetCount();
-    std::size_t start = out.Size();
     out.WriteS32(m_AISize);
     for (int w : m_AIHeader)
         out.WriteU16(w);
@@ -615,14 +657,16 @@ int CBfpKeep::WriteAI(CByteWriter& out)
     for (std::uint32_t v : m_AITable)
         out.WriteU32(v);
     out.WriteBytes(m_AISkipped);
+    std::size_t size = out.Size() - 4;
     if (m_AIOverrun > 0) {
         // The contents ran into the camera section when read; those bytes
         // are written with that section.
-        std::size_t body = out.Size() - start - 4;
-        out.Data().resize(out.Size() - std::min(m_AIOverrun, body));
+        size -= std::min(m_AIOverrun, size);
+        std::vector<std::uint8_t> bytes = out.Take();
+        bytes.resize(size + 4);
+        out.WriteBytes(bytes);
     }
-    std::size_t size = out.Size() - start - 4;
-    out.PatchU32(start, static_cast<std::uint32_t>(size));
+    out.PatchU32(0, static_cast<std::uint32_t>(size));
     return static_cast<int>(size);
 }
 
@@ -641,11 +685,23 @@ void CBfpKeep::WriteBoundary(CByteWriter& out) const
 
 bool CBfpKeep::Save(const std::string& path, std::string* error)
 {
-    int newSize = 0;
-    std::vector<std::uint8_t> bytes = Serialize(&newSize);
-    CCoreServices::Prompts().Message(CText::Format("Unk2=%d Size=%d", m_AISize, newSize));
     std::string why;
-    if (!CFileIO::WriteAtomic(path, bytes, &why)) {
+    CAtomicFile file;
+    bool ok = file.Open(path, &why);
+    int newSize = 0;
+    if (ok) {
+        // The bytes stream into the temporary file as they are made.
+        CByteWriter out;
+        out.SetSink(&file);
+        newSize = Write(out);
+        out.Flush();
+    } else {
+        Serialize(&newSize);
+    }
+    CCoreServices::Prompts().Message(CText::Format("Unk2=%d Size=%d", m_AISize, newSize));
+    if (ok)
+        ok = file.Commit(&why); // fails with the reason when a write failed
+    if (!ok) {
         if (error)
             *error = why;
         CCoreServices::Prompts().Message("Failed to Save Keep file");

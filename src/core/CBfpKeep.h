@@ -2,6 +2,7 @@
 
 #include "CDisplayItem.h"
 #include "CVector.h"
+#include "CPolygon.h"
 #include "CVertex.h"
 
 #include <array>
@@ -13,7 +14,6 @@
 
 class CByteReader;
 class CByteWriter;
-class CPolygon;
 class CWall;
 class CWallItem;
 
@@ -254,7 +254,11 @@ private:
     void ReadRows(CByteReader& in, int count, std::vector<Row>& rows);
     std::size_t Fit(CByteReader& in, std::size_t count, std::size_t recordSize);
 
+    std::size_t EstimateSize() const;
+    // Writes the whole file; returns the AI section's new size.
+    int Write(CByteWriter& out);
     void WritePhysical(CByteWriter& out) const;
+    // Into a writer of its own, which then holds the section only.
     int WriteAI(CByteWriter& out);
     void WriteBoundary(CByteWriter& out) const;
     static void WriteLine(CByteWriter& out, const CWall* line, int limit);

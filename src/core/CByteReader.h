@@ -13,10 +13,41 @@ public:
     CByteReader(const std::uint8_t* data, std::size_t size) : m_Data(data), m_Size(size) {}
     explicit CByteReader(const std::vector<std::uint8_t>& data) : m_Data(data.data()), m_Size(data.size()) {}
 
-    std::uint8_t ReadByte();
-    std::uint16_t ReadU16();
-    std::int16_t ReadS16();
-    std::uint32_t ReadU32();
+    std::uint8_t ReadByte()
+    {
+        if (m_Size - m_Pos < 1)
+            return Short();
+        return m_Data[m_Pos++];
+    }
+    std::uint16_t ReadU16()
+    {
+        if (m_Size - m_Pos < 2)
+            return Short();
+        const std::uint8_t* p = m_Data + m_Pos;
+        m_Pos += 2;
+        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    }
+    // The next n bytes, or null (and the position at the end) when fewer remain.
+    const std::uint8_t* Take(std::size_t n)
+    {
+        if (m_Size - m_Pos < n) {
+            Short();
+            return nullptr;
+        }
+        const std::uint8_t* p = m_Data + m_Pos;
+        m_Pos += n;
+        return p;
+    }
+    std::int16_t ReadS16() { return static_cast<std::int16_t>(ReadU16()); }
+    std::uint32_t ReadU32()
+    {
+        if (m_Size - m_Pos < 4)
+            return Short();
+        const std::uint8_t* p = m_Data + m_Pos;
+        m_Pos += 4;
+        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    }
     std::int32_t ReadS32() { return static_cast<std::int32_t>(ReadU32()); }
     // Copies n bytes (fewer at the end of the buffer, the rest zero).
     void ReadBytes(void* dest, std::size_t n);
@@ -37,7 +68,13 @@ public:
     std::size_t FitCount(std::size_t count, std::size_t recordSize) const;
 
 private:
-    bool Need(std::size_t n);
+    // A read past the end: the position goes to the end and the value is 0.
+    std::uint8_t Short()
+    {
+        m_Pos = m_Size;
+        m_Truncated = true;
+        return 0;
+    }
 
     const std::uint8_t* m_Data;
     std::size_t m_Size;

@@ -1,32 +1,58 @@
 #include "CByteWriter.h"
 
-void CByteWriter::WriteU16(int v)
+#include "CAtomicFile.h"
+#include "CMemoryHints.h"
+
+void CByteWriter::SetSink(CAtomicFile* file)
 {
-    std::uint16_t u = static_cast<std::uint16_t>(v & 0xFFFF);
-    m_Data.push_back(static_cast<std::uint8_t>(u & 0xFF));
-    m_Data.push_back(static_cast<std::uint8_t>(u >> 8));
+    m_Sink = file;
+    m_SinkFailed = false;
 }
 
-void CByteWriter::WriteU32(std::uint32_t v)
+bool CByteWriter::Flush()
 {
-    m_Data.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    m_Data.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-    m_Data.push_back(static_cast<std::uint8_t>((v >> 16) & 0xFF));
-    m_Data.push_back(static_cast<std::uint8_t>((v >> 24) & 0xFF));
+    if (!m_Sink)
+        return true;
+    if (m_Used && !m_Sink->Write(m_Buf.data(), m_Used))
+        m_SinkFailed = true;
+    m_Used = 0;
+    return !m_SinkFailed;
 }
 
-void CByteWriter::WriteBytes(const void* data, std::size_t n)
+void CByteWriter::MakeRoom(std::size_t n)
 {
-    const std::uint8_t* p = static_cast<const std::uint8_t*>(data);
-    m_Data.insert(m_Data.end(), p, p + n);
+    const std::size_t kChunk = std::size_t(1) << 20;
+    if (m_Sink && m_Used) {
+        Flush();
+        if (m_Buf.size() >= n)
+            return;
+    }
+    if (m_Sink && n < kChunk && m_Buf.size() < kChunk) {
+        Reserve(kChunk);
+        return;
+    }
+    std::size_t want = m_Used + n;
+    std::size_t size = m_Buf.size() < 256 ? 256 : m_Buf.size();
+    while (size < want)
+        size *= 2;
+    Reserve(size);
 }
 
 void CByteWriter::PatchU32(std::size_t pos, std::uint32_t v)
 {
-    if (pos + 4 > m_Data.size())
+    if (pos + 4 > m_Used)
         return;
-    m_Data[pos] = static_cast<std::uint8_t>(v & 0xFF);
-    m_Data[pos + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
-    m_Data[pos + 2] = static_cast<std::uint8_t>((v >> 16) & 0xFF);
-    m_Data[pos + 3] = static_cast<std::uint8_t>((v >> 24) & 0xFF);
+    m_Buf[pos] = static_cast<std::uint8_t>(v & 0xFF);
+    m_Buf[pos + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+    m_Buf[pos + 2] = static_cast<std::uint8_t>((v >> 16) & 0xFF);
+    m_Buf[pos + 3] = static_cast<std::uint8_t>((v >> 24) & 0xFF);
+}
+
+void CByteWriter::Reserve(std::size_t n)
+{
+    if (n <= m_Buf.size())
+        return;
+    m_Buf.reserve(n);
+    CMemoryHints::PreferHugePages(m_Buf.data() + m_Buf.size(), m_Buf.capacity() - m_Buf.size());
+    m_Buf.resize(n);
 }

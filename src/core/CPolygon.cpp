@@ -2,43 +2,48 @@
 
 #include "CByteReader.h"
 #include "CByteWriter.h"
+#include "CLittleEndian.h"
 #include "CText.h"
 
 void CPolygon::Read(CByteReader& in)
 {
-    m_Lead = in.ReadU16();
-    m_P1 = in.ReadU16();
-    m_P2 = in.ReadU16();
-    m_P3 = in.ReadU16();
-    m_Texture = in.ReadU16();
+    const std::uint8_t* p = in.Take(24);
+    if (!p)
+        return;
+    m_Lead = CLittleEndian::U16(p);
+    m_P1 = CLittleEndian::U16(p + 2);
+    m_P2 = CLittleEndian::U16(p + 4);
+    m_P3 = CLittleEndian::U16(p + 6);
+    m_Texture = CLittleEndian::U16(p + 8);
     // The first colour is stored green, blue, red, fourth.
-    m_Col1[1] = in.ReadByte();
-    m_Col1[2] = in.ReadByte();
-    m_Col1[0] = in.ReadByte();
-    m_Col1[3] = in.ReadByte();
-    for (std::uint8_t& b : m_Col2)
-        b = in.ReadByte();
-    for (std::uint8_t& b : m_Col3)
-        b = in.ReadByte();
-    m_Unk5 = in.ReadU16();
+    m_Col1[1] = p[10];
+    m_Col1[2] = p[11];
+    m_Col1[0] = p[12];
+    m_Col1[3] = p[13];
+    for (int i = 0; i < 4; ++i) {
+        m_Col2[i] = p[14 + i];
+        m_Col3[i] = p[18 + i];
+    }
+    m_Unk5 = CLittleEndian::U16(p + 22);
 }
 
 void CPolygon::Write(CByteWriter& out) const
 {
-    out.WriteU16(m_Lead);
-    out.WriteU16(m_P1);
-    out.WriteU16(m_P2);
-    out.WriteU16(m_P3);
-    out.WriteU16(m_Texture);
-    out.WriteByte(m_Col1[1]);
-    out.WriteByte(m_Col1[2]);
-    out.WriteByte(m_Col1[0]);
-    out.WriteByte(m_Col1[3]);
-    for (std::uint8_t b : m_Col2)
-        out.WriteByte(b);
-    for (std::uint8_t b : m_Col3)
-        out.WriteByte(b);
-    out.WriteU16(m_Unk5);
+    std::uint8_t* p = out.Append(24);
+    CLittleEndian::Put16(p, m_Lead);
+    CLittleEndian::Put16(p + 2, m_P1);
+    CLittleEndian::Put16(p + 4, m_P2);
+    CLittleEndian::Put16(p + 6, m_P3);
+    CLittleEndian::Put16(p + 8, m_Texture);
+    p[10] = m_Col1[1];
+    p[11] = m_Col1[2];
+    p[12] = m_Col1[0];
+    p[13] = m_Col1[3];
+    for (int i = 0; i < 4; ++i) {
+        p[14 + i] = m_Col2[i];
+        p[18 + i] = m_Col3[i];
+    }
+    CLittleEndian::Put16(p + 22, m_Unk5);
 }
 
 std::string CPolygon::GetLabel() const

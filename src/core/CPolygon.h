@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CDisplayItem.h"
+#include "CObjectPool.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,10 @@ public:
 
     std::string GetLabel() const;
     void ExpandSubTree(ITreeSink&, TreeEntry) override {}
+
+    // Tracks hold these by the hundred thousand: allocate them from a pool.
+    static void* operator new(std::size_t n) { return CObjectPool<sizeof(CPolygon)>::Allocate(n); }
+    static void operator delete(void* p, std::size_t n) { CObjectPool<sizeof(CPolygon)>::Free(p, n); }
 
     std::uint16_t m_P3 = 0;
     std::uint16_t m_P1 = 0;

@@ -367,7 +367,7 @@ std::vector<std::uint8_t> WriteArchive(std::vector<Picture>& pictures, std::uint
         for (int y = p.h - 1; y >= 0; --y)
             out.WriteBytes(p.pixels.data() + static_cast<std::size_t>(y) * p.w, static_cast<std::size_t>(p.w));
     }
-    return std::move(out.Data());
+    return out.Take();
 }
 
 Picture TrackPicture(const std::string& name, int w, int h, std::uint32_t seed)
@@ -465,7 +465,7 @@ std::vector<std::uint8_t> CSynthImages::MakeDamageFile()
             int v = part % 5 == 4 ? 0x8000 | (part << 4) | level : level * 1000 + part * 13;
             out.WriteU16(v);
         }
-    return std::move(out.Data());
+    return out.Take();
 }
 
 std::vector<std::uint8_t> CSynthImages::MakeLapFile()
@@ -503,5 +503,5 @@ std::vector<std::uint8_t> CSynthImages::MakeLapFile()
         out.WriteS32(3 + (i % 100) / 40); // gear
         out.WriteS32(0);
     }
-    return std::move(out.Data());
+    return out.Take();
 }

@@ -121,19 +121,15 @@ std::vector<std::uint8_t> Keep(const Plan& plan)
     out.WriteU16(0x10);
     out.WriteU16(0x20);
     out.WriteU16(plan.along); // m_DRows
-    std::size_t numBlocksAt = out.Size();
-    for (int t = 0; t < 4; ++t)
-        out.WriteU16(0);
-    out.WriteU16(0x1234);
+    CByteWriter blocks;
     int counts[4];
     for (int t = 0; t < 4; ++t)
-        BlockTable(out, t, plan.longRun, rnd, counts[t]);
+        BlockTable(blocks, t, plan.longRun, rnd, counts[t]);
     // Table 2's count is not a multiple of 16: 40 for 2 records and so on.
-    for (int t = 0; t < 4; ++t) {
-        int value = counts[t] * 16 + (t == 1 ? 8 : 0);
-        out.Data()[numBlocksAt + 2 * t] = static_cast<std::uint8_t>(value & 0xFF);
-        out.Data()[numBlocksAt + 2 * t + 1] = static_cast<std::uint8_t>(value >> 8);
-    }
+    for (int t = 0; t < 4; ++t)
+        out.WriteU16(counts[t] * 16 + (t == 1 ? 8 : 0));
+    out.WriteU16(0x1234);
+    out.WriteBytes(blocks.Data());
 
     const int points = plan.across * plan.along;
     out.WriteU16(points);
@@ -302,7 +298,7 @@ std::vector<std::uint8_t> Keep(const Plan& plan)
         out.WriteU16(0);
         out.WriteU16(i & 0xFF);
     }
-    return std::move(out.Data());
+    return out.Take();
 }
 
 } // namespace

@@ -310,7 +310,8 @@ Model MakePlaced(bool large, const std::string& name, const std::string& texture
     m.blocks.push_back(Root());
     auto pos = [&](int i, int j) {
         double a = 2.0 * kPi * i / cells;
-        double rr = radius * (1.0 - static_cast<double>(j) / cells);
+        // A small flat top, so that no triangle collapses to a line.
+        double rr = radius * (1.0 - 0.9 * j / cells);
         return Vtx{rr * std::cos(a), rr * std::sin(a), height * j / cells, UV(static_cast<double>(i) / cells),
                    UV(static_cast<double>(j) / cells)};
     };
@@ -381,7 +382,7 @@ std::vector<std::uint8_t> CSynthModels::MakeTrackBigFile(Size size)
         WriteModel(out, m);
     }
     out.WriteU32(0); // terminating word
-    return std::move(out.Data());
+    return out.Take();
 }
 
 std::vector<std::uint8_t> CSynthModels::MakeCarModel()
@@ -409,5 +410,5 @@ std::vector<std::uint8_t> CSynthModels::MakeCarModel()
         }
     CByteWriter out;
     WriteModel(out, m);
-    return std::move(out.Data());
+    return out.Take();
 }

@@ -19,17 +19,12 @@ CVector::~CVector()
 
 int CVector::LiveInstances() { return g_liveVectors.load(); }
 
-void CVector::Append(CObject* object, bool owned) { m_Entries.push_back(Entry{object, owned}); }
-
-void CVector::Add(CObject* object) { Append(object, true); }
-
-void CVector::AddReference(CObject* object) { Append(object, false); }
 
 void CVector::InsertAfter(CObject* key, CObject* object)
 {
     int at = IndexOf(key);
     if (at < 0) {
-        Append(object, true);
+        Add(object);
         return;
     }
     m_Entries.insert(m_Entries.begin() + at + 1, Entry{object, true});
@@ -91,13 +86,6 @@ void CVector::RemoveAll()
     for (const Entry& e : entries)
         if (e.owned)
             delete e.object;
-}
-
-CObject* CVector::GetAt(int position) const
-{
-    if (position < 0 || position >= GetCount())
-        return nullptr;
-    return m_Entries[static_cast<std::size_t>(position)].object;
 }
 
 bool CVector::IsOwnedAt(int position) const

@@ -16,8 +16,8 @@ public:
     CVector(const CVector&) = delete;
     CVector& operator=(const CVector&) = delete;
 
-    void Add(CObject* object);
-    void AddReference(CObject* object);
+    void Add(CObject* object) { m_Entries.push_back(Entry{object, true}); }
+    void AddReference(CObject* object) { m_Entries.push_back(Entry{object, false}); }
     // Inserts an owned entry directly after the first entry holding key;
     // appends when no entry holds it.
     void InsertAfter(CObject* key, CObject* object);
@@ -34,7 +34,12 @@ public:
     void RemoveAll();
 
     int GetCount() const { return static_cast<int>(m_Entries.size()); }
-    CObject* GetAt(int position) const;
+    CObject* GetAt(int position) const
+    {
+        if (position < 0 || position >= GetCount())
+            return nullptr;
+        return m_Entries[static_cast<std::size_t>(position)].object;
+    }
     CObject* GetFirst() const;
     CObject* GetLast() const;
     int IndexOf(const CObject* object) const;
@@ -54,7 +59,6 @@ private:
         CObject* object;
         bool owned;
     };
-    void Append(CObject* object, bool owned);
     int TakeOut(const CObject* object, bool deleteOwned);
 
     std::vector<Entry> m_Entries;

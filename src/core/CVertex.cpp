@@ -4,6 +4,7 @@
 #include "CByteWriter.h"
 #include "CCoreServices.h"
 #include "CFixedPoint.h"
+#include "CLittleEndian.h"
 #include "CText.h"
 #include "IPrompts.h"
 
@@ -11,28 +12,32 @@
 
 void CVertex::Read(CByteReader& in)
 {
-    m_X = CFixedPoint::ToDouble(in.ReadS32());
-    m_Z = CFixedPoint::ToDouble(in.ReadS32());
-    m_Y = CFixedPoint::ToDouble(in.ReadS32());
-    m_U = in.ReadU16();
-    m_UnksA = in.ReadByte();
-    m_UnksB = in.ReadByte();
-    m_V = in.ReadU16();
-    for (std::uint16_t& w : m_Unks)
-        w = in.ReadU16();
+    const std::uint8_t* p = in.Take(32);
+    if (!p)
+        return;
+    m_X = CFixedPoint::ToDouble(static_cast<std::int32_t>(CLittleEndian::U32(p)));
+    m_Z = CFixedPoint::ToDouble(static_cast<std::int32_t>(CLittleEndian::U32(p + 4)));
+    m_Y = CFixedPoint::ToDouble(static_cast<std::int32_t>(CLittleEndian::U32(p + 8)));
+    m_U = CLittleEndian::U16(p + 12);
+    m_UnksA = p[14];
+    m_UnksB = p[15];
+    m_V = CLittleEndian::U16(p + 16);
+    for (int i = 0; i < 7; ++i)
+        m_Unks[i] = CLittleEndian::U16(p + 18 + 2 * i);
 }
 
 void CVertex::Write(CByteWriter& out) const
 {
-    out.WriteS32(CFixedPoint::FromDouble(m_X));
-    out.WriteS32(CFixedPoint::FromDouble(m_Z));
-    out.WriteS32(CFixedPoint::FromDouble(m_Y));
-    out.WriteU16(m_U);
-    out.WriteByte(m_UnksA);
-    out.WriteByte(m_UnksB);
-    out.WriteU16(m_V);
-    for (std::uint16_t w : m_Unks)
-        out.WriteU16(w);
+    std::uint8_t* p = out.Append(32);
+    CLittleEndian::Put32(p, static_cast<std::uint32_t>(CFixedPoint::FromDouble(m_X)));
+    CLittleEndian::Put32(p + 4, static_cast<std::uint32_t>(CFixedPoint::FromDouble(m_Z)));
+    CLittleEndian::Put32(p + 8, static_cast<std::uint32_t>(CFixedPoint::FromDouble(m_Y)));
+    CLittleEndian::Put16(p + 12, static_cast<unsigned>(m_U));
+    p[14] = m_UnksA;
+    p[15] = m_UnksB;
+    CLittleEndian::Put16(p + 16, static_cast<unsigned>(m_V));
+    for (int i = 0; i < 7; ++i)
+        CLittleEndian::Put16(p + 18 + 2 * i, m_Unks[i]);
 }
 
 std::string CVertex::GetLabel(int index) const

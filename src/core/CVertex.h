@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CDisplayItem.h"
+#include "CObjectPool.h"
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,10 @@ public:
 
     void ShowData() override;
     void ExpandSubTree(ITreeSink&, TreeEntry) override {}
+
+    // Tracks hold these by the hundred thousand: allocate them from a pool.
+    static void* operator new(std::size_t n) { return CObjectPool<sizeof(CVertex)>::Allocate(n); }
+    static void operator delete(void* p, std::size_t n) { CObjectPool<sizeof(CVertex)>::Free(p, n); }
     void OnClick() override { m_Selected = !m_Selected; }
 
     double DistanceTo(double x, double y, double z) const;

@@ -79,10 +79,9 @@ TEST_F(BfpTest, FormsAndTrailingBytesRoundTrip)
         bfp.LoadFromBuffer(c.bytes);
         EXPECT_EQ(bfp.GetModelCount(), c.models);
         EXPECT_EQ(bfp.m_SingleModel, c.single);
-        if (c.models && !c.single)
-            EXPECT_EQ(bfp.GetModel(0)->m_LeadWord, 1u);
-        if (c.single)
-            EXPECT_EQ(bfp.GetModel(0)->m_LeadWord, 0u);
+        if (c.models) {
+            EXPECT_EQ(bfp.GetModel(0)->m_LeadWord, c.single ? 0u : 1u);
+        }
         EXPECT_EQ(bfp.Serialize(), c.bytes);
     }
 }

@@ -173,6 +173,26 @@ TEST_F(KeepFileTest, PhysicalSectionEndingEarlyOrLateIsReportedAndKept)
     EXPECT_EQ(keep.m_AIStart, static_cast<int>(late.aiStart) - 2);
 }
 
+TEST_F(KeepFileTest, PhysicalSectionRunningIntoTheAIDataComesBackUnchanged)
+{
+    // The physical section's size is four bytes short, and its last four
+    // bytes are the AI size word: read once for each section, written once.
+    CKeepBytes kb;
+    kb.index = {5}; // no pad word
+    std::vector<std::uint8_t> f = kb.Build();
+    const std::size_t ai = kb.aiStart;
+    std::vector<std::uint8_t> g(f.begin(), f.begin() + static_cast<long>(ai - 4));
+    g.insert(g.end(), f.begin() + static_cast<long>(ai), f.end());
+    g[0] = static_cast<std::uint8_t>(g[0] - 4);
+    CBfpKeep keep;
+    ExpectRoundTrip(keep, g);
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{CText::Format("Physical Data Mismatch %d %d",
+                                                                       static_cast<int>(ai), static_cast<int>(ai) - 4)});
+    EXPECT_EQ(keep.m_PhysicalOverrun, 4u);
+    EXPECT_EQ(keep.GetAISectionCount(), 4);
+    EXPECT_EQ(keep.m_AIStart, static_cast<int>(ai) - 4);
+}
+
 TEST_F(KeepFileTest, AISectionMismatchKeepsTheSkippedBytesInTheNewSize)
 {
     CKeepBytes kb;
@@ -468,11 +488,11 @@ TEST_F(KeepFileTest, TreeIsFilledOnceOnFirstExpansion)
     kb.cameraBytes = CKeepBytes::Record(32, 65535);
     kb.pitLaneBytes = CKeepBytes::Record(20, 65535);
     std::vector<std::uint8_t> bytes = kb.Build();
+    CMemoryTree tree; // outlives the keep object, which deletes its entry
     CBfpKeep keep;
     keep.LoadFromBuffer(bytes);
     ASSERT_TRUE(prompts.messages.empty()) << prompts.messages.front();
 
-    CMemoryTree tree;
     TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), "Zelka Keep File x_Keep.bfp", 2);
     tree.SetEntryData(entry, &keep);
     keep.SetTreeEntry(&tree, entry);

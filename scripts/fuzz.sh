@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs each for SECONDS (default 30), seeded
+# with the files of a synthetic game and the kept regression inputs. A
+# finding fails the run; its input is left in fuzz-out/TARGET/.
+#   fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_PER_TARGET=${1:-30}
+shift || true
+BUILD=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZELKA_FUZZ=ON -DZELKA_SANITIZE=ON -DZELKA_BUILD_EDITOR=OFF -DZELKA_BUILD_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j "$(nproc)" >/dev/null
+
+SEEDS=$BUILD/fuzz-seeds
+rm -rf "$SEEDS"
+"$BUILD/src/cli/zelka" synth "$SEEDS/game" >/dev/null
+
+if [ $# -gt 0 ]; then targets=("$@"); else
+  targets=()
+  for f in fuzz/Fuzz*.cpp; do n=$(basename "$f" .cpp); targets+=("${n,,}"); done
+fi
+
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+for t in "${targets[@]}"; do
+  corpus=$BUILD/corpus/$t
+  out=fuzz-out/$t
+  mkdir -p "$corpus" "$out"
+  regress=tests/data/fuzz/$t
+  mkdir -p "$regress"
+  # Seeds: every synthetic file (each target meets the other kinds too).
+  find "$SEEDS/game" -type f -size -2M -exec cp {} "$corpus/" \;
+  echo "== $t: ${SECONDS_PER_TARGET}s"
+  if ! "$BUILD/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -max_len=262144 -rss_limit_mb=2048 \
+       -timeout=20 -artifact_prefix="$out/" -print_final_stats=1 "$corpus" "$regress" 2>"$out/log.txt"; then
+    echo "FINDING in $t; see $out/ and $out/log.txt" >&2
+    tail -40 "$out/log.txt" >&2
+    status=1
+  else
+    grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$out/log.txt" | sed "s/^/  /"
+  fi
+done
+exit $status

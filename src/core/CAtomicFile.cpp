@@ -1,0 +1,113 @@
+#include "CAtomicFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <process.h>
+#define ZELKA_GETPID _getpid
+#else
+#include <unistd.h>
+#define ZELKA_GETPID getpid
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+std::atomic<unsigned> g_tempCounter{0};
+
+std::string Reason(int err) { return err ? std::string(std::strerror(err)) : std::string("unknown error"); }
+} // namespace
+
+CAtomicFile::~CAtomicFile() { Abort(); }
+
+bool CAtomicFile::Open(const std::string& path, std::string* error)
+{
+    Abort();
+    m_Path = path;
+    m_Error = 0;
+    fs::path target = fs::u8path(path);
+    fs::path dir = target.parent_path();
+    std::string name = "." + target.filename().u8string() + ".zelka-" + std::to_string(ZELKA_GETPID()) + "-" +
+                       std::to_string(g_tempCounter++) + ".tmp";
+    m_Temp = (dir.empty() ? fs::path(name) : dir / name).u8string();
+    m_File = std::fopen(m_Temp.c_str(), "wb");
+    if (!m_File) {
+        if (error)
+            *error = "cannot write " + path + ": " + Reason(errno);
+        m_Temp.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CAtomicFile::Write(const void* data, std::size_t n)
+{
+    if (!m_File || m_Error)
+        return false;
+    if (n && std::fwrite(data, 1, n, m_File) != n) {
+        m_Error = errno ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
+bool CAtomicFile::Commit(std::string* error)
+{
+    if (!m_File) {
+        if (error)
+            *error = "cannot write " + m_Path;
+        return false;
+    }
+    int err = m_Error;
+    if (!err && std::fflush(m_File) != 0)
+        err = errno ? errno : EIO;
+#if !defined(_WIN32)
+    // Flushing to the disk itself costs more than the whole save of a big
+    // track; the rename below already keeps the old file until the new one
+    // is complete. ZELKA_FSYNC=1 asks for it.
+    if (!err && std::getenv("ZELKA_FSYNC") && fsync(fileno(m_File)) != 0)
+        err = errno;
+#endif
+    if (std::fclose(m_File) != 0 && !err)
+        err = errno ? errno : EIO;
+    m_File = nullptr;
+    std::error_code ec;
+    if (!err) {
+        fs::path target = fs::u8path(m_Path);
+        fs::path temp = fs::u8path(m_Temp);
+        // Keep the permissions of the file being replaced.
+        auto st = fs::status(target, ec);
+        if (!ec && fs::exists(st))
+            fs::permissions(temp, st.permissions(), fs::perm_options::replace, ec);
+        ec.clear();
+        fs::rename(temp, target, ec);
+        if (!ec) {
+            m_Temp.clear();
+            return true;
+        }
+        if (error)
+            *error = "cannot write " + m_Path + ": " + ec.message();
+    } else if (error) {
+        *error = "cannot write " + m_Path + ": " + Reason(err);
+    }
+    Abort();
+    return false;
+}
+
+void CAtomicFile::Abort()
+{
+    if (m_File) {
+        std::fclose(m_File);
+        m_File = nullptr;
+    }
+    if (!m_Temp.empty()) {
+        std::error_code ec;
+        fs::remove(fs::u8path(m_Temp), ec);
+        m_Temp.clear();
+    }
+}

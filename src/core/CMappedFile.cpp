@@ -1,0 +1,59 @@
+#include "CMappedFile.h"
+
+#include "CFileIO.h"
+
+#include <cerrno>
+#include <cstring>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define ZELKA_HAVE_MMAP 1
+#endif
+
+CMappedFile::~CMappedFile() { Close(); }
+
+void CMappedFile::Close()
+{
+#if defined(ZELKA_HAVE_MMAP)
+    if (m_Map)
+        munmap(m_Map, m_Size);
+#endif
+    m_Map = nullptr;
+    m_Data = nullptr;
+    m_Size = 0;
+    m_Buffer.clear();
+}
+
+bool CMappedFile::Open(const std::string& path, std::string* error)
+{
+    Close();
+#if defined(ZELKA_HAVE_MMAP)
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        if (error)
+            *error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        void* map = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            ::close(fd);
+            m_Map = map;
+            m_Size = static_cast<std::size_t>(st.st_size);
+            m_Data = static_cast<const std::uint8_t*>(map);
+            return true;
+        }
+    }
+    ::close(fd);
+#endif
+    // Empty files, pipes and systems without mapping: read it.
+    if (!CFileIO::ReadAll(path, m_Buffer, error))
+        return false;
+    m_Data = m_Buffer.data();
+    m_Size = m_Buffer.size();
+    return true;
+}

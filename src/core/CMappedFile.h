@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A file's bytes for reading: mapped into memory where the system allows,
+// read into a buffer elsewhere.
+class CMappedFile {
+public:
+    CMappedFile() = default;
+    ~CMappedFile();
+    CMappedFile(const CMappedFile&) = delete;
+    CMappedFile& operator=(const CMappedFile&) = delete;
+
+    bool Open(const std::string& path, std::string* error);
+    void Close();
+
+    const std::uint8_t* Data() const { return m_Data; }
+    std::size_t Size() const { return m_Size; }
+
+private:
+    const std::uint8_t* m_Data = nullptr;
+    std::size_t m_Size = 0;
+    void* m_Map = nullptr;
+    std::vector<std::uint8_t> m_Buffer;
+};

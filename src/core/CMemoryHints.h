@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+// Hints to the operating system about large buffers.
+class CMemoryHints {
+public:
+    // Asks for huge pages for the 2 MiB-aligned part of a buffer that has not
+    // been touched yet: reading a big track then takes a few hundred page
+    // faults instead of tens of thousands. Does nothing where unsupported.
+    static void PreferHugePages(void* data, std::size_t size);
+
+    // Large blocks for object slabs: 2 MiB-aligned huge pages where the
+    // system offers them, the ordinary allocator elsewhere.
+    static constexpr std::size_t kHugeBlock = std::size_t(2) << 20;
+    static void* AllocateHugeBlock();
+    static void FreeHugeBlock(void* block);
+};
