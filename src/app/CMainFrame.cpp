@@ -141,6 +141,9 @@ CMainFrame::CMainFrame()
     addDockWidget(Qt::LeftDockWidgetArea, m_ObjectTree);
     m_Output = new COutput(this);
     addDockWidget(Qt::BottomDockWidgetArea, m_Output);
+    // The bars can be made as thin as 32 pixels, no thinner.
+    m_ObjectTree->widget()->setMinimumSize(32, 32);
+    m_Output->widget()->setMinimumSize(32, 32);
     resizeDocks({m_ObjectTree}, {300}, Qt::Horizontal);
     resizeDocks({m_Output}, {140}, Qt::Vertical);
 
@@ -155,6 +158,8 @@ CMainFrame::CMainFrame()
     connect(m_Mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
         UpdateMenu();
         UpdateCommandUI();
+        CDocument* doc = ActiveDocument();
+        setWindowTitle(doc ? "ZelkaEditor - " + doc->GetTitle() : QString("ZelkaEditor"));
     });
     m_IdleTimer = new QTimer(this);
     connect(m_IdleTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);

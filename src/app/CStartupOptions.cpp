@@ -4,6 +4,8 @@
 #include "CMainFrame.h"
 #include "COpenGLView.h"
 #include "CZelkaEditorApp.h"
+#include "CZelkaEditorDoc.h"
+#include "CZelkaEditorView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -26,8 +28,10 @@ bool CStartupOptions::Parse(const QStringList& arguments, QString* error)
     QCommandLineOption texOpt("load-textures", "With --open-track: open the track's texture archive too.");
     QCommandLineOption carOpt("open-car", "Open FILE as a car (with its textures and damage data).", "FILE");
     QCommandLineOption cmdOpt("command", "Run command ID (a menu or toolbar command) once loaded.", "ID");
+    QCommandLineOption viewOpt("view", "Start the 3D views at rotation angles X,Y,Z (degrees) and distance D.",
+                               "X,Y,Z[,D]");
     QCommandLineOption shotOpt("screenshot", "Save a picture of the main window to FILE.png, then quit.", "FILE");
-    parser.addOptions({gameDirOpt, trackOpt, texOpt, carOpt, cmdOpt, shotOpt});
+    parser.addOptions({gameDirOpt, trackOpt, texOpt, carOpt, cmdOpt, viewOpt, shotOpt});
     parser.addPositionalArgument("files", "Files to open.", "[files...]");
     if (!parser.parse(arguments)) {
         if (error)
@@ -55,6 +59,18 @@ bool CStartupOptions::Parse(const QStringList& arguments, QString* error)
         commands << id;
     }
     screenshot = parser.value(shotOpt);
+    if (parser.isSet(viewOpt)) {
+        const QStringList parts = parser.value(viewOpt).split(',');
+        for (const QString& p : parts) {
+            bool ok = false;
+            view << p.toDouble(&ok);
+            if (!ok || parts.size() < 3 || parts.size() > 4) {
+                if (error)
+                    *error = "--view needs X,Y,Z or X,Y,Z,D, not " + parser.value(viewOpt);
+                return false;
+            }
+        }
+    }
     if (openTrack.isEmpty() && loadTextures) {
         if (error)
             *error = "--load-textures needs --open-track";
@@ -113,6 +129,16 @@ void CStartupOptions::Run() const
         app->OpenTrackSet(app->GetGameDirectory(), openTrack.toStdString(), loadTextures);
     if (!openCar.isEmpty())
         app->OpenCar(openCar);
+    if (!view.isEmpty())
+        for (QMdiSubWindow* w : app->MainFrame()->MdiArea()->subWindowList())
+            if (auto* v = qobject_cast<CZelkaEditorView*>(w->widget())) {
+                v->m_RotationX = view[0];
+                v->m_RotationY = view[1];
+                v->m_RotationZ = view[2];
+                if (view.size() > 3 && v->Document())
+                    v->Document()->m_ViewDistance = view[3];
+                v->update();
+            }
     for (int id : commands)
         app->MainFrame()->OnCommand(id);
     if (!screenshot.isEmpty()) {

@@ -17,6 +17,8 @@ public:
     QString openCar;
     QList<int> commands;
     QString screenshot;
+    // --view X,Y,Z[,D]: rotation angles (and distance) of the 3D views.
+    QList<double> view;
 
     // Opens what was named, runs the commands and, with --screenshot, saves
     // the picture once every view has drawn and quits.
