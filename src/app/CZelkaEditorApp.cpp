@@ -232,6 +232,21 @@ void CZelkaEditorApp::ViewClosed(CDocument* doc, QWidget* view)
         });
 }
 
+QWidget* CZelkaEditorApp::OpenNewWindow(CDocument* doc)
+{
+    if (!doc)
+        return nullptr;
+    QWidget* view = m_ViewFactory ? m_ViewFactory(doc) : nullptr;
+    if (!view) {
+        if (auto* track = dynamic_cast<CZelkaEditorDoc*>(doc))
+            view = new CZelkaEditorView(track);
+        else if (auto* images = dynamic_cast<CBfaImageDocument*>(doc))
+            view = new CBfaImageView(images);
+    }
+    m_MainFrame->AddChild(doc, view);
+    return view;
+}
+
 void CZelkaEditorApp::Open2DView(CZelkaEditorDoc*)
 {
     // The plan view has not been written yet: no window opens.
@@ -449,6 +464,7 @@ bool CZelkaEditorApp::OnCommand(int id)
         return true;
     }
     case ID_APP_EXIT: m_MainFrame->close(); return true;
+    case ID_WINDOW_NEW: OpenNewWindow(doc); return true;
     case ID_APP_ABOUT: OnAppAbout(); return true;
     case ID_CREDITS: OnCredits(); return true;
     case ID_EDIT_ZELKA_LOCATION: OnEditZelkaLocation(); return true;
@@ -465,6 +481,7 @@ bool CZelkaEditorApp::OnUpdateCommand(int id, CCmdUI& ui)
     switch (id) {
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS:
+    case ID_WINDOW_NEW:
     case ID_FILE_CLOSE: ui.enabled = ActiveDocument() != nullptr; return true;
     case ID_PROXIMITY_EDITING: ui.SetCheck(m_ProximityEditing); return true;
     case ID_FILE_NEW:

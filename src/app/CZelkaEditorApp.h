@@ -77,6 +77,8 @@ public:
     void OpenKeepFile(const QString& path);
     // Opens template 2 on doc; the plan view comes later, so nothing opens.
     void Open2DView(CZelkaEditorDoc* doc);
+    // Window > New Window: one more view of doc in a window of its own.
+    QWidget* OpenNewWindow(CDocument* doc);
 
     void OnOpenTrack();
     void OnOpenCar();

@@ -96,6 +96,26 @@ private slots:
         QCOMPARE(s.view->Renderers().textures.Uploads(), uploads);
     }
 
+    void twoViewsKeepTheirOwnAnglesAndShareTheDocument()
+    {
+        Scene s;
+        QVERIFY(s.Drawn());
+        s.env.App().MainFrame()->OnCommand(ID_WINDOW_NEW);
+        QCOMPARE(s.doc->GetViews().size(), 2);
+        auto* second = qobject_cast<CZelkaEditorView*>(s.doc->GetViews().at(1));
+        QVERIFY(second);
+        QVERIFY(QTest::qWaitFor([&] { return second->FramesDrawn() > 0; }, 10000));
+        second->m_RotationY = 30;
+        QCOMPARE(s.view->m_RotationY, 0.0);
+        s.env.App().MainFrame()->OnCommand(ID_SHOW_GRID);
+        QCOMPARE(s.doc->m_ShowGrid, 1);
+        QVERIFY(s.Drawn());
+        // Closing one window keeps the document.
+        delete second->parentWidget();
+        QCOMPARE(s.doc->GetViews().size(), 1);
+        QVERIFY(s.Drawn());
+    }
+
     void zoomCommands()
     {
         Scene s;
