@@ -1,0 +1,19 @@
+#include "CEditCommands.h"
+
+#include "CCompoundCommand.h"
+#include "CMovePointCommand.h"
+#include "CProximityEditCommand.h"
+
+std::unique_ptr<CCommand> CEditCommands::EditPoint(CVertex* point, double x, double y, double z, bool proximity,
+                                                   CBfp* bfp, CBfpKeep* keep)
+{
+    auto step = std::make_unique<CCompoundCommand>("Edit Point");
+    if (point && proximity) {
+        if (bfp)
+            step->Add(std::make_unique<CProximityEditCommand>(bfp, *point, x, y, z));
+        if (keep)
+            step->Add(std::make_unique<CProximityEditCommand>(keep, *point, x, y, z));
+    }
+    step->Add(std::make_unique<CMovePointCommand>(point, x, y, z, "Edit Point"));
+    return step;
+}
