@@ -417,6 +417,39 @@ TEST_F(UndoDataTest, ImportAndModelEditsUndo)
     EXPECT_TRUE(stack.IsModified());
 }
 
+TEST_F(UndoDataTest, TreeDoubleClickEditsGoThroughTheStack)
+{
+    CVertex* p = vertices.front();
+    const double x0 = p->m_X;
+    prompts.editAccept = true;
+    prompts.editX = x0 + 3;
+    prompts.editY = p->m_Y;
+    prompts.editZ = p->m_Z;
+    CEditCommands::ShowData(*p, stack);
+    EXPECT_EQ(p->m_X, x0 + 3);
+    EXPECT_EQ(stack.UndoText(), "Undo Edit Point");
+
+    CM3dInfo* block = blocks.front();
+    prompts.editX = 12.7;
+    prompts.editY = -12.7;
+    prompts.editZ = 5;
+    CEditCommands::ShowData(*block, stack);
+    EXPECT_EQ(block->GetX(), 12);
+    EXPECT_EQ(block->GetY(), -12);
+    EXPECT_EQ(stack.UndoText(), "Undo Edit Block");
+    EXPECT_EQ(stack.GetUndoCount(), 2);
+
+    // Cancelled: no step.
+    prompts.editAccept = false;
+    CEditCommands::ShowData(*block, stack);
+    CEditCommands::ShowData(*p, stack);
+    EXPECT_EQ(stack.GetUndoCount(), 2);
+    while (stack.Undo()) {
+    }
+    EXPECT_EQ(p->m_X, x0);
+    EXPECT_EQ(bfp.Serialize(), bfpFile);
+}
+
 // Long random runs of edits, undos and redos. The bytes of every state the
 // history can step to are remembered the first time they are seen; seeing
 // that state again (by undoing or redoing to it) must give the same bytes,
