@@ -59,7 +59,7 @@ TEST_F(FileBackupsTest, OncePerRunNumberedAndAtMostFive)
         ASSERT_TRUE(backups.BeforeSave(path, &r));
         ASSERT_EQ(r.status, CFileBackups::Status::Kept) << r.error;
         EXPECT_EQ(r.backupPath, CFileBackups::BackupPath(path, run));
-        EXPECT_EQ(r.backupPath, Folder() + "/TRACK.BFP." + std::to_string(run) + ".bak");
+        EXPECT_EQ(fs::path(r.backupPath), fs::path(Folder()) / ("TRACK.BFP." + std::to_string(run) + ".bak"));
         EXPECT_EQ(CTestFiles::Read(r.backupPath), before);
         EXPECT_NE(r.message.find(r.backupPath), std::string::npos);
         // Saving again in the same run keeps no further backup.
