@@ -1,0 +1,56 @@
+#include "CTool.h"
+
+#include "CDialogRunner.h"
+#include "CPointEditorSpecial.h"
+#include "CVertex.h"
+#include "CZelkaEditorApp.h"
+#include "CZelkaEditorDoc.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <cmath>
+
+double CTool::PlanX(const CZelkaEditorDoc* doc, int x) { return static_cast<double>(x - doc->m_X0); }
+double CTool::PlanY(const CZelkaEditorDoc* doc, int y) { return static_cast<double>(doc->m_Y0 - y); }
+
+void CTool::Test(CZelkaEditorDoc* doc, CVertex* point, double px, double py)
+{
+    if (!point)
+        return;
+    const double dx = point->m_X - px, dy = point->m_Y - py;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d < m_BestDistance) {
+        m_BestDistance = d;
+        doc->m_SelectedPoint = point;
+        doc->m_SelectedX = doc->m_SelectedY = doc->m_SelectedZ = 0.0;
+    }
+}
+
+void CTool::MoveSelected(CZelkaEditorDoc* doc, int x, int y)
+{
+    if (!doc->m_SelectedPoint)
+        return;
+    // One drag step. (With an undo history this is where a move-point
+    // command goes, between the drag's begin and end.)
+    doc->m_SelectedPoint->m_X = PlanX(doc, x);
+    doc->m_SelectedPoint->m_Y = PlanY(doc, y);
+    doc->DataChanged();
+}
+
+void CTool::EndMove(CZelkaEditorDoc* doc) { doc->UpdateAllViews(); }
+
+void CTool::OnDoubleClick(CZelkaEditorDoc* doc, unsigned, int, int)
+{
+    if (!doc || !doc->m_SelectedPoint)
+        return;
+    CVertex* point = doc->m_SelectedPoint;
+    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
+    CPointEditorSpecial editor(doc, QApplication::activeWindow());
+    editor.SetValues(static_cast<float>(point->m_X), static_cast<float>(point->m_Y), static_cast<float>(point->m_Z));
+    editor.m_OffsetX = static_cast<float>(doc->m_SelectedX);
+    editor.m_OffsetY = static_cast<float>(doc->m_SelectedY);
+    editor.m_OffsetZ = static_cast<float>(doc->m_SelectedZ);
+    if (CDialogRunner::Exec(editor) == QDialog::Accepted)
+        doc->ApplyPointEdit(editor.m_X, editor.m_Y, editor.m_Z, app && app->IsProximityEditing());
+}
