@@ -47,10 +47,12 @@ void CTool::OnDoubleClick(CZelkaEditorDoc* doc, unsigned, int, int)
     CVertex* point = doc->m_SelectedPoint;
     CZelkaEditorApp* app = CZelkaEditorApp::Instance();
     CPointEditorSpecial editor(doc, QApplication::activeWindow());
-    editor.SetValues(static_cast<float>(point->m_X), static_cast<float>(point->m_Y), static_cast<float>(point->m_Z));
-    editor.m_OffsetX = static_cast<float>(doc->m_SelectedX);
-    editor.m_OffsetY = static_cast<float>(doc->m_SelectedY);
-    editor.m_OffsetZ = static_cast<float>(doc->m_SelectedZ);
+    // As the 3D view's double click: values the user leaves alone keep
+    // their full precision.
+    editor.SetValues(point->m_X, point->m_Y, point->m_Z);
+    editor.m_OffsetX = doc->m_SelectedX;
+    editor.m_OffsetY = doc->m_SelectedY;
+    editor.m_OffsetZ = doc->m_SelectedZ;
     if (CDialogRunner::Exec(editor) == QDialog::Accepted)
         doc->ApplyPointEdit(editor.m_X, editor.m_Y, editor.m_Z, app && app->IsProximityEditing());
 }

@@ -59,6 +59,24 @@ QCursor CZoomView::MakeZoomCursor()
     return QCursor(QBitmap::fromImage(bits), QBitmap::fromImage(mask), 0, 0);
 }
 
+QSize CZoomView::ClientSize() const
+{
+    // Worked out at once from the device size rather than read from the
+    // viewport, which follows the scroll bars only later.
+    const QSize full = maximumViewportSize();
+    if (!m_Anisotropic)
+        return viewport()->size();
+    const int barWidth = verticalScrollBar()->sizeHint().width();
+    const int barHeight = horizontalScrollBar()->sizeHint().height();
+    bool across = m_totalDev.width() > full.width();
+    bool down = m_totalDev.height() > full.height();
+    if (across && !down)
+        down = m_totalDev.height() > full.height() - barHeight;
+    if (down && !across)
+        across = m_totalDev.width() > full.width() - barWidth;
+    return QSize(full.width() - (down ? barWidth : 0), full.height() - (across ? barHeight : 0));
+}
+
 QPoint CZoomView::ScrollPosition() const
 {
     return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
@@ -93,9 +111,8 @@ void CZoomView::RecalcScrollSizes()
 
 void CZoomView::UpdateScrollBars()
 {
-    // Showing or hiding one bar changes the room for the other: twice.
-    for (int pass = 0; pass < 2; ++pass) {
-        const QSize client = viewport()->size();
+    {
+        const QSize client = ClientSize();
         horizontalScrollBar()->setRange(0, std::max(0, m_totalDev.width() - client.width()));
         verticalScrollBar()->setRange(0, std::max(0, m_totalDev.height() - client.height()));
         horizontalScrollBar()->setPageStep(std::max(1, std::min(client.width(), m_pageDev.width())));
@@ -115,7 +132,7 @@ CPlanMapping CZoomView::ScreenMapping() const
     const QPoint scroll = ScrollPosition();
     m.ox = -scroll.x();
     m.oy = -scroll.y();
-    const QSize client = viewport()->size();
+    const QSize client = ClientSize();
     if (m_bCenter) {
         if (m_totalDev.width() < client.width())
             m.ox = (client.width() - m_totalDev.width()) / 2;
@@ -181,14 +198,14 @@ QPoint CZoomView::DeviceToLogical(QPoint d) const
 
 QPoint CZoomView::LogicalCentre() const
 {
-    const QSize client = viewport()->size();
+    const QSize client = ClientSize();
     return DeviceToLogical(QPoint(client.width() / 2, client.height() / 2));
 }
 
 void CZoomView::CentreOnLogical(QPoint logical)
 {
     const QPoint d = LogicalToDevice(logical) + ScrollPosition();
-    const QSize client = viewport()->size();
+    const QSize client = ClientSize();
     QScrollBar* bars[2] = {horizontalScrollBar(), verticalScrollBar()};
     const int wanted[2] = {d.x() - client.width() / 2, d.y() - client.height() / 2};
     for (int i = 0; i < 2; ++i)
@@ -214,7 +231,7 @@ int CZoomView::ZoomToRect(LogicalRect r)
         ZoomInAt(&c, 1.25f);
         return 1;
     }
-    const QSize client = viewport()->size();
+    const QSize client = ClientSize();
     const float inf = std::numeric_limits<float>::infinity();
     const int lw = r.right - r.left, lh = r.bottom - r.top;
     const float sx = lw ? static_cast<float>(client.width() + 1) / lw : inf;
@@ -356,6 +373,7 @@ void CZoomView::mousePressEvent(QMouseEvent* event)
         ZoomButtonDown(p);
     else if (event->button() == Qt::RightButton)
         ZoomRightButtonDown();
+    event->accept();
 }
 
 void CZoomView::mouseReleaseEvent(QMouseEvent* event)
@@ -363,10 +381,12 @@ void CZoomView::mouseReleaseEvent(QMouseEvent* event)
     QAbstractScrollArea::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         ZoomButtonUp(event->position().toPoint());
+    event->accept();
 }
 
 void CZoomView::mouseMoveEvent(QMouseEvent* event)
 {
     QAbstractScrollArea::mouseMoveEvent(event);
     ZoomMove(event->position().toPoint());
+    event->accept();
 }

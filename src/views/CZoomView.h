@@ -70,6 +70,8 @@ public:
     bool m_bCenter = true;
 
     QPoint ScrollPosition() const;
+    // The client area's size with the scroll bars the device size calls for.
+    QSize ClientSize() const;
     // The zoom cursor: a cross, its hot spot at the top-left corner.
     static QCursor MakeZoomCursor();
 
