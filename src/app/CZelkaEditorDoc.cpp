@@ -63,6 +63,12 @@ void CZelkaEditorDoc::DataChanged()
     UpdateAllViews();
 }
 
+void CZelkaEditorDoc::KeepDataChanged()
+{
+    CRenderGeneration::BumpKeep();
+    UpdateAllViews();
+}
+
 bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
 {
     const std::string path = qpath.toStdString();
@@ -206,8 +212,8 @@ void CZelkaEditorDoc::Draw2D(IPainter2D& painter)
     options.showGrid = m_ShowGrid != 0;
     options.showPoints = m_ShowPoints != 0;
     options.carMode = m_CarMode != 0;
-    const CPlanDrawing& plan = m_PlanCache->Get(m_Track.get(), m_Keep.get(), m_Free, options,
-                                                [this](int type) { ReportUnknownSurfaceType(type); });
+    CPlanCache& plan = *m_PlanCache;
+    plan.Update(m_Track.get(), m_Keep.get(), m_Free, options, [this](int type) { ReportUnknownSurfaceType(type); });
     plan.Paint(painter);
     if (const CVertex* p = m_SelectedPoint) {
         // The cross is drawn with the pen the drawing ended with.

@@ -63,6 +63,9 @@ public:
     void SetAllSubFilesVisible(bool visible);
     // Marks drawn data as changed (cached geometry is rebuilt).
     void DataChanged();
+    // The same when only keep-file points changed (the models' cached
+    // geometry stays).
+    void KeepDataChanged();
 
     // Keeps a note of surface types without a colour so each is reported
     // once; true the first time a type is seen.

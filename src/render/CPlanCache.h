@@ -5,36 +5,48 @@
 #include <cstdint>
 #include <vector>
 
-// A document's plan drawing, recorded again only when something it shows
-// has changed: the data (the render generation), the view flags, the
-// models' visibility or the plan options.
+// A document's plan drawing in three parts (the track's models, the keep
+// data, the objects file's models), each recorded again only when
+// something it shows has changed: its data (the render generation; the
+// keep data has a counter of its own, so moving keep points leaves the
+// models' recording alone), the view flags, the models' visibility, the
+// plan options or the pen it starts with.
 class CPlanCache {
 public:
-    const CPlanDrawing& Get(const CBfp* track, const CBfpKeep* keep, const CBfp* free, const CPlanOptions& options,
-                            const CPlanDrawing::UnknownTypeHandler& unknown = nullptr);
-    void Invalidate() { m_Built = false; }
-    // Times the drawing was recorded, for tests.
+    // Brings every part up to date.
+    void Update(const CBfp* track, const CBfpKeep* keep, const CBfp* free, const CPlanOptions& options,
+                const CPlanDrawing::UnknownTypeHandler& unknown = nullptr);
+    void Paint(IPainter2D& painter) const;
+    // The pen selected when the drawing ends.
+    CPen2D LastPen() const { return m_Parts[2].drawing.LastPen(); }
+    std::size_t SegmentCount() const;
+    std::vector<int> AllSegments() const;
+    void Invalidate();
+    // Times a part was recorded, for tests.
     int Builds() const { return m_Builds; }
 
 private:
     struct Key {
         std::uint64_t generation = 0;
-        const void* track = nullptr;
-        const void* keep = nullptr;
-        const void* free = nullptr;
+        const void* data = nullptr;
         CPlanOptions options;
         unsigned keepFlags = 0;
+        CPen2D startPen;
         std::vector<bool> visible;
         bool operator==(const Key& o) const
         {
-            return generation == o.generation && track == o.track && keep == o.keep && free == o.free &&
-                   options == o.options && keepFlags == o.keepFlags && visible == o.visible;
+            return generation == o.generation && data == o.data && options == o.options &&
+                   keepFlags == o.keepFlags && startPen == o.startPen && visible == o.visible;
         }
     };
-    static Key MakeKey(const CBfp* track, const CBfpKeep* keep, const CBfp* free, const CPlanOptions& options);
+    struct Part {
+        CPlanDrawing drawing;
+        Key key;
+        bool built = false;
+    };
+    static Key ModelsKey(const CBfp* bfp, const CPlanOptions& options, const CPen2D& startPen);
+    static Key KeepKey(const CBfpKeep* keep, const CPlanOptions& options);
 
-    CPlanDrawing m_Drawing;
-    Key m_Key;
-    bool m_Built = false;
+    Part m_Parts[3];
     int m_Builds = 0;
 };

@@ -79,9 +79,10 @@ void CPlanDrawing::Rect(int l, int t, int r, int b, bool filled)
 }
 
 void CPlanDrawing::Build(const CBfp* track, const CBfpKeep* keep, const CBfp* free, const CPlanOptions& options,
-                         const UnknownTypeHandler& unknown)
+                         const UnknownTypeHandler& unknown, const CPen2D& startPen)
 {
     Clear();
+    m_Pen = startPen;
     if (track)
         DrawModels(*track, options);
     if (keep)

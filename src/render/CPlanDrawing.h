@@ -32,9 +32,10 @@ public:
     using UnknownTypeHandler = std::function<void(int type)>;
 
     // Records, in this order: the track's models, the keep data, the
-    // objects file's models. Any of them may be null.
+    // objects file's models. Any of them may be null. startPen is the pen
+    // selected when the drawing starts.
     void Build(const CBfp* track, const CBfpKeep* keep, const CBfp* free, const CPlanOptions& options,
-               const UnknownTypeHandler& unknown = nullptr);
+               const UnknownTypeHandler& unknown = nullptr, const CPen2D& startPen = CPen2D{});
     void Paint(IPainter2D& painter) const;
     void Clear();
 

@@ -23,6 +23,7 @@ void CTool::Test(CZelkaEditorDoc* doc, CVertex* point, double px, double py)
     if (d < m_BestDistance) {
         m_BestDistance = d;
         doc->m_SelectedPoint = point;
+        m_OwnSelection = true;
         doc->m_SelectedX = doc->m_SelectedY = doc->m_SelectedZ = 0.0;
     }
 }
@@ -35,7 +36,10 @@ void CTool::MoveSelected(CZelkaEditorDoc* doc, int x, int y)
     // command goes, between the drag's begin and end.)
     doc->m_SelectedPoint->m_X = PlanX(doc, x);
     doc->m_SelectedPoint->m_Y = PlanY(doc, y);
-    doc->DataChanged();
+    if (m_OwnSelection)
+        doc->KeepDataChanged();
+    else
+        doc->DataChanged();
 }
 
 void CTool::EndMove(CZelkaEditorDoc* doc) { doc->UpdateAllViews(); }

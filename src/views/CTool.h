@@ -23,7 +23,11 @@ public:
 
 protected:
     // Starts a selection: the best distance so far is reset.
-    void BeginSelect() { m_BestDistance = 1000000000.0; }
+    void BeginSelect()
+    {
+        m_BestDistance = 1000000000.0;
+        m_OwnSelection = false;
+    }
     // Selects point when it is strictly nearer to the cursor's plan point
     // (px, py) than every point tested before.
     void Test(CZelkaEditorDoc* doc, CVertex* point, double px, double py);
@@ -32,8 +36,11 @@ protected:
     static double PlanY(const CZelkaEditorDoc* doc, int y);
     // While moving: the selected point goes to the cursor's plan point and
     // every view of the document is updated.
-    static void MoveSelected(CZelkaEditorDoc* doc, int x, int y);
+    void MoveSelected(CZelkaEditorDoc* doc, int x, int y);
     static void EndMove(CZelkaEditorDoc* doc);
 
     double m_BestDistance = 1000000000.0;
+    // This tool's last button down selected the point (a keep-file point,
+    // so only the keep data's drawing needs recording again).
+    bool m_OwnSelection = false;
 };
