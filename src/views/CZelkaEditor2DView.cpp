@@ -125,6 +125,11 @@ bool CZelkaEditor2DView::OnCommand(int id)
         return true;
     case ID_FILE_PRINT: OnFilePrint(); return true;
     case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
+    case ID_WINDOW_NEW:
+        // Another window of the same kind: a plan view.
+        if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
+            app->Open2DView(m_Document);
+        return true;
     default: return false;
     }
 }
@@ -144,7 +149,8 @@ bool CZelkaEditor2DView::OnUpdateCommand(int id, CCmdUI& ui)
     case ID_ZOOM_RESET:
     case ID_2D_TOOL_2:
     case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW: return true;
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_WINDOW_NEW: return true;
     case ID_2D_TOOL_0: toolCheck(5); return true;
     case ID_2D_TOOL_1: toolCheck(4); return true;
     case ID_2D_TOOL_3: toolCheck(0); return true;

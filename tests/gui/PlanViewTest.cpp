@@ -201,9 +201,12 @@ private slots:
         const QImage shot = view->viewport()->grab().toImage();
         QCOMPARE(shot.pixelColor(centre.x(), 2), QColor(Qt::black));
         QCOMPARE(shot.pixelColor(2 + (client.width() - side) / 2, centre.y()), QColor(Qt::black));
-        // A second plan view of the same document.
+        // A second plan view of the same document, and New Window on a
+        // plan view opens one more.
         Frame(env).OnCommand(ID_2D_VIEW);
-        QCOMPARE(doc->GetViews().size(), 3);
+        Frame(env).OnCommand(ID_WINDOW_NEW);
+        QCOMPARE(doc->GetViews().size(), 4);
+        QVERIFY(qobject_cast<CZelkaEditor2DView*>(doc->GetViews().last()));
     }
 
     void zoomButtonsToggleTheToolAndTheStatusMessage()
