@@ -287,6 +287,27 @@ void BM_RedrawSameTrianglesFromArrays(benchmark::State& state)
 }
 BENCHMARK(BM_RedrawSameTrianglesFromArrays)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The state a track opens in: wire frame, height map off, at the starting
+// camera. What a first frame costs beyond building the meshes.
+void BM_RedrawWireFrameStartCamera(benchmark::State& state)
+{
+    RedrawFixture& f = Redraw();
+    CCamera camera;
+    camera.SetViewport(1024, 768);
+    f.doc->m_FillPolygons = 0;
+    f.doc->m_Keep->m_ShowHeightMap = false;
+    for (auto _ : state) {
+        f.gl.Frame(camera);
+        glPushMatrix();
+        f.doc->Draw(f.renderers);
+        glPopMatrix();
+        glFinish();
+    }
+    f.doc->m_FillPolygons = 1;
+    f.doc->m_Keep->m_ShowHeightMap = true;
+}
+BENCHMARK(BM_RedrawWireFrameStartCamera)->Unit(benchmark::kMillisecond);
+
 // Takes the texts and nothing else.
 class CTextOnlySink : public ITreeSink {
 public:
@@ -401,6 +422,22 @@ void BM_EditorOpenTrackSetFirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EditorOpenTrackSetFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The fixed cost of a 3D view's first frame on this OpenGL (context, frame
+// buffer, first shader variants): the small car model.
+void BM_EditorOpenSmallModelFirstFrame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Editor editor(true);
+        QCoreApplication::processEvents();
+        CDocument* doc = editor.app->OpenDocumentFile(QString::fromStdString(CSynthGame::CarModel(Game())));
+        auto* view = qobject_cast<CZelkaEditorView*>(doc->GetViews().first());
+        view->update();
+        while (view->FramesDrawn() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+BENCHMARK(BM_EditorOpenSmallModelFirstFrame)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
