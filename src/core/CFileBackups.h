@@ -1,0 +1,54 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+// Numbered backups of game files that a save is about to replace: the first
+// time in a run that a file is replaced, the file as it was is copied into
+// the folder "ZelkaEditor Backups" beside it as "<name>.<n>.bak", n one more
+// than the highest kept; only the newest five backups of a file are kept.
+//
+// A backup that cannot be made does not touch the original. The save then
+// goes ahead only when the user says so (IPrompts::YesNo): refusing outright
+// would trap the user's edits, saving silently would give up the safety the
+// backup is for. The next save of that file tries the backup again.
+class CFileBackups {
+public:
+    static constexpr int kMaxBackups = 5;
+    static const char* FolderName() { return "ZelkaEditor Backups"; }
+
+    enum class Status {
+        NoFile,    // nothing to replace: the save creates the file
+        DoneBefore,// a backup was kept earlier in this run
+        Kept,      // backupPath holds the file as it was
+        Failed,    // no backup; error says why
+    };
+    struct Result {
+        Status status = Status::NoFile;
+        std::string backupPath;
+        std::string error;
+        // The line for the output window; empty when there is nothing to say.
+        std::string message;
+    };
+
+    // Keeps the backup of path if this run has not yet done so.
+    Result Keep(const std::string& path);
+
+    // Keep, and on failure asks "Save anyway?" through the prompts. True
+    // when the save should go ahead; result (optional) receives the outcome
+    // for the output window.
+    bool BeforeSave(const std::string& path, Result* result = nullptr);
+
+    // Path of backup n of path (without checking anything).
+    static std::string BackupPath(const std::string& path, int n);
+    // The numbers of the backups of path that exist, lowest first.
+    static std::set<int> ExistingNumbers(const std::string& path);
+
+    // Forgets which files were backed up (a new run, for tests).
+    void Reset() { m_Done.clear(); }
+
+private:
+    static std::string Key(const std::string& path);
+
+    std::set<std::string> m_Done;
+};

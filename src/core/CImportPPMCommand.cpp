@@ -1,0 +1,81 @@
+#include "CImportPPMCommand.h"
+
+#include "CBfa.h"
+#include "CBfaImage.h"
+
+CImportPPMCommand::CImportPPMCommand(CBfa* archive, std::string chosenPath)
+    : CCommand("Import PPM"), m_Archive(archive), m_Path(std::move(chosenPath))
+{
+}
+
+CImportPPMCommand::CImportPPMCommand(CBfa* archive, std::string chosenPath, int index, bool resetPalette)
+    : CCommand("Import PPM"), m_Archive(archive), m_Path(std::move(chosenPath)), m_Index(index),
+      m_ResetPalette(resetPalette)
+{
+}
+
+CImportPPMCommand::State CImportPPMCommand::Take(const CBfaImage& image)
+{
+    State s;
+    s.palette.reserve(image.m_Palette.size() * 5);
+    for (const CBfaImage::PaletteEntry& e : image.m_Palette) {
+        s.palette.push_back(e.red);
+        s.palette.push_back(e.green);
+        s.palette.push_back(e.blue);
+        s.palette.push_back(e.fourth);
+        s.palette.push_back(e.used);
+    }
+    s.pixels = image.m_Pixels;
+    return s;
+}
+
+void CImportPPMCommand::Put(CBfaImage& image, const State& s)
+{
+    image.m_Palette.resize(s.palette.size() / 5);
+    for (std::size_t i = 0; i < image.m_Palette.size(); ++i) {
+        CBfaImage::PaletteEntry& e = image.m_Palette[i];
+        e.red = s.palette[i * 5];
+        e.green = s.palette[i * 5 + 1];
+        e.blue = s.palette[i * 5 + 2];
+        e.fourth = s.palette[i * 5 + 3];
+        e.used = s.palette[i * 5 + 4];
+    }
+    image.m_Pixels = s.pixels;
+    image.BuildRGBA();
+}
+
+bool CImportPPMCommand::Do()
+{
+    if (!m_Archive)
+        return false;
+    // The images the import may change: the chosen one, or all of them when
+    // the user chooses (an archive is a few megabytes at most).
+    std::vector<Change> candidates;
+    for (int i = 0; i < m_Archive->GetImageCount(); ++i)
+        if (m_Index < 0 || i == m_Index)
+            if (CBfaImage* image = m_Archive->GetImage(i))
+                candidates.push_back(Change{image, Take(*image), State()});
+    const bool imported = m_Index < 0 ? m_Archive->ImportPPM(m_Path)
+                                      : m_Archive->ImportPPMImage(m_Path, m_Index, m_ResetPalette);
+    if (!imported)
+        return false;
+    m_Changes.clear();
+    for (Change& c : candidates) {
+        c.after = Take(*c.image);
+        if (c.after.palette != c.before.palette || c.after.pixels != c.before.pixels)
+            m_Changes.push_back(std::move(c));
+    }
+    return !m_Changes.empty();
+}
+
+void CImportPPMCommand::Undo()
+{
+    for (Change& c : m_Changes)
+        Put(*c.image, c.before);
+}
+
+void CImportPPMCommand::Redo()
+{
+    for (Change& c : m_Changes)
+        Put(*c.image, c.after);
+}

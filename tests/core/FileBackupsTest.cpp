@@ -1,0 +1,109 @@
+// Backups of files that a save replaces: numbering, the limit of five, once
+// per run, and what happens when no backup can be made.
+
+#include "CCoreServices.h"
+#include "CFileBackups.h"
+#include "CRecordingPrompts.h"
+#include "CTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class FileBackupsTest : public ::testing::Test {
+protected:
+    void SetUp() override { CCoreServices::SetPrompts(&prompts); }
+    void TearDown() override { CCoreServices::SetPrompts(nullptr); }
+
+    std::string Folder() const { return files.Path(CFileBackups::FolderName()); }
+
+    CRecordingPrompts prompts;
+    CTestFiles files;
+};
+
+TEST_F(FileBackupsTest, NoFileNoBackup)
+{
+    CFileBackups backups;
+    CFileBackups::Result r;
+    EXPECT_TRUE(backups.BeforeSave(files.Path("TRACK.BFP"), &r));
+    EXPECT_EQ(r.status, CFileBackups::Status::NoFile);
+    EXPECT_TRUE(r.message.empty());
+    EXPECT_FALSE(fs::exists(Folder()));
+}
+
+TEST_F(FileBackupsTest, OncePerRunNumberedAndAtMostFive)
+{
+    const std::string path = files.Path("TRACK.BFP");
+    const std::string other = files.Path("TRACK.KEEP");
+    CTestFiles::Write(other, Bytes{9});
+    // Names that are not backups of the file are left alone.
+    fs::create_directories(Folder());
+    CTestFiles::Write(Folder() + "/TRACK.BFP.x.bak", Bytes{1});
+    CTestFiles::Write(Folder() + "/TRACK.BFP.2", Bytes{1});
+
+    for (int run = 1; run <= 7; ++run) {
+        CFileBackups backups; // a new run of the program
+        const Bytes before{static_cast<std::uint8_t>(run), 0, 1};
+        CTestFiles::Write(path, before);
+        CFileBackups::Result r;
+        ASSERT_TRUE(backups.BeforeSave(path, &r));
+        ASSERT_EQ(r.status, CFileBackups::Status::Kept) << r.error;
+        EXPECT_EQ(r.backupPath, CFileBackups::BackupPath(path, run));
+        EXPECT_EQ(fs::path(r.backupPath), fs::path(Folder()) / ("TRACK.BFP." + std::to_string(run) + ".bak"));
+        EXPECT_EQ(CTestFiles::Read(r.backupPath), before);
+        EXPECT_NE(r.message.find(r.backupPath), std::string::npos);
+        // Saving again in the same run keeps no further backup.
+        CTestFiles::Write(path, Bytes{42});
+        EXPECT_EQ(backups.Keep(path).status, CFileBackups::Status::DoneBefore);
+        EXPECT_EQ(backups.Keep(files.Dir() + "/./TRACK.BFP").status, CFileBackups::Status::DoneBefore);
+    }
+    EXPECT_EQ(CFileBackups::ExistingNumbers(path), (std::set<int>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(CTestFiles::Read(CFileBackups::BackupPath(path, 3)), (Bytes{3, 0, 1}));
+    EXPECT_TRUE(fs::exists(Folder() + "/TRACK.BFP.x.bak"));
+    EXPECT_TRUE(fs::exists(Folder() + "/TRACK.BFP.2"));
+
+    // Another file of the folder has numbers of its own.
+    CFileBackups backups;
+    EXPECT_EQ(backups.Keep(other).backupPath, CFileBackups::BackupPath(other, 1));
+}
+
+TEST_F(FileBackupsTest, FailureKeepsTheOriginalAndAsks)
+{
+    const std::string path = files.Path("TRACK.BFP");
+    const Bytes original{1, 2, 3};
+    CTestFiles::Write(path, original);
+    // A file where the backup folder should be.
+    CTestFiles::Write(Folder(), Bytes{0});
+
+    CFileBackups backups;
+    struct Case {
+        bool answer;
+    } cases[] = {{false}, {true}};
+    for (const Case& c : cases) {
+        prompts.yesAnswer = c.answer;
+        prompts.questions.clear();
+        CFileBackups::Result r;
+        EXPECT_EQ(backups.BeforeSave(path, &r), c.answer);
+        EXPECT_EQ(r.status, CFileBackups::Status::Failed);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_NE(r.message.find("Could not keep a backup"), std::string::npos);
+        ASSERT_EQ(prompts.questions.size(), 1u);
+        EXPECT_NE(prompts.questions[0].find("Save anyway?"), std::string::npos);
+        EXPECT_EQ(CTestFiles::Read(path), original);
+    }
+    // Once the folder can be made, the next save keeps the backup after all.
+    fs::remove(Folder());
+    EXPECT_EQ(backups.Keep(path).status, CFileBackups::Status::Kept);
+}
+
+} // namespace
