@@ -23,6 +23,8 @@
 #include "CRenderGeneration.h"
 #include "CSceneRenderers.h"
 #include "CText.h"
+#include "CTrackDocCommands.h"
+#include "CFileBackups.h"
 #include "CVertex.h"
 #include "CZelkaEditorApp.h"
 
@@ -84,7 +86,13 @@ bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
 bool CZelkaEditorDoc::OnSaveDocument(const QString& qpath)
 {
     const std::string path = qpath.toStdString();
-    if (path.find("_Keep") != std::string::npos)
+    // A file that is replaced is kept as a backup first.
+    CFileBackups::Result backup;
+    if (!CTrackDocCommands::Backups().BeforeSave(path, &backup))
+        return false;
+    if (!backup.message.empty())
+        CCoreServices::Out() << backup.message << std::endl;
+    if (CTrackDocCommands::IsKeepFileName(path))
         return m_Keep->Save(path);
     return m_Track->Save(path);
 }
@@ -97,6 +105,8 @@ void CZelkaEditorDoc::LoadKeepFile(const std::string& path)
     if (!keep->Load(path))
         return;
     m_SelectedPoint = nullptr;
+    // The history's steps refer to the keep file they changed.
+    Commands().Clear();
     m_Keep = std::move(keep);
     ITreeSink& tree = CZelkaEditorApp::Instance()->Tree();
     TreeEntry e = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Keep File %s", path.c_str()), 2);
@@ -344,6 +354,8 @@ bool CZelkaEditorDoc::ToggleModel(int position)
 
 bool CZelkaEditorDoc::OnCommand(int id)
 {
+    if (CTrackDocCommands::OnCommand(*this, id))
+        return true;
     int position = ModelPosition(id);
     if (position >= 0)
         return ToggleModel(position);
@@ -376,6 +388,8 @@ bool CZelkaEditorDoc::OnCommand(int id)
 
 bool CZelkaEditorDoc::OnUpdateCommand(int id, CCmdUI& ui)
 {
+    if (CTrackDocCommands::OnUpdateCommand(*this, id, ui))
+        return true;
     int position = ModelPosition(id);
     if (position >= 0) {
         ui.checkable = true;
