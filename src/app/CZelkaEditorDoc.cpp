@@ -25,6 +25,8 @@
 #include "CText.h"
 #include "CTrackDocCommands.h"
 #include "CFileBackups.h"
+#include "CEditCommands.h"
+#include "CLookPointCommand.h"
 #include "CVertex.h"
 #include "CZelkaEditorApp.h"
 
@@ -258,13 +260,8 @@ void CZelkaEditorDoc::ApplyPointEdit(double x, double y, double z, bool proximit
 {
     if (!m_SelectedPoint)
         return;
-    if (proximity) {
-        m_Track->ProximityEdit(*m_SelectedPoint, x, y, z);
-        m_Keep->ProximityEdit(*m_SelectedPoint, x, y, z);
-    }
-    m_SelectedPoint->m_X = x;
-    m_SelectedPoint->m_Y = y;
-    m_SelectedPoint->m_Z = z;
+    // One undo step: the proximity edits, then the point itself.
+    Commands().Do(CEditCommands::EditPoint(m_SelectedPoint, x, y, z, proximity, m_Track.get(), m_Keep.get()));
     DataChanged();
 }
 
@@ -272,11 +269,8 @@ void CZelkaEditorDoc::OnEditLookPoint()
 {
     CPointEdit dialog(CZelkaEditorApp::Instance() ? CZelkaEditorApp::Instance()->MainFrame() : nullptr);
     dialog.SetValues(m_Track->m_LookX, m_Track->m_LookY, m_Track->m_LookZ);
-    if (CDialogRunner::Exec(dialog) == QDialog::Accepted) {
-        m_Track->m_LookX = dialog.m_X;
-        m_Track->m_LookY = dialog.m_Y;
-        m_Track->m_LookZ = dialog.m_Z;
-    }
+    if (CDialogRunner::Exec(dialog) == QDialog::Accepted)
+        Commands().Do(std::make_unique<CLookPointCommand>(m_Track.get(), dialog.m_X, dialog.m_Y, dialog.m_Z));
 }
 
 void CZelkaEditorDoc::SetAllSubFilesVisible(bool visible)
