@@ -138,7 +138,8 @@ void CTrackDocCommands::OnRemoveAISections(CZelkaEditorDoc& doc)
         doc.UpdateAllViews();
         return;
     }
-    doc.Commands().Do(std::make_unique<CRemoveAISectionsCommand>(keep, dialog.m_From, dialog.m_To));
+    if (doc.Commands().Do(std::make_unique<CRemoveAISectionsCommand>(keep, dialog.m_From, dialog.m_To)))
+        RefreshKeepTree(doc);
     doc.DataChanged();
 }
 
@@ -158,11 +159,42 @@ void CTrackDocCommands::OnAddAISections(CZelkaEditorDoc& doc)
     }
     const int index = dialog.m_From, count = dialog.m_To;
     const CBfpKeep::AddCheck check = keep->CheckAddAISections(index, count);
-    if (!doc.Commands().Do(std::make_unique<CAddAISectionsCommand>(keep, index, count))) {
+    if (doc.Commands().Do(std::make_unique<CAddAISectionsCommand>(keep, index, count))) {
+        RefreshKeepTree(doc);
+    } else {
         const std::string message = CBfpKeep::AddCheckMessage(check);
         if (!message.empty())
             CCoreServices::Prompts().Message(message);
     }
+    doc.DataChanged();
+}
+
+void CTrackDocCommands::RefreshKeepTree(CZelkaEditorDoc& doc)
+{
+    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
+    CBfpKeep* keep = doc.m_Keep.get();
+    if (!app || !keep || !keep->GetTreeEntry())
+        return;
+    CObjectTreeModel& tree = *app->ObjectTree();
+    const TreeEntry entry = keep->GetTreeEntry();
+    // Not opened yet: its first expansion fills it from the data as it is.
+    if (tree.GetChildCount(entry) == 1 && tree.GetText(tree.GetChild(entry, 0)) == "subTree")
+        return;
+    tree.SetRedraw(false);
+    while (tree.GetChildCount(entry) > 0)
+        tree.DeleteEntry(tree.GetChild(entry, 0));
+    keep->FillBranches(tree, entry);
+    tree.SetRedraw(true);
+    tree.Flush();
+}
+
+void CTrackDocCommands::OnHistoryEvent(CZelkaEditorDoc& doc, int event, const CCommand* command)
+{
+    if (event != static_cast<int>(CCommandStack::Event::Undone) &&
+        event != static_cast<int>(CCommandStack::Event::Redone))
+        return;
+    if (dynamic_cast<const CAddAISectionsCommand*>(command) || dynamic_cast<const CRemoveAISectionsCommand*>(command))
+        RefreshKeepTree(doc);
     doc.DataChanged();
 }
 

@@ -43,6 +43,14 @@ public:
     // the document's file, else in the current folder.
     static std::string WaveFrontPath(const CZelkaEditorDoc& doc);
 
+    // The keep file's branches in the object tree, filled again when they
+    // have been opened: after AI sections came or went, no entry stands for
+    // a point that is no longer in the file.
+    static void RefreshKeepTree(CZelkaEditorDoc& doc);
+    // The document's history changed (its listener): views and the keep
+    // file's branches follow an undone or redone step.
+    static void OnHistoryEvent(CZelkaEditorDoc& doc, int event, const class CCommand* command);
+
     // The backups of game files replaced by saves in this run.
     static CFileBackups& Backups();
 

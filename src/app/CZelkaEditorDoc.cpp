@@ -42,6 +42,9 @@ CZelkaEditorDoc::CZelkaEditorDoc(int kind) : CDocument(kind)
     m_Track = std::make_unique<CBfp>(this);
     m_Keep = std::make_unique<CBfpKeep>();
     m_Free = new CBfp(this);
+    Commands().AddListener([this](CCommandStack::Event event, const CCommand* command) {
+        CTrackDocCommands::OnHistoryEvent(*this, static_cast<int>(event), command);
+    });
 }
 
 CZelkaEditorDoc::~CZelkaEditorDoc()

@@ -216,6 +216,49 @@ private slots:
         QCOMPARE(keep.GetAISectionCount(), before);
     }
 
+    void openedKeepBranchesFollowTheAISections()
+    {
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env);
+        CBfpKeep& keep = *doc->m_Keep;
+        CObjectTree& bar = *env.App().MainFrame()->ObjectTree();
+        CObjectTreeModel& tree = *bar.Model();
+        auto lineEntry = [&] {
+            for (int i = 0; i < tree.GetChildCount(keep.GetTreeEntry()); ++i) {
+                TreeEntry e = tree.GetChild(keep.GetTreeEntry(), i);
+                if (tree.GetText(e).find("AI Datasize") != std::string::npos)
+                    return tree.GetChild(e, 1);
+            }
+            return TreeEntry(0);
+        };
+        // Not opened: nothing to do, the first expansion shows the data.
+        FromToScript remove{"0", "4"};
+        env.dialogs = std::ref(remove);
+        env.App().MainFrame()->OnCommand(ID_REMOVE_AI_SECTIONS);
+        QCOMPARE(tree.GetChildCount(keep.GetTreeEntry()), 1);
+        bar.OnItemExpanding(keep.GetTreeEntry());
+        TreeEntry line = lineEntry();
+        QVERIFY(line);
+        QCOMPARE(tree.GetChildCount(line), LineCount(keep, 1));
+
+        // Opened: every point entry stands for a point of the line.
+        env.App().MainFrame()->OnCommand(ID_REMOVE_AI_SECTIONS);
+        line = lineEntry();
+        QCOMPARE(tree.GetChildCount(line), LineCount(keep, 1));
+        FromToScript add{"1", "3"};
+        env.dialogs = std::ref(add);
+        env.App().MainFrame()->OnCommand(ID_ADD_AI_SECTIONS);
+        line = lineEntry();
+        QCOMPARE(tree.GetChildCount(line), LineCount(keep, 1));
+        for (int i = 0; i < tree.GetChildCount(line); ++i)
+            QCOMPARE(tree.GetEntryData(tree.GetChild(line, i)),
+                     static_cast<CDisplayItem*>(keep.m_Lines.At<CWall>(1)->m_Points.At<CVertex>(i)));
+        // And after an undo.
+        QVERIFY(doc->Commands().Undo());
+        line = lineEntry();
+        QCOMPARE(tree.GetChildCount(line), LineCount(keep, 1));
+    }
+
     void fromToTakesWholeNumbersOnly()
     {
         CGuiTestEnv env;
