@@ -43,9 +43,13 @@ bool CBfaImageDocument::OnSaveDocument(const QString& path) { return m_Archive->
 
 bool CBfaImageDocument::ExportPPM(const QString& chosen)
 {
-    bool all = m_Archive->ExportPPM(chosen.toStdString());
-    CCoreServices::Out() << "Exported " << m_Archive->GetImageCount() << " images as "
-                         << CBfa::PPMPath(chosen.toStdString(), 0) << " and on" << std::endl;
+    const std::string path = chosen.toStdString();
+    bool all = m_Archive->ExportPPM(path);
+    const int n = m_Archive->GetImageCount();
+    if (n > 0)
+        CCoreServices::Out() << "Exported " << n << " images: " << CBfa::PPMPath(path, 0)
+                             << (n > 1 ? " to " + CBfa::PPMName(CBfa::PPMBase(path), n - 1) : std::string())
+                             << (all ? "" : " (some could not be written)") << std::endl;
     return all;
 }
 

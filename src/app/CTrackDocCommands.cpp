@@ -46,6 +46,11 @@ bool CTrackDocCommands::IsKeepFileName(const std::string& path)
     return CText::FileName(path).find("_Keep") != std::string::npos;
 }
 
+bool CTrackDocCommands::IsEmptyKeep(const CBfpKeep& keep)
+{
+    return keep.m_Lines.GetCount() == 0 && keep.m_Points.GetCount() == 0 && keep.m_Walls.GetCount() == 0;
+}
+
 bool CTrackDocCommands::OnCommand(CZelkaEditorDoc& doc, int id)
 {
     switch (id) {
@@ -103,6 +108,15 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
     bool all = true;
     for (int i = 0; i < 2; ++i) {
         const std::string& path = i == 0 ? trackPath : keepPath;
+        // A document without a keep file (a model) or without models (a
+        // keep file opened alone) would write an empty file over the
+        // game's: that file is left as it is.
+        const bool empty = i == 0 ? doc.m_Track->GetModelCount() == 0 : IsEmptyKeep(*doc.m_Keep);
+        if (empty) {
+            CCoreServices::Out() << "Not written (the document holds no " << (i == 0 ? "models" : "keep file")
+                                 << "): " << path << std::endl;
+            continue;
+        }
         CFileBackups::Result backup;
         if (!Backups().BeforeSave(path, &backup)) {
             all = false;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+class CBfpKeep;
 class CCmdUI;
 class CFileBackups;
 class CZelkaEditorDoc;
@@ -22,12 +23,15 @@ public:
     static void OnSaveTrack(CZelkaEditorDoc& doc);
     // Writes the track model file to <dir>\Data\BigFiles\Tracks\<name>.bfp
     // and the keep file to <dir>\Data\BigFiles\Data\<name>_Keep.bfp; each
-    // safely, each failure in a message box naming the file. True when both
-    // were written.
+    // safely, each failure in a message box naming the file. A file the
+    // document does not hold (no models, no keep file) is not written over
+    // the game's. True when nothing failed.
     static bool SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& dir, const std::string& name);
     // The writer a document save of path uses: the keep file's when the
     // file name (not its folder) contains "_Keep".
     static bool IsKeepFileName(const std::string& path);
+    // A keep file object that holds nothing (the document read none).
+    static bool IsEmptyKeep(const CBfpKeep& keep);
 
     static void OnRemoveAISections(CZelkaEditorDoc& doc);
     static void OnAddAISections(CZelkaEditorDoc& doc);

@@ -74,7 +74,8 @@ bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
     if (!CFileIO::Exists(path))
         return false;
     ITreeSink& tree = CZelkaEditorApp::Instance()->Tree();
-    if (path.find("_Keep") == std::string::npos) {
+    // The file name tells a keep file, not the folders it is in.
+    if (!CTrackDocCommands::IsKeepFileName(path)) {
         std::string error;
         if (!m_Track->Load(path, &error))
             return false;

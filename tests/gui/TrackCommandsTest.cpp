@@ -415,6 +415,8 @@ private slots:
         CGuiTestEnv env;
         CZelkaEditorDoc* doc = OpenDemo(env, game);
         const int models = doc->m_Track->GetModelCount();
+        QVERIFY(models > 0);
+        QVERIFY(doc->m_Keep->HasAILines());
         QVERIFY(CTrackDocCommands::SaveTrackFiles(*doc, game.toStdString(), "Copy"));
         CBfp track(nullptr);
         QVERIFY(track.Load((game + "/Data/BigFiles/Tracks/Copy.bfp").toStdString()));
@@ -424,6 +426,32 @@ private slots:
         QCOMPARE(keep.GetAISectionCount(), doc->m_Keep->GetAISectionCount());
         QVERIFY(CTrackDocCommands::IsKeepFileName("/a/b_Keep/Demo_Keep.bfp"));
         QVERIFY(!CTrackDocCommands::IsKeepFileName("/a/b_Keep/Demo.bfp"));
+    }
+
+    void saveTrackLeavesTheFilesADocumentDoesNotHold()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        CGuiTestEnv env;
+        const QString keepPath = game + "/Data/BigFiles/Data/Demo_Keep.bfp";
+        const QString trackPath = game + "/Data/BigFiles/Tracks/Demo.bfp";
+        const QByteArray keep = ReadFile(keepPath), track = ReadFile(trackPath);
+        // A big file opened alone has no keep file; a keep file opened alone
+        // has no models.
+        QTemporaryDir other;
+        QVERIFY(QFile::copy(trackPath, other.path() + "/Alone.bfp"));
+        QVERIFY(QFile::copy(keepPath, other.path() + "/Alone_Keep.bfp"));
+        auto* model = dynamic_cast<CZelkaEditorDoc*>(env.App().OpenDocumentFile(other.path() + "/Alone.bfp"));
+        auto* keepDoc = dynamic_cast<CZelkaEditorDoc*>(env.App().OpenDocumentFile(other.path() + "/Alone_Keep.bfp"));
+        QVERIFY(model && keepDoc);
+        QVERIFY(CTrackDocCommands::SaveTrackFiles(*model, game.toStdString(), "Demo"));
+        QCOMPARE(ReadFile(keepPath), keep);
+        keepDoc->m_Keep->RemoveAISections(0, 0);
+        QVERIFY(CTrackDocCommands::SaveTrackFiles(*keepDoc, game.toStdString(), "Demo"));
+        QCOMPARE(ReadFile(trackPath), track);
+        QVERIFY(ReadFile(keepPath) != keep);
+        QVERIFY(Output(env).find("Not written (the document holds no keep file)") != std::string::npos);
+        QVERIFY(Output(env).find("Not written (the document holds no models)") != std::string::npos);
     }
 
     void saveTrackFailureNamesTheFileAndKeepsTheOldOne()
