@@ -401,6 +401,22 @@ void BM_EditorOpenTrackSetFirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EditorOpenTrackSetFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The fixed cost of a 3D view's first frame on this OpenGL (context, frame
+// buffer, first shader variants): the small car model.
+void BM_EditorOpenSmallModelFirstFrame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Editor editor(true);
+        QCoreApplication::processEvents();
+        CDocument* doc = editor.app->OpenDocumentFile(QString::fromStdString(CSynthGame::CarModel(Game())));
+        auto* view = qobject_cast<CZelkaEditorView*>(doc->GetViews().first());
+        view->update();
+        while (view->FramesDrawn() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+BENCHMARK(BM_EditorOpenSmallModelFirstFrame)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -157,15 +157,31 @@ void CModelRenderer::BuildFilled(Mesh& mesh, const CM3dSubObject& sub, const CDr
 
 void CModelRenderer::BuildWire(Mesh& mesh, const CM3dSubObject& sub)
 {
+    // Each polygon is three segments; an edge that two polygons share is
+    // drawn once (the picture is the same, the lines half as many).
     mesh.wireBuilt = true;
     const unsigned nv = static_cast<unsigned>(sub.m_Vertices.GetCount());
-    mesh.wire.reserve(static_cast<std::size_t>(sub.m_Polygons.GetCount()) * 6);
+    std::vector<std::uint64_t> edges;
+    edges.reserve(static_cast<std::size_t>(sub.m_Polygons.GetCount()) * 3);
+    auto add = [&edges](unsigned a, unsigned b) {
+        if (a > b)
+            std::swap(a, b);
+        edges.push_back((static_cast<std::uint64_t>(a) << 32) | b);
+    };
     for (int i = 0; i < sub.m_Polygons.GetCount(); ++i) {
         const CPolygon* p = sub.m_Polygons.At<CPolygon>(i);
         if (!p->m_Visible || p->m_P1 >= nv || p->m_P2 >= nv || p->m_P3 >= nv)
             continue;
-        const unsigned c[6] = {p->m_P1, p->m_P2, p->m_P2, p->m_P3, p->m_P3, p->m_P1};
-        mesh.wire.insert(mesh.wire.end(), c, c + 6);
+        add(p->m_P1, p->m_P2);
+        add(p->m_P2, p->m_P3);
+        add(p->m_P3, p->m_P1);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    mesh.wire.reserve(edges.size() * 2);
+    for (std::uint64_t e : edges) {
+        mesh.wire.push_back(static_cast<unsigned>(e >> 32));
+        mesh.wire.push_back(static_cast<unsigned>(e & 0xFFFFFFFFu));
     }
 }
 
