@@ -1,14 +1,27 @@
 #include "CBfaImageDocument.h"
 
 #include "CBfa.h"
+#include "CBfaImage.h"
+#include "CCoreServices.h"
+#include "CFileDialogs.h"
+#include "CImportPPMCommand.h"
+#include "CZelkaEditorDoc.h"
 #include "CCommandIds.h"
 #include "CText.h"
 #include "CZelkaEditorApp.h"
 #include "CMainFrame.h"
 
-#include <QFileDialog>
+#include <memory>
+#include <ostream>
 
-CBfaImageDocument::CBfaImageDocument() : CDocument(ImageArchive), m_Archive(std::make_unique<CBfa>()) {}
+CBfaImageDocument::CBfaImageDocument() : CDocument(ImageArchive), m_Archive(std::make_unique<CBfa>())
+{
+    // An import undone or redone changes the pictures as the import did.
+    Commands().AddListener([this](CCommandStack::Event event, const CCommand*) {
+        if (event == CCommandStack::Event::Undone || event == CCommandStack::Event::Redone)
+            ImagesChanged();
+    });
+}
 
 CBfaImageDocument::~CBfaImageDocument() = default;
 
@@ -28,31 +41,91 @@ bool CBfaImageDocument::OnOpenDocument(const QString& qpath)
 
 bool CBfaImageDocument::OnSaveDocument(const QString& path) { return m_Archive->Save(path.toStdString()); }
 
-bool CBfaImageDocument::ExportPPM(const QString& chosen) { return m_Archive->ExportPPM(chosen.toStdString()); }
+bool CBfaImageDocument::ExportPPM(const QString& chosen)
+{
+    const std::string path = chosen.toStdString();
+    bool all = m_Archive->ExportPPM(path);
+    const int n = m_Archive->GetImageCount();
+    if (n > 0)
+        CCoreServices::Out() << "Exported " << n << " images: " << CBfa::PPMPath(path, 0)
+                             << (n > 1 ? " to " + CBfa::PPMName(CBfa::PPMBase(path), n - 1) : std::string())
+                             << (all ? "" : " (some could not be written)") << std::endl;
+    return all;
+}
 
 bool CBfaImageDocument::ImportPPM(const QString& chosen)
 {
-    bool done = m_Archive->ImportPPM(chosen.toStdString());
-    UpdateAllViews();
-    // Track documents drawing with the same images see the new pixels
-    // through the images' revision.
-    if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
-        for (const auto& doc : app->Documents())
-            doc->UpdateAllViews();
+    bool done = Commands().Do(std::make_unique<CImportPPMCommand>(m_Archive.get(), chosen.toStdString()));
+    ImagesChanged();
     return done;
+}
+
+void CBfaImageDocument::ImagesChanged()
+{
+    UpdateAllViews();
+    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
+    if (!app)
+        return;
+    // A track drawn with its own copy of this archive takes the new pictures
+    // over; its views draw them through the images' revisions.
+    for (const auto& doc : app->Documents()) {
+        auto* track = dynamic_cast<CZelkaEditorDoc*>(doc.get());
+        if (!track)
+            continue;
+        bool changed = false;
+        for (int a = 0; a < track->m_Textures.GetCount(); ++a)
+            if (CBfa* copy = track->m_Textures.GetAt(a))
+                if (copy != m_Archive.get() && SameImages(*copy, *m_Archive))
+                    changed |= CopyImages(*m_Archive, *copy);
+        if (changed)
+            ++track->m_TextureRevision;
+        doc->UpdateAllViews();
+    }
+}
+
+bool CBfaImageDocument::SameImages(const CBfa& a, const CBfa& b)
+{
+    if (a.GetImageCount() != b.GetImageCount())
+        return false;
+    for (int i = 0; i < a.GetImageCount(); ++i) {
+        const CBfaImage* x = a.GetImage(i);
+        const CBfaImage* y = b.GetImage(i);
+        if (!x || !y || x->GetName() != y->GetName() || x->GetWidth() != y->GetWidth() ||
+            x->GetHeight() != y->GetHeight())
+            return false;
+    }
+    return true;
+}
+
+bool CBfaImageDocument::CopyImages(const CBfa& from, CBfa& to)
+{
+    bool changed = false;
+    for (int i = 0; i < from.GetImageCount(); ++i) {
+        const CBfaImage* source = from.GetImage(i);
+        CBfaImage* target = to.GetImage(i);
+        if (!source || !target)
+            continue;
+        if (source->m_Pixels == target->m_Pixels && source->GetRGBA() == target->GetRGBA())
+            continue;
+        target->m_Palette = source->m_Palette;
+        target->m_Pixels = source->m_Pixels;
+        target->BuildRGBA();
+        changed = true;
+    }
+    return changed;
 }
 
 bool CBfaImageDocument::OnCommand(int id)
 {
     QWidget* parent = CZelkaEditorApp::Instance() ? CZelkaEditorApp::Instance()->MainFrame() : nullptr;
     if (id == ID_EXPORT_PPM) {
-        QString chosen = QFileDialog::getSaveFileName(parent, "Export PPM", "*.ppm", "Portable Pixmap (*.ppm)");
+        QString chosen = CFileDialogs::Save(parent, "Export PPM", "*.ppm", "ppm", "Portable Pixmap (*.ppm)");
         if (!chosen.isEmpty())
             ExportPPM(chosen);
         return true;
     }
     if (id == ID_IMPORT_PPM) {
-        QString chosen = QFileDialog::getOpenFileName(parent, "Import PPM", "*.ppm", "Portable Pixmap (*.ppm)");
+        QString chosen = CFileDialogs::Open(parent, "Import PPM", "*.ppm", "ppm", "Portable Pixmap (*.ppm)");
         if (!chosen.isEmpty())
             ImportPPM(chosen);
         return true;

@@ -27,6 +27,14 @@ public:
 
     CBfa& Archive() { return *m_Archive; }
 
+    // Repaints the views after the pictures changed, and hands the new
+    // pictures to the track documents that draw with a copy of the archive.
+    void ImagesChanged();
+    // Whether two archives hold images of the same names and sizes.
+    static bool SameImages(const CBfa& a, const CBfa& b);
+    // Copies the palettes and pixels that differ; true when any did.
+    static bool CopyImages(const CBfa& from, CBfa& to);
+
 private:
     std::unique_ptr<CBfa> m_Archive;
 };

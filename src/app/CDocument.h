@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CCmdUI.h"
+#include "CCommandStack.h"
 
 #include <QList>
 #include <QObject>
@@ -41,6 +42,9 @@ public:
     // Repaints every view of the document.
     virtual void UpdateAllViews();
 
+    // The document's undo history: every change of its data goes through it.
+    CCommandStack& Commands() { return m_Commands; }
+
     bool OnCommand(int) override { return false; }
     bool OnUpdateCommand(int, CCmdUI&) override { return false; }
 
@@ -49,4 +53,5 @@ private:
     QString m_PathName;
     bool m_Modified = false;
     QList<QWidget*> m_Views;
+    CCommandStack m_Commands;
 };

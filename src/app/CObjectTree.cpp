@@ -4,6 +4,8 @@
 #include "CCoreServices.h"
 #include "CBfpKeep.h"
 #include "CDisplayItem.h"
+#include "CEditCommands.h"
+#include "CM3dInfo.h"
 #include "CWallItem.h"
 #include "CDocument.h"
 #include "CM3d.h"
@@ -88,7 +90,17 @@ void CObjectTree::SelectEntry(TreeEntry entry)
 void CObjectTree::OnDoubleClick()
 {
     if (CDisplayItem* item = SelectedItem()) {
-        item->ShowData();
+        // An object info block's editor changes the block through its
+        // document's history.
+        CDocument* doc = nullptr;
+        if (item->GetType() == CDisplayItem::kM3dInfo) {
+            CM3d* model = static_cast<CM3dInfo*>(item)->m_Model;
+            doc = model ? dynamic_cast<CDocument*>(model->m_Document) : nullptr;
+        }
+        if (doc)
+            CEditCommands::ShowData(*item, doc->Commands());
+        else
+            item->ShowData();
         CRenderGeneration::Bump();
         if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
             for (const auto& doc : app->Documents())

@@ -1,9 +1,14 @@
 #include "CQtPrompts.h"
 
 #include "CDialogRunner.h"
+#include "CImportSelector.h"
+#include "CM3d.h"
+#include "CM3dInfo.h"
+#include "CM3dInfoEditor.h"
 #include "CMainFrame.h"
 #include "CPointEdit.h"
 #include "CZelkaEditorApp.h"
+#include "CZelkaEditorDoc.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -46,8 +51,27 @@ bool CQtPrompts::EditPoint(CVertex&, double& x, double& y, double& z)
     return true;
 }
 
+bool CQtPrompts::EditBlock(CM3dInfo& block, double& x, double& y, double& z)
+{
+    auto* document = block.m_Model ? dynamic_cast<CZelkaEditorDoc*>(block.m_Model->m_Document) : nullptr;
+    CM3dInfoEditor dialog(document, &block, Parent());
+    dialog.SetValues(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    if (CDialogRunner::Exec(dialog) != QDialog::Accepted)
+        return false;
+    x = dialog.m_X;
+    y = dialog.m_Y;
+    z = dialog.m_Z;
+    return true;
+}
+
 int CQtPrompts::ChooseFromList(const std::string& title, const std::vector<std::string>& items, int initial)
 {
+    if (title == "Import Selector") {
+        CImportSelector dialog(items, Parent());
+        if (CDialogRunner::Exec(dialog) != QDialog::Accepted)
+            return -1;
+        return dialog.m_Selected;
+    }
     QStringList list;
     for (const std::string& s : items)
         list << QString::fromStdString(s);

@@ -11,6 +11,9 @@ public:
     void Error(const std::string& text) override;
     bool YesNo(const std::string& text) override;
     bool EditPoint(CVertex& point, double& x, double& y, double& z) override;
+    // "M3dInfoEditor" on an object info block.
+    bool EditBlock(CM3dInfo& block, double& x, double& y, double& z) override;
+    // "Import Selector" for the PPM import; a plain list for anything else.
     int ChooseFromList(const std::string& title, const std::vector<std::string>& items, int initial) override;
 
 private:

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 CTrackSelector::CTrackSelector(const QString& gameDirectory, QWidget* parent)
@@ -20,10 +21,18 @@ CTrackSelector::CTrackSelector(const QString& gameDirectory, QWidget* parent)
     layout->addWidget(m_Check);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
+    m_Ok = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &CTrackSelector::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CTrackSelector::reject);
-    connect(m_List, &QListWidget::currentTextChanged, this, [this](const QString& text) { m_SelectedTrack = text; });
-    connect(m_List, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { accept(); });
+    connect(m_List, &QListWidget::currentTextChanged, this, [this](const QString& text) {
+        m_SelectedTrack = text;
+        if (m_RequireTrack)
+            m_Ok->setEnabled(HasTrack());
+    });
+    connect(m_List, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
+        if (!m_RequireTrack || HasTrack())
+            accept();
+    });
     m_List->addItems(TrackNames(gameDirectory));
     m_List->setCurrentRow(-1);
     m_List->clearSelection();
@@ -51,11 +60,16 @@ QStringList CTrackSelector::TrackNames(const QString& gameDirectory)
 void CTrackSelector::showEvent(QShowEvent* event)
 {
     m_Check->setEnabled(m_EnableLoadTextures);
+    m_Ok->setEnabled(!m_RequireTrack || HasTrack());
     QDialog::showEvent(event);
 }
 
+bool CTrackSelector::HasTrack() const { return m_List->currentItem() && m_List->currentItem()->isSelected(); }
+
 void CTrackSelector::accept()
 {
+    if (m_RequireTrack && !HasTrack())
+        return;
     m_LoadTextures = m_Check->isChecked() ? 1 : 0;
     QDialog::accept();
 }

@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QListWidget;
+class QPushButton;
 
 // "Track Selector": the tracks found in the game directory's track folder,
 // with the "Load Textures" check box.
@@ -20,9 +21,14 @@ public:
     QString m_SelectedTrack;
     int m_LoadTextures = 0;
     bool m_EnableLoadTextures = false;
+    // OK stays disabled until a track is chosen ("Save Track...").
+    bool m_RequireTrack = false;
+    // Whether a line of the list is chosen.
+    bool HasTrack() const;
 
     QListWidget* List() const { return m_List; }
     QCheckBox* LoadTexturesBox() const { return m_Check; }
+    QPushButton* OkButton() const { return m_Ok; }
 
     void accept() override;
 
@@ -32,4 +38,5 @@ protected:
 private:
     QListWidget* m_List;
     QCheckBox* m_Check;
+    QPushButton* m_Ok;
 };

@@ -12,6 +12,7 @@
 #include "CCommandIds.h"
 #include "CCoreServices.h"
 #include "CDialogRunner.h"
+#include "CFileDialogs.h"
 #include "CFileIO.h"
 #include "CMainFrame.h"
 #include "CObjectTree.h"
@@ -193,7 +194,9 @@ bool CZelkaEditorApp::SaveDocument(CDocument* doc, const QString& pathIn)
         return false;
     QString path = pathIn;
     if (path.isEmpty()) {
-        path = QFileDialog::getSaveFileName(m_MainFrame, "Save As", doc->GetTitle());
+        const bool track = doc->IsTrackDocument();
+        path = CFileDialogs::Save(m_MainFrame, "Save As", doc->GetTitle(), track ? "bfp" : "bfa",
+                                  track ? "Zelka  Data Files (*.bfp)" : "Zelka  Image Files (*.bfa)");
         if (path.isEmpty())
             return false;
     }
@@ -203,6 +206,7 @@ bool CZelkaEditorApp::SaveDocument(CDocument* doc, const QString& pathIn)
     }
     doc->SetPathName(QFileInfo(path).absoluteFilePath());
     doc->SetModifiedFlag(false);
+    doc->Commands().MarkSaved();
     return true;
 }
 
@@ -372,7 +376,7 @@ void CZelkaEditorApp::OnOpenCar()
 
 void CZelkaEditorApp::OnOpenKeepFile()
 {
-    QString path = QFileDialog::getOpenFileName(m_MainFrame, "Open", "*.bfp", "Zelka Keep Files (*.bdp) (*.bfp)");
+    QString path = CFileDialogs::Open(m_MainFrame, "Open", "*.bfp", "bfp", "Zelka Keep Files (*.bdp) (*.bfp)");
     if (path.isEmpty())
         return;
     OpenKeepFile(path);

@@ -24,6 +24,10 @@
 #include "CRenderGeneration.h"
 #include "CSceneRenderers.h"
 #include "CText.h"
+#include "CTrackDocCommands.h"
+#include "CFileBackups.h"
+#include "CEditCommands.h"
+#include "CLookPointCommand.h"
 #include "CVertex.h"
 #include "CZelkaEditorApp.h"
 
@@ -40,6 +44,9 @@ CZelkaEditorDoc::CZelkaEditorDoc(int kind) : CDocument(kind)
     m_Keep = std::make_unique<CBfpKeep>();
     m_Free = new CBfp(this);
     m_PlanCache = std::make_unique<CPlanCache>();
+    Commands().AddListener([this](CCommandStack::Event event, const CCommand* command) {
+        CTrackDocCommands::OnHistoryEvent(*this, static_cast<int>(event), command);
+    });
 }
 
 CZelkaEditorDoc::~CZelkaEditorDoc()
@@ -75,7 +82,8 @@ bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
     if (!CFileIO::Exists(path))
         return false;
     ITreeSink& tree = CZelkaEditorApp::Instance()->Tree();
-    if (path.find("_Keep") == std::string::npos) {
+    // The file name tells a keep file, not the folders it is in.
+    if (!CTrackDocCommands::IsKeepFileName(path)) {
         std::string error;
         if (!m_Track->Load(path, &error))
             return false;
@@ -92,7 +100,13 @@ bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
 bool CZelkaEditorDoc::OnSaveDocument(const QString& qpath)
 {
     const std::string path = qpath.toStdString();
-    if (path.find("_Keep") != std::string::npos)
+    // A file that is replaced is kept as a backup first.
+    CFileBackups::Result backup;
+    if (!CTrackDocCommands::Backups().BeforeSave(path, &backup))
+        return false;
+    if (!backup.message.empty())
+        CCoreServices::Out() << backup.message << std::endl;
+    if (CTrackDocCommands::IsKeepFileName(path))
         return m_Keep->Save(path);
     return m_Track->Save(path);
 }
@@ -105,6 +119,8 @@ void CZelkaEditorDoc::LoadKeepFile(const std::string& path)
     if (!keep->Load(path))
         return;
     m_SelectedPoint = nullptr;
+    // The history's steps refer to the keep file they changed.
+    Commands().Clear();
     m_Keep = std::move(keep);
     ITreeSink& tree = CZelkaEditorApp::Instance()->Tree();
     TreeEntry e = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Keep File %s", path.c_str()), 2);
@@ -277,13 +293,8 @@ void CZelkaEditorDoc::ApplyPointEdit(double x, double y, double z, bool proximit
 {
     if (!m_SelectedPoint)
         return;
-    if (proximity) {
-        m_Track->ProximityEdit(*m_SelectedPoint, x, y, z);
-        m_Keep->ProximityEdit(*m_SelectedPoint, x, y, z);
-    }
-    m_SelectedPoint->m_X = x;
-    m_SelectedPoint->m_Y = y;
-    m_SelectedPoint->m_Z = z;
+    // One undo step: the proximity edits, then the point itself.
+    Commands().Do(CEditCommands::EditPoint(m_SelectedPoint, x, y, z, proximity, m_Track.get(), m_Keep.get()));
     DataChanged();
 }
 
@@ -291,11 +302,8 @@ void CZelkaEditorDoc::OnEditLookPoint()
 {
     CPointEdit dialog(CZelkaEditorApp::Instance() ? CZelkaEditorApp::Instance()->MainFrame() : nullptr);
     dialog.SetValues(m_Track->m_LookX, m_Track->m_LookY, m_Track->m_LookZ);
-    if (CDialogRunner::Exec(dialog) == QDialog::Accepted) {
-        m_Track->m_LookX = dialog.m_X;
-        m_Track->m_LookY = dialog.m_Y;
-        m_Track->m_LookZ = dialog.m_Z;
-    }
+    if (CDialogRunner::Exec(dialog) == QDialog::Accepted)
+        Commands().Do(std::make_unique<CLookPointCommand>(m_Track.get(), dialog.m_X, dialog.m_Y, dialog.m_Z));
 }
 
 void CZelkaEditorDoc::SetAllSubFilesVisible(bool visible)
@@ -373,6 +381,8 @@ bool CZelkaEditorDoc::ToggleModel(int position)
 
 bool CZelkaEditorDoc::OnCommand(int id)
 {
+    if (CTrackDocCommands::OnCommand(*this, id))
+        return true;
     int position = ModelPosition(id);
     if (position >= 0)
         return ToggleModel(position);
@@ -405,6 +415,8 @@ bool CZelkaEditorDoc::OnCommand(int id)
 
 bool CZelkaEditorDoc::OnUpdateCommand(int id, CCmdUI& ui)
 {
+    if (CTrackDocCommands::OnUpdateCommand(*this, id, ui))
+        return true;
     int position = ModelPosition(id);
     if (position >= 0) {
         ui.checkable = true;

@@ -1,11 +1,14 @@
 #include "CPointEditorSpecial.h"
 
 #include "CBfp.h"
+#include "CLookPointCommand.h"
 #include "CM3d.h"
 #include "CZelkaEditorDoc.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
+
+#include <memory>
 
 CPointEditorSpecial::CPointEditorSpecial(CZelkaEditorDoc* document, QWidget* parent)
     : CPointEdit(parent), m_Document(document)
@@ -27,8 +30,7 @@ void CPointEditorSpecial::OnMakeViewCenter()
     }
     if (!m_Document || !m_Document->m_Track)
         return;
-    m_Document->m_Track->m_LookX = v[0] + m_OffsetX;
-    m_Document->m_Track->m_LookY = v[1] + m_OffsetY;
-    m_Document->m_Track->m_LookZ = v[2] + m_OffsetZ;
+    m_Document->Commands().Do(std::make_unique<CLookPointCommand>(
+        m_Document->m_Track.get(), v[0] + m_OffsetX, v[1] + m_OffsetY, v[2] + m_OffsetZ, "Make View Center"));
     m_Document->UpdateAllViews();
 }

@@ -1,0 +1,278 @@
+#include "CTrackDocCommands.h"
+
+#include "CAddAISectionsCommand.h"
+#include "CBfp.h"
+#include "CBfpKeep.h"
+#include "CCmdUI.h"
+#include "CCommandIds.h"
+#include "CCopyBestLineCommand.h"
+#include "CCoreServices.h"
+#include "CDialogRunner.h"
+#include "CFileBackups.h"
+#include "CFileDialogs.h"
+#include "CFromTo.h"
+#include "CKeepCsv.h"
+#include "CLapFile.h"
+#include "CMainFrame.h"
+#include "CObjectTreeModel.h"
+#include "CPathResolver.h"
+#include "CRemoveAISectionsCommand.h"
+#include "CText.h"
+#include "CTrackSelector.h"
+#include "CZelkaEditorApp.h"
+#include "CZelkaEditorDoc.h"
+#include "IPrompts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+#include <ostream>
+
+QWidget* CTrackDocCommands::Parent()
+{
+    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
+    return app ? app->MainFrame() : nullptr;
+}
+
+CFileBackups& CTrackDocCommands::Backups()
+{
+    static CFileBackups backups;
+    return backups;
+}
+
+bool CTrackDocCommands::IsKeepFileName(const std::string& path)
+{
+    return CText::FileName(path).find("_Keep") != std::string::npos;
+}
+
+bool CTrackDocCommands::IsEmptyKeep(const CBfpKeep& keep)
+{
+    return keep.m_Lines.GetCount() == 0 && keep.m_Points.GetCount() == 0 && keep.m_Walls.GetCount() == 0;
+}
+
+bool CTrackDocCommands::OnCommand(CZelkaEditorDoc& doc, int id)
+{
+    switch (id) {
+    case ID_SAVE_TRACK: OnSaveTrack(doc); return true;
+    case ID_REMOVE_AI_SECTIONS: OnRemoveAISections(doc); return true;
+    case ID_ADD_AI_SECTIONS: OnAddAISections(doc); return true;
+    case ID_COPY_BEST_TO_OVERTAKING: OnCopyBestLine(doc, 2); return true;
+    case ID_COPY_BEST_TO_PASSING: OnCopyBestLine(doc, 3); return true;
+    case ID_IMPORT_LAP: OnImportLapFile(doc); return true;
+    case ID_EXPORT_CC_DATA: OnExportCCData(doc); return true;
+    case ID_EXPORT_OBJ: OnExportWaveFront(doc); return true;
+    default: return false;
+    }
+}
+
+bool CTrackDocCommands::OnUpdateCommand(CZelkaEditorDoc&, int id, CCmdUI& ui)
+{
+    switch (id) {
+    case ID_SAVE_TRACK:
+    case ID_REMOVE_AI_SECTIONS:
+    case ID_ADD_AI_SECTIONS:
+    case ID_COPY_BEST_TO_OVERTAKING:
+    case ID_COPY_BEST_TO_PASSING:
+    case ID_IMPORT_LAP:
+    case ID_EXPORT_CC_DATA:
+    case ID_EXPORT_OBJ: ui.enabled = true; return true;
+    default: return false;
+    }
+}
+
+void CTrackDocCommands::OnSaveTrack(CZelkaEditorDoc& doc)
+{
+    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
+    if (!app)
+        return;
+    const std::string dir = app->GetGameDirectory();
+    if (dir.empty()) {
+        CCoreServices::Prompts().Error("You must set your Zelka Directory first");
+        app->OnEditZelkaLocation();
+        return;
+    }
+    CTrackSelector selector(QString::fromStdString(dir), Parent());
+    selector.m_RequireTrack = true;
+    if (CDialogRunner::Exec(selector) != QDialog::Accepted || !selector.HasTrack())
+        return;
+    SaveTrackFiles(doc, dir, selector.m_SelectedTrack.toStdString());
+}
+
+bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& dir, const std::string& name)
+{
+    // Each file goes to its own writer whatever the game directory is
+    // called.
+    const std::string trackPath = CPathResolver::Map(dir + "\\Data\\BigFiles\\Tracks\\" + name + ".bfp");
+    const std::string keepPath = CPathResolver::Map(dir + "\\Data\\BigFiles\\Data\\" + name + "_Keep.bfp");
+    bool all = true;
+    for (int i = 0; i < 2; ++i) {
+        const std::string& path = i == 0 ? trackPath : keepPath;
+        // A document without a keep file (a model) or without models (a
+        // keep file opened alone) would write an empty file over the
+        // game's: that file is left as it is.
+        const bool empty = i == 0 ? doc.m_Track->GetModelCount() == 0 : IsEmptyKeep(*doc.m_Keep);
+        if (empty) {
+            CCoreServices::Out() << "Not written (the document holds no " << (i == 0 ? "models" : "keep file")
+                                 << "): " << path << std::endl;
+            continue;
+        }
+        CFileBackups::Result backup;
+        if (!Backups().BeforeSave(path, &backup)) {
+            all = false;
+            continue;
+        }
+        if (!backup.message.empty())
+            CCoreServices::Out() << backup.message << std::endl;
+        std::string error;
+        bool ok = i == 0 ? doc.m_Track->Save(path, &error) : doc.m_Keep->Save(path, &error);
+        if (!ok) {
+            all = false;
+            CCoreServices::Prompts().Error(
+                CText::Format("Could not write %s; the file is as it was.%s%s", path.c_str(),
+                              error.empty() ? "" : "\n", error.c_str()));
+        } else {
+            CCoreServices::Out() << "Saved " << path << std::endl;
+        }
+    }
+    return all;
+}
+
+void CTrackDocCommands::OnRemoveAISections(CZelkaEditorDoc& doc)
+{
+    CBfpKeep* keep = doc.m_Keep.get();
+    if (!keep || !keep->HasAILines()) {
+        CCoreServices::Prompts().Message(CBfpKeep::NoAIText());
+        doc.UpdateAllViews();
+        return;
+    }
+    CFromTo dialog(Parent());
+    dialog.SetValues(0, 10);
+    if (CDialogRunner::Exec(dialog) != QDialog::Accepted) {
+        doc.UpdateAllViews();
+        return;
+    }
+    if (doc.Commands().Do(std::make_unique<CRemoveAISectionsCommand>(keep, dialog.m_From, dialog.m_To)))
+        RefreshKeepTree(doc);
+    doc.DataChanged();
+}
+
+void CTrackDocCommands::OnAddAISections(CZelkaEditorDoc& doc)
+{
+    CBfpKeep* keep = doc.m_Keep.get();
+    if (!keep || !keep->HasAILines()) {
+        CCoreServices::Prompts().Message(CBfpKeep::NoAIText());
+        doc.UpdateAllViews();
+        return;
+    }
+    CFromTo dialog(Parent());
+    dialog.SetValues(0, 0);
+    if (CDialogRunner::Exec(dialog) != QDialog::Accepted) {
+        doc.UpdateAllViews();
+        return;
+    }
+    const int index = dialog.m_From, count = dialog.m_To;
+    const CBfpKeep::AddCheck check = keep->CheckAddAISections(index, count);
+    if (doc.Commands().Do(std::make_unique<CAddAISectionsCommand>(keep, index, count))) {
+        RefreshKeepTree(doc);
+    } else {
+        const std::string message = CBfpKeep::AddCheckMessage(check);
+        if (!message.empty())
+            CCoreServices::Prompts().Message(message);
+    }
+    doc.DataChanged();
+}
+
+void CTrackDocCommands::RefreshKeepTree(CZelkaEditorDoc& doc)
+{
+    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
+    CBfpKeep* keep = doc.m_Keep.get();
+    if (!app || !keep || !keep->GetTreeEntry())
+        return;
+    CObjectTreeModel& tree = *app->ObjectTree();
+    const TreeEntry entry = keep->GetTreeEntry();
+    // Not opened yet: its first expansion fills it from the data as it is.
+    if (tree.GetChildCount(entry) == 1 && tree.GetText(tree.GetChild(entry, 0)) == "subTree")
+        return;
+    tree.SetRedraw(false);
+    while (tree.GetChildCount(entry) > 0)
+        tree.DeleteEntry(tree.GetChild(entry, 0));
+    keep->FillBranches(tree, entry);
+    tree.SetRedraw(true);
+    tree.Flush();
+}
+
+void CTrackDocCommands::OnHistoryEvent(CZelkaEditorDoc& doc, int event, const CCommand* command)
+{
+    if (event != static_cast<int>(CCommandStack::Event::Undone) &&
+        event != static_cast<int>(CCommandStack::Event::Redone))
+        return;
+    if (dynamic_cast<const CAddAISectionsCommand*>(command) || dynamic_cast<const CRemoveAISectionsCommand*>(command))
+        RefreshKeepTree(doc);
+    doc.DataChanged();
+}
+
+void CTrackDocCommands::OnCopyBestLine(CZelkaEditorDoc& doc, int target)
+{
+    if (doc.m_Keep)
+        doc.Commands().Do(std::make_unique<CCopyBestLineCommand>(doc.m_Keep.get(), target));
+    doc.DataChanged();
+}
+
+void CTrackDocCommands::OnImportLapFile(CZelkaEditorDoc& doc)
+{
+    QString path = CFileDialogs::Open(Parent(), "Import Lap File", "*.lap", "lap", "Zelka Lap Files (*.lap)");
+    if (path.isEmpty())
+        return;
+    ImportLapFile(doc, path.toStdString());
+}
+
+bool CTrackDocCommands::ImportLapFile(CZelkaEditorDoc& doc, const std::string& path)
+{
+    auto lap = std::make_unique<CLapFile>();
+    std::string error;
+    if (!lap->Load(path, &error)) {
+        CCoreServices::Prompts().Message(CText::Format("Failed to open Lap File %s", path.c_str()));
+        return false;
+    }
+    if (CZelkaEditorApp* app = CZelkaEditorApp::Instance()) {
+        ITreeSink& tree = app->Tree();
+        lap->FillTree(tree.GetRootEntry(), tree);
+        app->ObjectTree()->Flush();
+    }
+    doc.AddLap(lap.release());
+    return true;
+}
+
+void CTrackDocCommands::OnExportCCData(CZelkaEditorDoc& doc)
+{
+    if (!doc.m_Keep || !doc.m_Keep->HasAILines()) {
+        CCoreServices::Prompts().Message(CBfpKeep::NoAIText());
+        return;
+    }
+    QString path = CFileDialogs::Save(Parent(), "Export CC Data", "ccout.csv", "csv", "Comma Seperated (*.csv)");
+    if (path.isEmpty())
+        return;
+    // CKeepCsv says "Cannot Open CSV file" itself when the file cannot be
+    // written.
+    if (CKeepCsv::Export(*doc.m_Keep, path.toStdString()))
+        CCoreServices::Out() << "Exported the AI lines to " << path.toStdString() << std::endl;
+}
+
+std::string CTrackDocCommands::WaveFrontPath(const CZelkaEditorDoc& doc)
+{
+    QString folder = doc.GetPathName().isEmpty() ? QDir::currentPath() : QFileInfo(doc.GetPathName()).absolutePath();
+    return QDir(folder).filePath("test.obj").toStdString();
+}
+
+void CTrackDocCommands::OnExportWaveFront(CZelkaEditorDoc& doc)
+{
+    const std::string path = WaveFrontPath(doc);
+    std::string error;
+    int faces = 0;
+    std::ostream& out = CCoreServices::Out();
+    if (doc.m_Track->ExportObj(path, &error, &faces))
+        out << "Exported " << faces << " faces as WaveFront to " << path << std::endl;
+    else
+        out << "Cannot write " << path << ": " << error << std::endl;
+}

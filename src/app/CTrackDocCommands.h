@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+
+class CBfpKeep;
+class CCmdUI;
+class CFileBackups;
+class CZelkaEditorDoc;
+class QWidget;
+
+// The track document's commands that save, change the AI sections, import
+// laps and export: each runs its dialogs through CDialogRunner and tells the
+// user through the prompts, and changes the data through the document's
+// command stack.
+class CTrackDocCommands {
+public:
+    // Runs the command if it is one of these; false otherwise.
+    static bool OnCommand(CZelkaEditorDoc& doc, int id);
+    static bool OnUpdateCommand(CZelkaEditorDoc& doc, int id, CCmdUI& ui);
+
+    // "Save Track...": Track Selector on the game directory, then
+    // SaveTrackFiles.
+    static void OnSaveTrack(CZelkaEditorDoc& doc);
+    // Writes the track model file to <dir>\Data\BigFiles\Tracks\<name>.bfp
+    // and the keep file to <dir>\Data\BigFiles\Data\<name>_Keep.bfp; each
+    // safely, each failure in a message box naming the file. A file the
+    // document does not hold (no models, no keep file) is not written over
+    // the game's. True when nothing failed.
+    static bool SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& dir, const std::string& name);
+    // The writer a document save of path uses: the keep file's when the
+    // file name (not its folder) contains "_Keep".
+    static bool IsKeepFileName(const std::string& path);
+    // A keep file object that holds nothing (the document read none).
+    static bool IsEmptyKeep(const CBfpKeep& keep);
+
+    static void OnRemoveAISections(CZelkaEditorDoc& doc);
+    static void OnAddAISections(CZelkaEditorDoc& doc);
+    // "Copy Best to Overtaking" (target 2), "Copy Best to Passing" (3).
+    static void OnCopyBestLine(CZelkaEditorDoc& doc, int target);
+    static void OnImportLapFile(CZelkaEditorDoc& doc);
+    // Reads the lap file into the document; false (after saying so) when
+    // it cannot be read.
+    static bool ImportLapFile(CZelkaEditorDoc& doc, const std::string& path);
+    static void OnExportCCData(CZelkaEditorDoc& doc);
+    static void OnExportWaveFront(CZelkaEditorDoc& doc);
+    // Where "Export WaveFront (*.obj)" writes: "test.obj" in the folder of
+    // the document's file, else in the current folder.
+    static std::string WaveFrontPath(const CZelkaEditorDoc& doc);
+
+    // The keep file's branches in the object tree, filled again when they
+    // have been opened: after AI sections came or went, no entry stands for
+    // a point that is no longer in the file.
+    static void RefreshKeepTree(CZelkaEditorDoc& doc);
+    // The document's history changed (its listener): views and the keep
+    // file's branches follow an undone or redone step.
+    static void OnHistoryEvent(CZelkaEditorDoc& doc, int event, const class CCommand* command);
+
+    // The backups of game files replaced by saves in this run.
+    static CFileBackups& Backups();
+
+private:
+    static QWidget* Parent();
+};
