@@ -1,6 +1,8 @@
 #include "CTool.h"
 
+#include "CCommandStack.h"
 #include "CDialogRunner.h"
+#include "CMovePointCommand.h"
 #include "CPointEditorSpecial.h"
 #include "CVertex.h"
 #include "CZelkaEditorApp.h"
@@ -28,21 +30,43 @@ void CTool::Test(CZelkaEditorDoc* doc, CVertex* point, double px, double py)
     }
 }
 
+void CTool::Drop()
+{
+    if (m_DragDocument)
+        m_DragDocument->Commands().EndDrag();
+    m_DragDocument = nullptr;
+}
+
+void CTool::BeginMove(CZelkaEditorDoc* doc)
+{
+    if (m_DragDocument)
+        m_DragDocument->Commands().EndDrag();
+    m_DragDocument = doc;
+    doc->Commands().BeginDrag();
+}
+
 void CTool::MoveSelected(CZelkaEditorDoc* doc, int x, int y)
 {
-    if (!doc->m_SelectedPoint)
+    CVertex* point = doc->m_SelectedPoint;
+    if (!point)
         return;
-    // One drag step. (With an undo history this is where a move-point
-    // command goes, between the drag's begin and end.)
-    doc->m_SelectedPoint->m_X = PlanX(doc, x);
-    doc->m_SelectedPoint->m_Y = PlanY(doc, y);
+    // One drag step; the steps of one drag on one point merge into one
+    // "Move Point" of the history.
+    doc->Commands().Do(std::make_unique<CMovePointCommand>(point, PlanX(doc, x), PlanY(doc, y), point->m_Z));
     if (m_OwnSelection)
         doc->KeepDataChanged();
     else
         doc->DataChanged();
 }
 
-void CTool::EndMove(CZelkaEditorDoc* doc) { doc->UpdateAllViews(); }
+void CTool::EndMove(CZelkaEditorDoc* doc)
+{
+    if (m_DragDocument) {
+        m_DragDocument->Commands().EndDrag();
+        m_DragDocument = nullptr;
+    }
+    doc->UpdateAllViews();
+}
 
 void CTool::OnDoubleClick(CZelkaEditorDoc* doc, unsigned, int, int)
 {

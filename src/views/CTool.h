@@ -11,6 +11,9 @@ class CTool {
 public:
     explicit CTool(int type) : m_ToolType(type) {}
     virtual ~CTool() = default;
+    // Ends a drag still open (the tool is dropped while the button is
+    // down); the document must still exist.
+    void Drop();
     virtual void OnButtonDown(CZelkaEditorDoc*, unsigned, int, int) {}
     virtual void OnButtonUp(CZelkaEditorDoc*, unsigned, int, int) {}
     virtual void OnMove(CZelkaEditorDoc*, unsigned, int, int) {}
@@ -34,13 +37,17 @@ protected:
     // The cursor's plan point.
     static double PlanX(const CZelkaEditorDoc* doc, int x);
     static double PlanY(const CZelkaEditorDoc* doc, int y);
+    // A drag: its steps make one undo step of the document's history.
+    void BeginMove(CZelkaEditorDoc* doc);
     // While moving: the selected point goes to the cursor's plan point and
     // every view of the document is updated.
     void MoveSelected(CZelkaEditorDoc* doc, int x, int y);
-    static void EndMove(CZelkaEditorDoc* doc);
+    void EndMove(CZelkaEditorDoc* doc);
 
     double m_BestDistance = 1000000000.0;
     // This tool's last button down selected the point (a keep-file point,
     // so only the keep data's drawing needs recording again).
     bool m_OwnSelection = false;
+    // The document whose history holds the open drag.
+    CZelkaEditorDoc* m_DragDocument = nullptr;
 };

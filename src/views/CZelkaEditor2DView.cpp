@@ -93,13 +93,20 @@ void CZelkaEditor2DView::SetStatusMessage(const QString& text)
         app->MainFrame()->statusBar()->showMessage(text);
 }
 
+void CZelkaEditor2DView::SetTool(std::unique_ptr<CTool> tool)
+{
+    if (m_CurrentTool)
+        m_CurrentTool->Drop();
+    m_CurrentTool = std::move(tool);
+}
+
 bool CZelkaEditor2DView::OnCommand(int id)
 {
     switch (id) {
     case ID_ZOOM_IN:
     case ID_ZOOM_OUT: {
         const int tool = id == ID_ZOOM_IN ? 1 : 2;
-        m_CurrentTool.reset();
+        SetTool(nullptr);
         if (m_ZoomTool == tool) {
             SetZoomTool(0);
             SetStatusMessage(QString());
@@ -110,13 +117,13 @@ bool CZelkaEditor2DView::OnCommand(int id)
         return true;
     }
     case ID_ZOOM_RESET: ZoomToFit(); return true;
-    case ID_2D_TOOL_0: m_CurrentTool = std::make_unique<CPhysicalTool>(); return true;
-    case ID_2D_TOOL_1: m_CurrentTool = std::make_unique<CBestLineTool>(4, 0, 4); return true;
+    case ID_2D_TOOL_0: SetTool(std::make_unique<CPhysicalTool>()); return true;
+    case ID_2D_TOOL_1: SetTool(std::make_unique<CBestLineTool>(4, 0, 4)); return true;
     case ID_2D_TOOL_2: CCoreServices::Prompts().Message("Sorry not supported yet!"); return true;
-    case ID_2D_TOOL_3: m_CurrentTool = std::make_unique<CBestLineTool>(0, 1, -1); return true;
-    case ID_2D_TOOL_4: m_CurrentTool = std::make_unique<CBestLineTool>(3, 2, -1); return true;
-    case ID_2D_TOOL_5: m_CurrentTool = std::make_unique<CBestLineTool>(2, 3, -1); return true;
-    case ID_2D_TOOL_6: m_CurrentTool = std::make_unique<CWallLineTool>(); return true;
+    case ID_2D_TOOL_3: SetTool(std::make_unique<CBestLineTool>(0, 1, -1)); return true;
+    case ID_2D_TOOL_4: SetTool(std::make_unique<CBestLineTool>(3, 2, -1)); return true;
+    case ID_2D_TOOL_5: SetTool(std::make_unique<CBestLineTool>(2, 3, -1)); return true;
+    case ID_2D_TOOL_6: SetTool(std::make_unique<CWallLineTool>()); return true;
     case ID_SHOW_NUMBERS:
         if (m_Document && m_Document->m_Keep) {
             m_Document->m_Keep->m_ShowNumbers = !m_Document->m_Keep->m_ShowNumbers;

@@ -49,6 +49,8 @@ protected:
 
 private:
     void SetStatusMessage(const QString& text);
+    // Makes tool current; the one before is dropped.
+    void SetTool(std::unique_ptr<CTool> tool);
     static unsigned KeyFlags(const QMouseEvent* event);
 
     CZelkaEditorDoc* m_Document;

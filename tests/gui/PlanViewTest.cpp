@@ -5,6 +5,7 @@
 #include "CBestLineTool.h"
 #include "CBfp.h"
 #include "CBfpKeep.h"
+#include "CCommandStack.h"
 #include "CCommandIds.h"
 #include "CM3d.h"
 #include "CM3dInfo.h"
@@ -315,6 +316,11 @@ private slots:
         tool.OnButtonUp(doc, 0, 1234, 877);
         tool.OnMove(doc, 0, 1300, 900);
         QCOMPARE(p->m_X, 234.0);
+        // The whole drag is one step of the history.
+        QCOMPARE(doc->Commands().GetUndoCount(), 1);
+        QVERIFY(doc->Commands().Undo());
+        QVERIFY(p->m_X != 234.0);
+        QCOMPARE(p->m_Z, z);
     }
 
     void hiddenCandidatesLeaveThePreviousSelectionToBeDragged()
