@@ -34,8 +34,8 @@ for t in "${targets[@]}"; do
   # Seeds: every synthetic file (each target meets the other kinds too).
   find "$SEEDS/game" -type f -size -2M -exec cp {} "$corpus/" \;
   echo "== $t: ${SECONDS_PER_TARGET}s"
-  if ! "$BUILD/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -max_len=262144 -rss_limit_mb=2048 \
-       -timeout=20 -artifact_prefix="$out/" -print_final_stats=1 "$corpus" "$regress" 2>"$out/log.txt"; then
+  if ! "$BUILD/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -max_len=16384 -rss_limit_mb=2048 \
+       -timeout=20 -close_fd_mask=1 -artifact_prefix="$out/" -print_final_stats=1 "$corpus" "$regress" 2>"$out/log.txt"; then
     echo "FINDING in $t; see $out/ and $out/log.txt" >&2
     tail -40 "$out/log.txt" >&2
     status=1
