@@ -33,14 +33,20 @@ for t in "${targets[@]}"; do
   mkdir -p "$regress"
   # Seeds: every synthetic file (each target meets the other kinds too).
   find "$SEEDS/game" -type f -size -2M -exec cp {} "$corpus/" \;
+  # Inputs long enough for every structure; the damage file's tree grows
+  # with its length and nothing else does.
+  case $t in
+    fuzzdam) max_len=2048 ;;
+    *) max_len=16384 ;;
+  esac
   echo "== $t: ${SECONDS_PER_TARGET}s"
-  if ! "$BUILD/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -max_len=16384 -rss_limit_mb=2048 \
+  if ! "$BUILD/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -max_len=$max_len -rss_limit_mb=2048 \
        -timeout=20 -close_fd_mask=1 -artifact_prefix="$out/" -print_final_stats=1 "$corpus" "$regress" 2>"$out/log.txt"; then
     echo "FINDING in $t; see $out/ and $out/log.txt" >&2
     tail -40 "$out/log.txt" >&2
     status=1
   else
-    grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$out/log.txt" | sed "s/^/  /"
+    grep -E "^stat::number_of_executed_units|^stat::average_exec_per_sec|^stat::peak_rss_mb" "$out/log.txt" | sed "s/^/  /"
   fi
 done
 exit $status
