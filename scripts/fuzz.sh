@@ -22,6 +22,10 @@ if [ $# -gt 0 ]; then targets=("$@"); else
   for f in fuzz/Fuzz*.cpp; do n=$(basename "$f" .cpp); targets+=("${n,,}"); done
 fi
 
+# Targets that write files (exports, bitmaps, imports) write them to a
+# memory file system where there is one: syncing to disk would be most of
+# their time.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
