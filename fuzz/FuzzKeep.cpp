@@ -46,11 +46,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         second.Serialize();
 
-    CMemoryTree tree;
-    TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), "Keep fuzz", 2);
-    first.FillTree(entry, tree);
-    std::ostringstream text;
-    tree.Print(text, entry);
+    // The trees of both reads, fully expanded, must read the same: equal
+    // bytes written can still hide different objects read.
+    std::string texts[2];
+    CBfpKeep* reads[2] = {&first, &second};
+    for (int r = 0; r < 2; ++r) {
+        CMemoryTree tree;
+        TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), "Keep fuzz", 2);
+        reads[r]->FillBranches(tree, entry);
+        std::ostringstream text;
+        tree.Print(text, entry);
+        // Section sizes and offsets are left out: the writer recomputes the
+        // AI size, and sections after a damaged one move.
+        std::istringstream lines(text.str());
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("size=") == std::string::npos)
+                texts[r] += line + '\n';
+    }
+    if (comparable && texts[0] != texts[1]) {
+        std::fprintf(stderr, "keep file: the tree of the second read differs\n");
+        std::abort();
+    }
 
     std::string csv = CKeepCsv::Build(first);
     if (comparable && csv != CKeepCsv::Build(second)) {
