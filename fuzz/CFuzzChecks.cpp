@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <streambuf>
 
@@ -46,4 +49,47 @@ void CFuzzChecks::SameBytes(const std::vector<std::uint8_t>& first, const std::v
     std::fprintf(stderr, "%s: the second read differs from the first (sizes %zu and %zu, first difference at %zu)\n",
                  what, first.size(), second.size(), at);
     std::abort();
+}
+
+namespace {
+struct TempFolder {
+    std::string path;
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zelka-fuzz-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!mkdtemp(name.data())) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        path = name.data();
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+} // namespace
+
+const std::string& CFuzzChecks::TempDir()
+{
+    static TempFolder folder;
+    return folder.path;
+}
+
+void CFuzzChecks::WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::abort();
+    }
+}
+
+std::vector<std::uint8_t> CFuzzChecks::ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Checks shared by the fuzz targets.
@@ -13,4 +14,10 @@ public:
     // Aborts (a finding) when the two byte strings differ.
     static void SameBytes(const std::vector<std::uint8_t>& first, const std::vector<std::uint8_t>& second,
                           const char* what);
+    // A folder of this process for files a target writes; removed at exit.
+    static const std::string& TempDir();
+    // Writes bytes to path (a finding when that fails).
+    static void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size);
+    // The file's bytes; empty when it cannot be read.
+    static std::vector<std::uint8_t> ReadFile(const std::string& path);
 };

@@ -22,6 +22,10 @@ if [ $# -gt 0 ]; then targets=("$@"); else
   for f in fuzz/Fuzz*.cpp; do n=$(basename "$f" .cpp); targets+=("${n,,}"); done
 fi
 
+# Targets that write files (exports, bitmaps, imports) write them to a
+# memory file system where there is one: syncing to disk would be most of
+# their time.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
@@ -33,14 +37,20 @@ for t in "${targets[@]}"; do
   mkdir -p "$regress"
   # Seeds: every synthetic file (each target meets the other kinds too).
   find "$SEEDS/game" -type f -size -2M -exec cp {} "$corpus/" \;
+  # Inputs long enough for every structure; the damage file's tree grows
+  # with its length and nothing else does.
+  case $t in
+    fuzzdam) max_len=2048 ;;
+    *) max_len=16384 ;;
+  esac
   echo "== $t: ${SECONDS_PER_TARGET}s"
-  if ! "$BUILD/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -max_len=262144 -rss_limit_mb=2048 \
-       -timeout=20 -artifact_prefix="$out/" -print_final_stats=1 "$corpus" "$regress" 2>"$out/log.txt"; then
+  if ! "$BUILD/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -max_len=$max_len -rss_limit_mb=2048 \
+       -timeout=20 -close_fd_mask=1 -artifact_prefix="$out/" -print_final_stats=1 "$corpus" "$regress" 2>"$out/log.txt"; then
     echo "FINDING in $t; see $out/ and $out/log.txt" >&2
     tail -40 "$out/log.txt" >&2
     status=1
   else
-    grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$out/log.txt" | sed "s/^/  /"
+    grep -E "^stat::number_of_executed_units|^stat::average_exec_per_sec|^stat::peak_rss_mb" "$out/log.txt" | sed "s/^/  /"
   fi
 done
 exit $status

@@ -97,6 +97,16 @@ void Resynchronise(CByteReader& in, std::size_t expected, std::vector<std::uint8
     in.Seek(expected);
 }
 
+// a - b as the messages show it: the low 32 bits, without overflowing.
+int Difference(std::size_t a, std::size_t b) { return static_cast<int>(static_cast<std::uint32_t>(a - b)); }
+
+// Shortens a line to n points.
+void TrimLine(CWall* line, std::size_t n)
+{
+    while (static_cast<std::size_t>(line->GetCount()) > n)
+        line->m_Points.RemoveAt(line->GetCount() - 1);
+}
+
 // Inserts count objects made by make() directly after position index of
 // list: the tail comes off the end (cheap), the new objects go on, the tail
 // goes back, so a large insertion costs no more than the list's length.
@@ -222,12 +232,18 @@ void CBfpKeep::LoadFromBuffer(const std::uint8_t* data, std::size_t size)
     m_CameraSize = in.ReadS32();
     std::size_t cameras = Fit(in, static_cast<std::uint32_t>(m_CameraSize) / kCameraRecordSize, kCameraRecordSize);
     m_CameraRecords = in.ReadVector(cameras * kCameraRecordSize);
+    if (cameras < static_cast<std::uint32_t>(m_CameraSize) / kCameraRecordSize)
+        m_CameraSize = static_cast<std::int32_t>(cameras * kCameraRecordSize +
+                                                 static_cast<std::uint32_t>(m_CameraSize) % kCameraRecordSize);
 
     m_PitLaneStart = static_cast<int>(in.Tell());
     m_PitLaneSize = in.ReadS32();
     std::size_t pitLane =
         Fit(in, static_cast<std::uint32_t>(m_PitLaneSize) / kPitLaneRecordSize, kPitLaneRecordSize);
     m_PitLaneRecords = in.ReadVector(pitLane * kPitLaneRecordSize);
+    if (pitLane < static_cast<std::uint32_t>(m_PitLaneSize) / kPitLaneRecordSize)
+        m_PitLaneSize = static_cast<std::int32_t>(pitLane * kPitLaneRecordSize +
+                                                  static_cast<std::uint32_t>(m_PitLaneSize) % kPitLaneRecordSize);
 
     ReadBoundary(in);
     if (in.Truncated())
@@ -252,6 +268,7 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
     m_PointCount = in.ReadU16();
     m_PointWord = in.ReadU16();
     std::size_t points = Fit(in, static_cast<std::size_t>(m_PointCount), 12);
+    m_PointCount = static_cast<int>(points);
     m_Points.Reserve(points);
     for (std::size_t i = 0; i < points; ++i) {
         std::int32_t x = in.ReadS32();
@@ -263,6 +280,7 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
     m_TriangleCount = in.ReadU16();
     m_TriangleWord = in.ReadU16();
     std::size_t triangles = Fit(in, static_cast<std::size_t>(m_TriangleCount), 8);
+    m_TriangleCount = static_cast<int>(triangles);
     m_Triangles.Reserve(triangles);
     const int havePoints = m_Points.GetCount();
     for (std::size_t i = 0; i < triangles; ++i) {
@@ -279,6 +297,7 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
 
     m_IndexCount = in.ReadU16();
     std::size_t indices = Fit(in, static_cast<std::size_t>(m_IndexCount), 2);
+    m_IndexCount = static_cast<int>(indices);
     m_IndexTable.resize(indices);
     for (std::uint16_t& v : m_IndexTable)
         v = in.ReadU16();
@@ -293,12 +312,39 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
         CCoreServices::Prompts().Message(CText::Format("Physical Data Mismatch %d %d", static_cast<int>(in.Tell()),
                                                        static_cast<int>(expected)));
     Resynchronise(in, expected, m_PhysicalSkipped, m_PhysicalOverrun);
+    if (in.Truncated() || expected > in.Size()) {
+        // The file ends inside the section: it is written as long as what
+        // was kept, so that the sections after it read back as written.
+        m_PhysicalSize = static_cast<std::int32_t>(PhysicalSize());
+        m_PhysicalOverrun = 0;
+    }
+}
+
+std::size_t CBfpKeep::PhysicalContentsSize() const
+{
+    std::size_t size = 24;
+    for (const BlockTable& table : m_BlockTables)
+        for (const auto& record : table)
+            size += 4 + 4 * static_cast<std::size_t>(record->m_Pairs.GetCount());
+    const std::size_t points = static_cast<std::size_t>(std::min(m_PointCount, m_Points.GetCount()));
+    const std::size_t triangles = static_cast<std::size_t>(std::min(m_TriangleCount, m_Triangles.GetCount()));
+    return size + 4 + 12 * points + 4 + 8 * triangles + 2 + 2 * m_IndexTable.size() + 4;
+}
+
+std::size_t CBfpKeep::PhysicalSize() const
+{
+    std::size_t size = PhysicalContentsSize();
+    if (size % 4 != 0)
+        size += 2;
+    return size + m_PhysicalSkipped.size() - 4;
 }
 
 void CBfpKeep::ReadBlockTable(CByteReader& in, int table)
 {
     BlockTable& records = m_BlockTables[table];
     std::size_t count = Fit(in, static_cast<std::size_t>(m_NumBlocks[table] / 16), 4);
+    if (count < static_cast<std::size_t>(m_NumBlocks[table] / 16))
+        m_NumBlocks[table] = static_cast<int>(count) * 16 + m_NumBlocks[table] % 16;
     records.reserve(count);
     for (std::size_t r = 0; r < count; ++r) {
         auto record = std::make_unique<BlockRecord>();
@@ -373,6 +419,16 @@ void CBfpKeep::ReadAI(CByteReader& in)
         item->Read(in);
         m_AIItems.Add(item);
     }
+    // Where the file ended inside the lines, every line and the items keep
+    // as many sections as all of them hold.
+    std::size_t held = items;
+    for (int i = 0; i < 5; ++i)
+        held = std::min(held, static_cast<std::size_t>(GetLine(i)->GetCount()));
+    for (int i = 0; i < 5; ++i)
+        TrimLine(GetLine(i), held);
+    while (static_cast<std::size_t>(m_AIItems.GetCount()) > held)
+        m_AIItems.RemoveAt(m_AIItems.GetCount() - 1);
+    m_AIHeader[3] = static_cast<int>(held);
 
     std::size_t pitStart = in.Tell();
     for (int& w : m_PitHeader)
@@ -380,12 +436,14 @@ void CBfpKeep::ReadAI(CByteReader& in)
     for (int i = 0; i < 3; ++i)
         m_Lines.Add(ReadLine(in, m_PitHeader[1], false));
     ReadRows(in, m_PitHeader[1], m_PitRows);
+    EvenUp(kPitLeftWall, 3, m_PitRows, m_PitHeader[1]);
 
     for (int& w : m_ExtraHeader)
         w = in.ReadU16();
     for (int i = 0; i < 2; ++i)
         m_Lines.Add(ReadLine(in, m_ExtraHeader[1], false));
     ReadRows(in, m_ExtraHeader[1], m_ExtraRows);
+    EvenUp(kExtraLine1, 2, m_ExtraRows, m_ExtraHeader[1]);
 
     for (int g = 0; g < kMaxStallGroups; ++g) {
         std::size_t at = in.Tell();
@@ -402,6 +460,15 @@ void CBfpKeep::ReadAI(CByteReader& in)
             m_StallLines.Add(ReadLine(in, header[1], false));
         m_StallRows.emplace_back();
         ReadRows(in, header[1], m_StallRows.back());
+        std::size_t rows = m_StallRows.back().size();
+        for (int i = 0; i < 3; ++i)
+            rows = std::min(rows, static_cast<std::size_t>(m_StallLines.At<CWall>(3 * g + i)->GetCount()));
+        if (rows < static_cast<std::size_t>(header[1])) {
+            for (int i = 0; i < 3; ++i)
+                TrimLine(m_StallLines.At<CWall>(3 * g + i), rows);
+            m_StallRows.back().resize(rows);
+            header[1] = static_cast<int>(rows);
+        }
         m_StallHeaders.push_back(header);
     }
     m_StallGroupCount = static_cast<int>(m_StallHeaders.size());
@@ -413,9 +480,26 @@ void CBfpKeep::ReadAI(CByteReader& in)
     std::size_t pos = in.Tell();
     if (pos != expected)
         CCoreServices::Prompts().Message(CText::Format("AI Mismatch %dbytes %d %d",
-                                                       static_cast<int>(expected) - static_cast<int>(pos),
+                                                       Difference(expected, pos),
                                                        static_cast<int>(pitStart), static_cast<int>(expected)));
     Resynchronise(in, expected, m_AISkipped, m_AIOverrun);
+    // When the file ended inside the section, what follows it was not read
+    // from the bytes past its stated end: they are not written twice.
+    if (in.Truncated() || expected > in.Size())
+        m_AIOverrun = 0;
+}
+
+void CBfpKeep::EvenUp(int firstLine, int lines, std::vector<Row>& rows, int& count)
+{
+    std::size_t held = rows.size();
+    for (int i = 0; i < lines; ++i)
+        held = std::min(held, static_cast<std::size_t>(GetLine(firstLine + i)->GetCount()));
+    if (held >= static_cast<std::size_t>(count))
+        return;
+    for (int i = 0; i < lines; ++i)
+        TrimLine(GetLine(firstLine + i), held);
+    rows.resize(held);
+    count = static_cast<int>(held);
 }
 
 void CBfpKeep::ReadBoundary(CByteReader& in)
@@ -437,11 +521,13 @@ void CBfpKeep::ReadBoundary(CByteReader& in)
     out << "wsize=" << (m_BoundarySize / 16 - 1) << std::endl;
 
     CWall* wall = ReadLine(in, m_Wall_u3, true);
+    m_Wall_u3 = wall->GetCount();
     if (wall->GetCount() > 0)
         m_Walls.Add(wall);
     else
         delete wall;
     std::size_t items = Fit(in, static_cast<std::size_t>(m_Wall_u4), CWallItem::kFileSize);
+    m_Wall_u4 = static_cast<int>(items);
     m_WallItems.Reserve(items);
     for (std::size_t i = 0; i < items; ++i) {
         CWallItem* item = new CWallItem(this);
@@ -454,7 +540,7 @@ void CBfpKeep::ReadBoundary(CByteReader& in)
     if (pos != expected)
         CCoreServices::Prompts().Message(CText::Format("Wall Data Mismatch %d %d (delta=%d)", static_cast<int>(pos),
                                                        static_cast<int>(expected),
-                                                       static_cast<int>(expected) - static_cast<int>(pos)));
+                                                       Difference(expected, pos)));
     m_Trailer = in.ReadVector(in.Remaining());
 }
 
@@ -544,8 +630,7 @@ int CBfpKeep::Write(CByteWriter& out)
 void CBfpKeep::WritePhysical(CByteWriter& out) const
 {
     // The section starts at offset 0 of the file; the writer may stream, so
-    // the position for the pad word is counted here.
-    std::size_t written = 24;
+    // the position for the pad word is counted.
     out.WriteS32(m_PhysicalSize);
     for (int w : m_HeaderWords)
         out.WriteU16(w);
@@ -563,7 +648,6 @@ void CBfpKeep::WritePhysical(CByteWriter& out) const
                 out.WriteU16(pair->m_C);
                 out.WriteU16(pair->m_D);
             }
-            written += 4 + 4 * static_cast<std::size_t>(pairs);
         }
     }
     out.WriteU16(m_PointCount);
@@ -592,9 +676,7 @@ void CBfpKeep::WritePhysical(CByteWriter& out) const
         out.WriteU16(v);
     out.WriteU16(m_EndOfSubFile1_1);
     out.WriteU16(m_EndOfSubFile1_2);
-    written += 4 + 12 * static_cast<std::size_t>(points) + 4 + 8 * static_cast<std::size_t>(triangles) + 2 +
-               2 * m_IndexTable.size() + 4;
-    if (written % 4 != 0)
+    if (PhysicalContentsSize() % 4 != 0)
         out.WriteU16(m_PadWord);
     out.WriteBytes(m_PhysicalSkipped);
 }

@@ -253,6 +253,14 @@ private:
     CWall* ReadLine(CByteReader& in, int count, bool keepRaw);
     void ReadRows(CByteReader& in, int count, std::vector<Row>& rows);
     std::size_t Fit(CByteReader& in, std::size_t count, std::size_t recordSize);
+    // After the file ended inside lines [firstLine, firstLine + lines) and
+    // their rows: all keep as many entries as every one holds, and count
+    // says so.
+    void EvenUp(int firstLine, int lines, std::vector<Row>& rows, int& count);
+    // The physical section as the writer writes it: its contents up to the
+    // pad word, and its size word's value.
+    std::size_t PhysicalContentsSize() const;
+    std::size_t PhysicalSize() const;
 
     std::size_t EstimateSize() const;
     // Writes the whole file; returns the AI section's new size.

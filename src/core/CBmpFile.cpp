@@ -161,8 +161,13 @@ bool CBmpFile::Load(const std::string& path)
         // negative height stands for top-down rows).
         std::int64_t rowBytes = ((static_cast<std::int64_t>(ih.bitCount) * ih.width + 7) / 8 + 3) & ~std::int64_t(3);
         std::int64_t rows = ih.height < 0 ? -static_cast<std::int64_t>(ih.height) : ih.height;
-        std::int64_t size = rowBytes < 0 ? 0 : rowBytes * rows;
-        ih.sizeImage = size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
+        // Sizes beyond 32 bits stay at the largest (no file holds them);
+        // the product is not formed when it could overflow.
+        const std::int64_t most = 0xFFFFFFFFLL;
+        std::int64_t size = 0;
+        if (rowBytes > 0 && rows > 0)
+            size = rows > most / rowBytes ? most : rowBytes * rows;
+        ih.sizeImage = static_cast<std::uint32_t>(size);
     }
     if (!IsSupportedFormat()) {
         std::printf("The bitmap file '%s' is stored in the wrong bitmap sub-format.\n"

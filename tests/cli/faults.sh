@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Faults while saving, through the zelka tool: a read-only target folder, a
-# disk that fills up mid-write, and the process killed during a write. The
-# original file must stay byte-identical, the error must name the file, and
-# no temporary file may be left behind except after the kill.
+# Faults while saving, through the zelka tool and so through every core
+# writer (big files and models, keep files, texture archives, and the CSV,
+# OBJ and PPM-import outputs): a read-only target folder, a disk that fills
+# up mid-write, and the process killed during a write. The original file
+# must stay byte-identical, the error must name the file, and no temporary
+# file may be left behind except after the kill.
 set -euo pipefail
 ZELKA=$1
 WORK=$2
@@ -29,14 +31,21 @@ as_user() {
 
 no_temp_files() { ! find "$1" -name '.*.tmp' | grep -q .; }
 
-for src in "${SOURCES[@]}"; do
-  name=$(basename "$src")
-  # Copy first: does the tool write this kind at all?
-  if ! "$ZELKA" copy "$src" "$WORK/probe-$name" >/dev/null 2>&1; then
+# check_faults NAME CMD...: runs the tool's command CMD, whose output path
+# is written @OUT@, into a target called NAME under each fault.
+check_faults() {
+  local name=$1
+  shift
+  local probe="$WORK/probe-$name"
+  rm -f "$probe"
+  # A run without faults gives the new file (and says whether the tool
+  # writes this at all).
+  if ! "$ZELKA" "${@//@OUT@/$probe}" >/dev/null 2>&1; then
     echo "skipping $name: not written by the tool"
-    continue
+    return
   fi
-  rm -f "$WORK/probe-$name"
+  local size dir rc
+  size=$(stat -c %s "$probe")
 
   # 1. Read-only target folder.
   dir="$WORK/ro-$name"
@@ -45,12 +54,12 @@ for src in "${SOURCES[@]}"; do
   cp "$dir/$name" "$WORK/expected"
   chmod 555 "$dir"
   set +e
-  as_user "$ZELKA" copy "$src" "$dir/$name" >/dev/null 2>"$WORK/err"
+  as_user "$ZELKA" "${@//@OUT@/$dir/$name}" >/dev/null 2>"$WORK/err"
   rc=$?
   set -e
   chmod 755 "$dir"
   [ $rc -eq 1 ] || fail "$name: read-only folder gave exit $rc"
-  grep -q "$dir/$name" "$WORK/err" || fail "$name: read-only message does not name the file: $(cat "$WORK/err")"
+  grep -qF "$dir/$name" "$WORK/err" || fail "$name: read-only message does not name the file: $(cat "$WORK/err")"
   cmp -s "$dir/$name" "$WORK/expected" || fail "$name: read-only folder changed the original"
   no_temp_files "$dir" || fail "$name: temporary file left in read-only folder"
 
@@ -60,13 +69,12 @@ for src in "${SOURCES[@]}"; do
   mkdir -p "$dir"
   printf 'original contents' >"$dir/$name"
   set +e
-  ( trap '' XFSZ; ulimit -f 64; exec "$ZELKA" copy "$src" "$dir/$name" ) >/dev/null 2>"$WORK/err"
+  ( trap '' XFSZ; ulimit -f 64; exec "$ZELKA" "${@//@OUT@/$dir/$name}" ) >/dev/null 2>"$WORK/err"
   rc=$?
   set -e
-  size=$(stat -c %s "$src")
   if [ "$size" -gt 65536 ]; then
     [ $rc -eq 1 ] || fail "$name: full disk gave exit $rc"
-    grep -q "$dir/$name" "$WORK/err" || fail "$name: full-disk message does not name the file: $(cat "$WORK/err")"
+    grep -qF "$dir/$name" "$WORK/err" || fail "$name: full-disk message does not name the file: $(cat "$WORK/err")"
     cmp -s "$dir/$name" "$WORK/expected" || fail "$name: full disk changed the original"
   fi
   no_temp_files "$dir" || fail "$name: temporary file left after a full disk"
@@ -75,16 +83,36 @@ for src in "${SOURCES[@]}"; do
   #    one, never anything in between.
   dir="$WORK/kill-$name"
   mkdir -p "$dir"
+  local delay pid
   for delay in 0.001 0.005 0.01 0.02 0.05; do
     printf 'original contents' >"$dir/$name"
-    "$ZELKA" copy "$src" "$dir/$name" >/dev/null 2>&1 &
+    "$ZELKA" "${@//@OUT@/$dir/$name}" >/dev/null 2>&1 &
     pid=$!
     sleep $delay
     kill -9 $pid 2>/dev/null || true
     wait $pid 2>/dev/null || true
-    if ! cmp -s "$dir/$name" "$WORK/expected" && ! cmp -s "$dir/$name" "$src"; then
+    if ! cmp -s "$dir/$name" "$WORK/expected" && ! cmp -s "$dir/$name" "$probe"; then
       fail "$name: kill after ${delay}s left a damaged target"
     fi
   done
+  rm -f "$probe"
+}
+
+# Every kind of file the tool writes back.
+for src in "${SOURCES[@]}"; do
+  check_faults "$(basename "$src")" copy "$src" @OUT@
 done
+
+# Edited and exported files.
+KEEP=$(find "$WORK/game" -name '*_Keep.bfp' | head -1)
+MODEL=$(find "$WORK/game" -name '*.m3d' | head -1)
+ARCHIVE=$(find "$WORK/game" -name '*.bfa' -size +64k | head -1)
+[ -n "$KEEP" ] && [ -n "$MODEL" ] && [ -n "$ARCHIVE" ] || fail "synthetic game lacks a keep file, model or archive"
+check_faults edited_Keep.bfp ai-insert "$KEEP" 0 3 @OUT@
+check_faults lines.csv export-csv "$KEEP" @OUT@
+check_faults model.obj export-obj "$MODEL" @OUT@
+mkdir -p "$WORK/ppm"
+"$ZELKA" export-ppm "$ARCHIVE" "$WORK/ppm/pictures.ppm" >/dev/null 2>&1 || fail "export-ppm failed"
+chmod -R a+rX "$WORK/ppm"
+check_faults imported.bfa import-ppm "$ARCHIVE" 0 "$WORK/ppm/pictures.ppm" @OUT@
 echo "1 passed, 0 failed"

@@ -354,6 +354,8 @@ TEST_F(KeepFileTest, DamagedFilesNeverReadOrAllocateBeyondTheirBytes)
         {"boundary counts", kb.boundaryStart + 8, {0xFF, 0xFF, 0xFF, 0xFF}},
         {"physical size", 0, {0xFF, 0xFF, 0xFF, 0xFF}},
         {"AI size", kb.aiStart, {0xF0, 0xFF, 0xFF, 0xFF}},
+        {"AI size past 2 GiB", kb.aiStart, {0x00, 0x00, 0x00, 0x80}},
+        {"boundary size past 2 GiB", kb.boundaryStart, {0x00, 0x00, 0x00, 0x80}},
     };
     for (const Patch& p : patches) {
         SCOPED_TRACE(p.name);
@@ -366,6 +368,33 @@ TEST_F(KeepFileTest, DamagedFilesNeverReadOrAllocateBeyondTheirBytes)
         EXPECT_LE(keep.GetAISectionCount() * 8, static_cast<int>(bytes.size()));
         EXPECT_LE(keep.m_WallItems.GetCount() * 16, static_cast<int>(bytes.size()));
         prompts.messages.clear();
+    }
+}
+
+TEST_F(KeepFileTest, AFileCutShortIsSavedAsAFileThatReadsBackTheSame)
+{
+    // Wherever the file ends, the counts and the physical size that are
+    // written describe what was kept, so the saved file reads back as the
+    // same keep file (and is then written byte for byte).
+    CKeepBytes kb;
+    kb.numBlocks[1] = 32;
+    kb.blockWords = {7, 8, 9, 10};
+    kb.points = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    kb.triangles = {{{0, 1, 2, 2}}, {{2, 1, 0, 1}}};
+    kb.index = {1, 2, 3};
+    kb.stallWords = StallGroup(0x0300, 2);
+    kb.cameraBytes = CKeepBytes::Record(64, 1);
+    kb.pitLaneBytes = CKeepBytes::Record(40, 1);
+    const std::vector<std::uint8_t> whole = kb.Build();
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        std::vector<std::uint8_t> part(whole.begin(), whole.begin() + static_cast<long>(n));
+        CBfpKeep first;
+        first.LoadFromBuffer(part);
+        std::vector<std::uint8_t> once = first.Serialize();
+        CBfpKeep second;
+        second.LoadFromBuffer(once);
+        ASSERT_EQ(second.Serialize(), once) << "cut at " << n;
+        EXPECT_EQ(second.GetAISectionCount(), first.GetAISectionCount()) << n;
     }
 }
 
