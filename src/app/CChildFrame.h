@@ -14,6 +14,10 @@ public:
     CDocument* Document() const { return m_Document; }
     QWidget* View() const { return m_View; }
     void UpdateTitle();
+    // "Save changes to ...?" when document is modified: Save saves it,
+    // Discard lets it go; false when the close is off (Cancel, or the save
+    // failed).
+    static bool AskToSave(CDocument* document);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -204,8 +204,21 @@ bool CZelkaEditorApp::SaveDocument(CDocument* doc, const QString& pathIn)
         return false;
     }
     doc->SetPathName(QFileInfo(path).absoluteFilePath());
-    doc->SetModifiedFlag(false);
-    doc->Commands().MarkSaved();
+    // A save that left part of the data unwritten (the keep data of a
+    // track) keeps the document modified.
+    if (doc->SavesAllData(path)) {
+        doc->SetModifiedFlag(false);
+        doc->Commands().MarkSaved();
+    } else {
+        std::cerr << "Saved " << path.toStdString()
+                  << "; the rest of the document's data is saved with Save Track." << std::endl;
+    }
+    // The titles show the new name and lose the marker.
+    for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList())
+        if (auto* child = qobject_cast<CChildFrame*>(w))
+            if (child->Document() == doc)
+                child->UpdateTitle();
+    m_MainFrame->UpdateTitle();
     return true;
 }
 
