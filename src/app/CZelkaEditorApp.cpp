@@ -36,6 +36,7 @@
 #include <QPrinter>
 #include <QTimer>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -88,6 +89,9 @@ bool CZelkaEditorApp::InitInstance(bool show)
 
 int CZelkaEditorApp::ExitInstance()
 {
+    // Windows closed on the way out (File Exit) are still waiting to be
+    // deleted: they go first, while their documents are there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (m_MainFrame)
         for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList())
             delete w;
@@ -231,6 +235,12 @@ void CZelkaEditorApp::CloseDocument(CDocument* doc)
 
 void CZelkaEditorApp::ViewClosed(CDocument* doc, QWidget* view)
 {
+    // A window that outlives the documents (deleted with the main frame)
+    // has nothing left to tell.
+    auto owned = std::find_if(m_Documents.begin(), m_Documents.end(),
+                              [doc](const std::unique_ptr<CDocument>& d) { return d.get() == doc; });
+    if (owned == m_Documents.end())
+        return;
     doc->RemoveView(view);
     if (!doc->GetViews().isEmpty())
         return;
