@@ -289,6 +289,27 @@ void BM_RedrawSameTrianglesFromArrays(benchmark::State& state)
 }
 BENCHMARK(BM_RedrawSameTrianglesFromArrays)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The state a track opens in: wire frame, height map off, at the starting
+// camera. What a first frame costs beyond building the meshes.
+void BM_RedrawWireFrameStartCamera(benchmark::State& state)
+{
+    RedrawFixture& f = Redraw();
+    CCamera camera;
+    camera.SetViewport(1024, 768);
+    f.doc->m_FillPolygons = 0;
+    f.doc->m_Keep->m_ShowHeightMap = false;
+    for (auto _ : state) {
+        f.gl.Frame(camera);
+        glPushMatrix();
+        f.doc->Draw(f.renderers);
+        glPopMatrix();
+        glFinish();
+    }
+    f.doc->m_FillPolygons = 1;
+    f.doc->m_Keep->m_ShowHeightMap = true;
+}
+BENCHMARK(BM_RedrawWireFrameStartCamera)->Unit(benchmark::kMillisecond);
+
 // Undoing and redoing a one-point move of the racing line through the Edit
 // menu's command, as Ctrl+Z runs it: the history, the document's listeners
 // (the views are told to draw again) and the menu update. Compare with

@@ -24,6 +24,7 @@
 #include "CTrackSelector.h"
 #include "CZelkaEditorDoc.h"
 #include "CZelkaEditorView.h"
+#include "CZelkaEditor2DView.h"
 #include "IPrompts.h"
 
 #include <QApplication>
@@ -274,9 +275,13 @@ QWidget* CZelkaEditorApp::OpenNewWindow(CDocument* doc)
     return view;
 }
 
-void CZelkaEditorApp::Open2DView(CZelkaEditorDoc*)
+void CZelkaEditorApp::Open2DView(CZelkaEditorDoc* doc)
 {
-    // The plan view has not been written yet: no window opens.
+    if (!doc || !m_MainFrame)
+        return;
+    auto* view = new CZelkaEditor2DView(doc);
+    m_MainFrame->AddChild(doc, view);
+    view->OnInitialUpdate();
 }
 
 void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& name, bool loadTextures)

@@ -75,7 +75,7 @@ public:
     CZelkaEditorDoc* OpenCar(const QString& path);
     // "Open Keep File" once the file is chosen.
     void OpenKeepFile(const QString& path);
-    // Opens template 2 on doc; the plan view comes later, so nothing opens.
+    // Opens another plan view of doc in a window of its own.
     void Open2DView(CZelkaEditorDoc* doc);
     // Window > New Window: one more view of doc in a window of its own.
     QWidget* OpenNewWindow(CDocument* doc);

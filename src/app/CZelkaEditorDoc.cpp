@@ -19,6 +19,7 @@
 #include "CM3dSubObject.h"
 #include "CMainFrame.h"
 #include "CPicker.h"
+#include "CPlanCache.h"
 #include "CPointEdit.h"
 #include "CRenderGeneration.h"
 #include "CSceneRenderers.h"
@@ -42,6 +43,7 @@ CZelkaEditorDoc::CZelkaEditorDoc(int kind) : CDocument(kind)
     m_Track = std::make_unique<CBfp>(this);
     m_Keep = std::make_unique<CBfpKeep>();
     m_Free = new CBfp(this);
+    m_PlanCache = std::make_unique<CPlanCache>();
     Commands().AddListener([this](CCommandStack::Event event, const CCommand* command) {
         CTrackDocCommands::OnHistoryEvent(*this, static_cast<int>(event), command);
     });
@@ -65,6 +67,12 @@ void CZelkaEditorDoc::UpdateAllViews() { CDocument::UpdateAllViews(); }
 void CZelkaEditorDoc::DataChanged()
 {
     CRenderGeneration::Bump();
+    UpdateAllViews();
+}
+
+void CZelkaEditorDoc::KeepDataChanged()
+{
+    CRenderGeneration::BumpKeep();
     UpdateAllViews();
 }
 
@@ -246,6 +254,27 @@ bool CZelkaEditorDoc::HoldsPoint(const CVertex* point) const
                         return true;
     }
     return false;
+}
+
+void CZelkaEditorDoc::Draw2D(IPainter2D& painter)
+{
+    CPlanOptions options;
+    options.x0 = m_X0;
+    options.y0 = m_Y0;
+    options.showGrid = m_ShowGrid != 0;
+    options.showPoints = m_ShowPoints != 0;
+    options.carMode = m_CarMode != 0;
+    CPlanCache& plan = *m_PlanCache;
+    plan.Update(m_Track.get(), m_Keep.get(), m_Free, options, [this](int type) { ReportUnknownSurfaceType(type); });
+    plan.Paint(painter);
+    if (const CVertex* p = m_SelectedPoint) {
+        // The cross is drawn with the pen the drawing ended with.
+        const int c[8] = {static_cast<int>(m_X0 + p->m_X - 100), static_cast<int>(m_Y0 - p->m_Y - 100),
+                          static_cast<int>(m_X0 + p->m_X + 100), static_cast<int>(m_Y0 - p->m_Y + 100),
+                          static_cast<int>(m_X0 + p->m_X - 100), static_cast<int>(m_Y0 - p->m_Y + 100),
+                          static_cast<int>(m_X0 + p->m_X + 100), static_cast<int>(m_Y0 - p->m_Y - 100)};
+        painter.DrawLines(plan.LastPen(), c, 2);
+    }
 }
 
 void CZelkaEditorDoc::PickPoint(const CCamera& camera, int mx, int my)

@@ -19,6 +19,8 @@ class CLapFile;
 class CCamera;
 class CVertex;
 class CSceneRenderers;
+class CPlanCache;
+class IPainter2D;
 
 // The track document: a track set or a single model, big file or keep file,
 // with the display state its views share.
@@ -42,6 +44,10 @@ public:
     CDrawOptions DrawOptions() const;
     // 3D drawing of all data in the document's order.
     void Draw(CSceneRenderers& renderers);
+    // Plan drawing of all data in the same order, then the cross of the
+    // selected point.
+    void Draw2D(IPainter2D& painter);
+    CPlanCache& PlanCache() { return *m_PlanCache; }
 
     // Ctrl+click picking: selects the nearest candidate point and writes
     // the "Dist Wall:" and "Dist Graphical:" lines.
@@ -61,6 +67,9 @@ public:
     void SetAllSubFilesVisible(bool visible);
     // Marks drawn data as changed (cached geometry is rebuilt).
     void DataChanged();
+    // The same when only keep-file points changed (the models' cached
+    // geometry stays).
+    void KeepDataChanged();
 
     // Keeps a note of surface types without a colour so each is reported
     // once; true the first time a type is seen.
@@ -96,5 +105,6 @@ public:
 
 private:
     bool ToggleModel(int position);
+    std::unique_ptr<CPlanCache> m_PlanCache;
     std::set<int> m_UnknownTypes;
 };

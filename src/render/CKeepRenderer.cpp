@@ -108,7 +108,7 @@ void CKeepRenderer::Build(const CBfpKeep& keep, bool fill, const UnknownTypeHand
     m_WallPoints.Clear();
     m_WallSegments.Clear();
     m_Keep = &keep;
-    m_Generation = CRenderGeneration::Current();
+    m_Generation = CRenderGeneration::KeepCurrent();
     m_Flags = FlagBits(keep);
     m_Fill = fill;
     m_Built = true;
@@ -185,7 +185,7 @@ void CKeepRenderer::Build(const CBfpKeep& keep, bool fill, const UnknownTypeHand
 
 void CKeepRenderer::Draw(const CBfpKeep& keep, bool fillPolygons, const UnknownTypeHandler& unknown)
 {
-    if (!m_Built || m_Keep != &keep || m_Generation != CRenderGeneration::Current() || m_Flags != FlagBits(keep) ||
+    if (!m_Built || m_Keep != &keep || m_Generation != CRenderGeneration::KeepCurrent() || m_Flags != FlagBits(keep) ||
         m_Fill != fillPolygons)
         Build(keep, fillPolygons, unknown);
 

@@ -9,4 +9,8 @@ class CRenderGeneration {
 public:
     static std::uint64_t Current();
     static void Bump();
+    // The keep data's own counter: bumped by every Bump, and alone when
+    // only keep-file points moved (the models' geometry stays).
+    static std::uint64_t KeepCurrent();
+    static void BumpKeep();
 };

@@ -1,0 +1,87 @@
+#include "CPlanCache.h"
+
+#include "CBfp.h"
+#include "CBfpKeep.h"
+#include "CM3d.h"
+#include "CRenderGeneration.h"
+
+CPlanCache::Key CPlanCache::ModelsKey(const CBfp* bfp, const CPlanOptions& options, const CPen2D& startPen)
+{
+    Key k;
+    k.generation = CRenderGeneration::Current();
+    k.data = bfp;
+    k.options = options;
+    k.startPen = startPen;
+    if (bfp)
+        for (int m = 0; m < bfp->GetModelCount(); ++m)
+            k.visible.push_back(bfp->GetModel(m) && bfp->GetModel(m)->m_Visible);
+    return k;
+}
+
+CPlanCache::Key CPlanCache::KeepKey(const CBfpKeep* keep, const CPlanOptions& options)
+{
+    Key k;
+    k.generation = CRenderGeneration::KeepCurrent();
+    k.data = keep;
+    // Only the origin matters to the keep data.
+    k.options.x0 = options.x0;
+    k.options.y0 = options.y0;
+    if (keep) {
+        const bool flags[] = {keep->m_ShowAI,          keep->m_ShowTrack,       keep->m_ShowBestLine,
+                              keep->m_ShowOvertakingLine, keep->m_ShowPassingLine, keep->m_ShowPit,
+                              keep->m_ShowHeightMap,   keep->m_ShowAsWatermark, keep->m_ShowWalls,
+                              keep->m_ShowNumbers};
+        for (unsigned i = 0; i < sizeof flags / sizeof flags[0]; ++i)
+            if (flags[i])
+                k.keepFlags |= 1u << i;
+    }
+    return k;
+}
+
+void CPlanCache::Update(const CBfp* track, const CBfpKeep* keep, const CBfp* free, const CPlanOptions& options,
+                        const CPlanDrawing::UnknownTypeHandler& unknown)
+{
+    CPen2D pen;
+    for (int i = 0; i < 3; ++i) {
+        Part& part = m_Parts[i];
+        Key key = i == 1 ? KeepKey(keep, options) : ModelsKey(i == 0 ? track : free, options, pen);
+        if (!part.built || !(key == part.key)) {
+            part.drawing.Build(i == 0 ? track : nullptr, i == 1 ? keep : nullptr, i == 2 ? free : nullptr, options,
+                               unknown, pen);
+            part.key = std::move(key);
+            part.built = true;
+            ++m_Builds;
+        }
+        pen = part.drawing.LastPen();
+    }
+}
+
+void CPlanCache::Paint(IPainter2D& painter) const
+{
+    for (const Part& part : m_Parts)
+        part.drawing.Paint(painter);
+}
+
+std::size_t CPlanCache::SegmentCount() const
+{
+    std::size_t n = 0;
+    for (const Part& part : m_Parts)
+        n += part.drawing.SegmentCount();
+    return n;
+}
+
+std::vector<int> CPlanCache::AllSegments() const
+{
+    std::vector<int> all;
+    for (const Part& part : m_Parts) {
+        std::vector<int> some = part.drawing.AllSegments();
+        all.insert(all.end(), some.begin(), some.end());
+    }
+    return all;
+}
+
+void CPlanCache::Invalidate()
+{
+    for (Part& part : m_Parts)
+        part.built = false;
+}

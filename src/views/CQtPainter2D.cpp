@@ -1,0 +1,68 @@
+#include "CQtPainter2D.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+QColor Colour(const CPen2D& p) { return QColor(p.r, p.g, p.b); }
+} // namespace
+
+CQtPainter2D::CQtPainter2D(QPainter& painter, const CPlanMapping& mapping) : m_Painter(painter), m_Map(mapping)
+{
+    m_Painter.setRenderHint(QPainter::Antialiasing, false);
+    m_Painter.setBrush(Qt::NoBrush);
+}
+
+void CQtPainter2D::DrawLines(const CPen2D& pen, const int* c, std::size_t count)
+{
+    m_Lines.resize(static_cast<int>(count));
+    QLine* out = m_Lines.data();
+    for (std::size_t i = 0; i < count; ++i, c += 4)
+        out[i] = QLine(m_Map.X(c[0]), m_Map.Y(c[1]), m_Map.X(c[2]), m_Map.Y(c[3]));
+    m_Painter.setPen(QPen(Colour(pen), 0));
+    m_Painter.drawLines(m_Lines.constData(), static_cast<int>(count));
+}
+
+void CQtPainter2D::DrawRects(const CPen2D& pen, bool filled, const int* c, std::size_t count)
+{
+    const QColor colour = Colour(pen);
+    for (std::size_t i = 0; i < count; ++i, c += 4) {
+        const int l = m_Map.X(c[0]), t = m_Map.Y(c[1]);
+        // Never less than a pixel, so every point stays visible.
+        const int r = std::max(m_Map.X(c[2]), l + 1), b = std::max(m_Map.Y(c[3]), t + 1);
+        if (r - l <= 2 || b - t <= 2) {
+            // No room inside the outline: the outline covers it.
+            m_Painter.fillRect(l, t, r - l, b - t, colour);
+            continue;
+        }
+        if (filled)
+            m_Painter.fillRect(l + 1, t + 1, r - l - 2, b - t - 2, Qt::black);
+        m_Painter.setPen(QPen(colour, 0));
+        m_Painter.setBrush(Qt::NoBrush);
+        m_Painter.drawRect(l, t, r - l - 1, b - t - 1);
+    }
+}
+
+void CQtPainter2D::DrawNumbers(const int* items, std::size_t count)
+{
+    if (!m_FontReady) {
+        // The fixed-pitch font is 12 logical units high, scaled with the
+        // drawing like everything else.
+        m_Font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        m_Font.setPixelSize(std::max(1, static_cast<int>(12.0 * m_Map.sy + 0.5)));
+        m_FontReady = true;
+    }
+    m_Painter.setFont(m_Font);
+    m_Painter.setPen(Qt::black);
+    const int ascent = m_Painter.fontMetrics().ascent();
+    for (std::size_t i = 0; i < count; ++i, items += 3)
+        m_Painter.drawText(m_Map.X(items[0]), m_Map.Y(items[1]) + ascent, QString::number(items[2]));
+}
+
+void CQtPainter2D::Line(const CPen2D& pen, int x1, int y1, int x2, int y2)
+{
+    m_Painter.setPen(QPen(Colour(pen), 0));
+    m_Painter.drawLine(m_Map.X(x1), m_Map.Y(y1), m_Map.X(x2), m_Map.Y(y2));
+}

@@ -1,0 +1,86 @@
+#include "CTool.h"
+
+#include "CCommandStack.h"
+#include "CDialogRunner.h"
+#include "CMovePointCommand.h"
+#include "CPointEditorSpecial.h"
+#include "CVertex.h"
+#include "CZelkaEditorApp.h"
+#include "CZelkaEditorDoc.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <cmath>
+
+double CTool::PlanX(const CZelkaEditorDoc* doc, int x) { return static_cast<double>(x - doc->m_X0); }
+double CTool::PlanY(const CZelkaEditorDoc* doc, int y) { return static_cast<double>(doc->m_Y0 - y); }
+
+void CTool::Test(CZelkaEditorDoc* doc, CVertex* point, double px, double py)
+{
+    if (!point)
+        return;
+    const double dx = point->m_X - px, dy = point->m_Y - py;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d < m_BestDistance) {
+        m_BestDistance = d;
+        doc->m_SelectedPoint = point;
+        m_OwnSelection = true;
+        doc->m_SelectedX = doc->m_SelectedY = doc->m_SelectedZ = 0.0;
+    }
+}
+
+void CTool::Drop()
+{
+    if (m_DragDocument)
+        m_DragDocument->Commands().EndDrag();
+    m_DragDocument = nullptr;
+}
+
+void CTool::BeginMove(CZelkaEditorDoc* doc)
+{
+    if (m_DragDocument)
+        m_DragDocument->Commands().EndDrag();
+    m_DragDocument = doc;
+    doc->Commands().BeginDrag();
+}
+
+void CTool::MoveSelected(CZelkaEditorDoc* doc, int x, int y)
+{
+    CVertex* point = doc->m_SelectedPoint;
+    if (!point)
+        return;
+    // One drag step; the steps of one drag on one point merge into one
+    // "Move Point" of the history.
+    doc->Commands().Do(std::make_unique<CMovePointCommand>(point, PlanX(doc, x), PlanY(doc, y), point->m_Z));
+    if (m_OwnSelection)
+        doc->KeepDataChanged();
+    else
+        doc->DataChanged();
+}
+
+void CTool::EndMove(CZelkaEditorDoc* doc)
+{
+    if (m_DragDocument) {
+        m_DragDocument->Commands().EndDrag();
+        m_DragDocument = nullptr;
+    }
+    doc->UpdateAllViews();
+}
+
+void CTool::OnDoubleClick(CZelkaEditorDoc* doc, unsigned, int, int)
+{
+    if (!doc || !doc->m_SelectedPoint)
+        return;
+    CVertex* point = doc->m_SelectedPoint;
+    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
+    CPointEditorSpecial editor(doc, QApplication::activeWindow());
+    // As the 3D view's double click: values the user leaves alone keep
+    // their full precision.
+    editor.SetValues(point->m_X, point->m_Y, point->m_Z);
+    editor.m_OffsetX = doc->m_SelectedX;
+    editor.m_OffsetY = doc->m_SelectedY;
+    editor.m_OffsetZ = doc->m_SelectedZ;
+    if (CDialogRunner::Exec(editor) == QDialog::Accepted)
+        doc->ApplyPointEdit(editor.m_X, editor.m_Y, editor.m_Z, app && app->IsProximityEditing());
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+class CVertex;
+class CZelkaEditorDoc;
+
+// A plan-view editing tool. It gets the view's mouse in logical units of
+// the plan; on button down it selects the nearest point of its kind, while
+// the button is held it moves that point to the cursor, and a double click
+// opens the point editor.
+class CTool {
+public:
+    explicit CTool(int type) : m_ToolType(type) {}
+    virtual ~CTool() = default;
+    // Ends a drag still open (the tool is dropped while the button is
+    // down); the document must still exist.
+    void Drop();
+    virtual void OnButtonDown(CZelkaEditorDoc*, unsigned, int, int) {}
+    virtual void OnButtonUp(CZelkaEditorDoc*, unsigned, int, int) {}
+    virtual void OnMove(CZelkaEditorDoc*, unsigned, int, int) {}
+    // The "Points Editor" on the document's selected point.
+    virtual void OnDoubleClick(CZelkaEditorDoc* doc, unsigned flags, int x, int y);
+
+    // 0 racing line, 1 boundary, 2 back markers line, 3 overtaking line,
+    // 4 road edges, 5 physical points.
+    int m_ToolType;
+
+protected:
+    // Starts a selection: the best distance so far is reset.
+    void BeginSelect()
+    {
+        m_BestDistance = 1000000000.0;
+        m_OwnSelection = false;
+    }
+    // Selects point when it is strictly nearer to the cursor's plan point
+    // (px, py) than every point tested before.
+    void Test(CZelkaEditorDoc* doc, CVertex* point, double px, double py);
+    // The cursor's plan point.
+    static double PlanX(const CZelkaEditorDoc* doc, int x);
+    static double PlanY(const CZelkaEditorDoc* doc, int y);
+    // A drag: its steps make one undo step of the document's history.
+    void BeginMove(CZelkaEditorDoc* doc);
+    // While moving: the selected point goes to the cursor's plan point and
+    // every view of the document is updated.
+    void MoveSelected(CZelkaEditorDoc* doc, int x, int y);
+    void EndMove(CZelkaEditorDoc* doc);
+
+    double m_BestDistance = 1000000000.0;
+    // This tool's last button down selected the point (a keep-file point,
+    // so only the keep data's drawing needs recording again).
+    bool m_OwnSelection = false;
+    // The document whose history holds the open drag.
+    CZelkaEditorDoc* m_DragDocument = nullptr;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CCmdUI.h"
+#include "CZoomView.h"
+
+#include <memory>
+
+class CTool;
+class CZelkaEditorDoc;
+class QPrinter;
+
+// The plan (top-down) view of a track document: a 2000 x 2000 logical
+// area with the plan origin at (1000, 1000), the centre cross, the
+// document's plan drawing, and one editing tool at a time that gets the
+// mouse in logical units.
+class CZelkaEditor2DView : public CZoomView, public CCommandTarget {
+    Q_OBJECT
+public:
+    explicit CZelkaEditor2DView(CZelkaEditorDoc* document, QWidget* parent = nullptr);
+    ~CZelkaEditor2DView() override;
+
+    CZelkaEditorDoc* Document() const { return m_Document; }
+    CTool* CurrentTool() const { return m_CurrentTool.get(); }
+
+    // Sets the zoom sizes, the document's plan origin, and fits the whole
+    // drawing into the window.
+    void OnInitialUpdate();
+    bool IsInitialised() const { return m_Initialised; }
+
+    // Prints the plan onto the printer's pages (one page).
+    void Print(QPrinter& printer);
+    // File > Print... and File > Print Preview.
+    void OnFilePrint();
+    void OnFilePrintPreview();
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CCmdUI& ui) override;
+
+    // Repaints done, for tests and measuring.
+    int PaintCount() const { return m_Paints; }
+
+protected:
+    void OnDraw(QPainter& painter, const CPlanMapping& mapping) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void SetStatusMessage(const QString& text);
+    // Makes tool current; the one before is dropped.
+    void SetTool(std::unique_ptr<CTool> tool);
+    static unsigned KeyFlags(const QMouseEvent* event);
+
+    CZelkaEditorDoc* m_Document;
+    std::unique_ptr<CTool> m_CurrentTool;
+    bool m_Initialised = false;
+    int m_Paints = 0;
+};
