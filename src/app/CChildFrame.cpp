@@ -34,12 +34,32 @@ void CChildFrame::UpdateTitle()
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
-    // The last window of a modified document asks first.
-    if (m_Document->GetViews().size() == 1 && !AskToSave(m_Document)) {
+    // The last window of a modified document asks first. Closed windows
+    // are deleted later: they no longer count as open.
+    if (!m_NoQuestion && IsLastOpenWindow() && !AskToSave(m_Document)) {
         event->ignore();
         return;
     }
+    m_Closing = true;
     QMdiSubWindow::closeEvent(event);
+}
+
+bool CChildFrame::IsLastOpenWindow() const
+{
+    for (QWidget* view : m_Document->GetViews()) {
+        auto* frame = qobject_cast<CChildFrame*>(view->parentWidget());
+        if (frame && frame != this && !frame->m_Closing)
+            return false;
+    }
+    return true;
+}
+
+bool CChildFrame::CloseWithoutAsking()
+{
+    m_NoQuestion = true;
+    const bool closed = close();
+    m_NoQuestion = false;
+    return closed;
 }
 
 bool CChildFrame::AskToSave(CDocument* document)

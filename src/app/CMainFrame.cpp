@@ -552,8 +552,21 @@ void CMainFrame::UpdateTitle()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // Each modified document is asked about once, before any window goes.
+    QList<CDocument*> asked;
     for (QMdiSubWindow* w : m_Mdi->subWindowList()) {
-        if (!w->close()) {
+        auto* child = qobject_cast<CChildFrame*>(w);
+        if (!child || asked.contains(child->Document()))
+            continue;
+        asked.append(child->Document());
+        if (!CChildFrame::AskToSave(child->Document())) {
+            event->ignore();
+            return;
+        }
+    }
+    for (QMdiSubWindow* w : m_Mdi->subWindowList()) {
+        auto* child = qobject_cast<CChildFrame*>(w);
+        if (!(child ? child->CloseWithoutAsking() : w->close())) {
             event->ignore();
             return;
         }

@@ -295,6 +295,39 @@ private slots:
         QVERIFY(env.App().Documents().empty());
     }
 
+    void aDocumentInTwoWindowsIsAskedAboutOnce()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env, game);
+        QVERIFY(doc);
+        CMainFrame* frame = env.App().MainFrame();
+        frame->OnCommand(ID_WINDOW_NEW);
+        QCOMPARE(doc->GetViews().size(), 2);
+        CVertex* point = LinePoint(*doc, 0, 1);
+        MovePoint(*doc, point, point->m_X, point->m_Y + 2, point->m_Z);
+        CloseAnswer script;
+        env.dialogs = std::ref(script);
+
+        // Quitting: one question, and Cancel keeps both windows.
+        QVERIFY(!frame->close());
+        QCOMPARE(script.asked.size(), 1);
+        QCOMPARE(frame->MdiArea()->subWindowList().size(), 2);
+
+        // Closing one window asks nothing; the last one asks, even before
+        // the first is deleted.
+        QVERIFY(frame->MdiArea()->subWindowList().first()->close());
+        QCOMPARE(script.asked.size(), 1);
+        QVERIFY(!frame->MdiArea()->subWindowList().last()->close());
+        QCOMPARE(script.asked.size(), 2);
+        script.answer = QMessageBox::Discard;
+        QVERIFY(frame->close());
+        QCOMPARE(script.asked.size(), 3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(env.App().Documents().empty());
+    }
+
     void saveKeepsOneBackupPerRunAndSaysWhere()
     {
         QTemporaryDir root;
