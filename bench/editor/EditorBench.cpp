@@ -10,6 +10,7 @@
 #include "CBfp.h"
 #include "CBfpKeep.h"
 #include "CCamera.h"
+#include "CCommandIds.h"
 #include "CCoreServices.h"
 #include "CDialogRunner.h"
 #include "CM3d.h"
@@ -20,6 +21,7 @@
 #include "CObjectTreeModel.h"
 #include "CPolygon.h"
 #include "CVertex.h"
+#include "CWall.h"
 #include "CSceneRenderers.h"
 #include "CStreamPrompts.h"
 #include "CSynthGame.h"
@@ -307,6 +309,53 @@ void BM_RedrawWireFrameStartCamera(benchmark::State& state)
     f.doc->m_Keep->m_ShowHeightMap = true;
 }
 BENCHMARK(BM_RedrawWireFrameStartCamera)->Unit(benchmark::kMillisecond);
+
+// Undoing and redoing a one-point move of the racing line through the Edit
+// menu's command, as Ctrl+Z runs it: the history, the document's listeners
+// (the views are told to draw again) and the menu update. Compare with
+// BM_RedrawFull3DView: one undo (half an iteration) must take no longer
+// than one redraw.
+void BM_EditorUndoRedoPointMove(benchmark::State& state)
+{
+    RedrawFixture& f = Redraw();
+    CWall* line = f.doc->m_Keep->GetLine(CBfpKeep::kRacingLine);
+    CVertex* p = line->m_Points.At<CVertex>(line->GetCount() / 2);
+    f.doc->m_SelectedPoint = p;
+    f.doc->ApplyPointEdit(p->m_X + 10, p->m_Y, p->m_Z, false);
+    CMainFrame* frame = f.editor.app->MainFrame();
+    for (auto _ : state) {
+        frame->OnCommand(ID_EDIT_UNDO);
+        frame->OnCommand(ID_EDIT_REDO);
+    }
+    frame->OnCommand(ID_EDIT_UNDO);
+}
+BENCHMARK(BM_EditorUndoRedoPointMove)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The frame after an undo: the undo, then the view drawn once more with
+// whatever the undo left for its caches to do.
+void BM_EditorUndoThenRedraw(benchmark::State& state)
+{
+    RedrawFixture& f = Redraw();
+    CWall* line = f.doc->m_Keep->GetLine(CBfpKeep::kRacingLine);
+    CVertex* p = line->m_Points.At<CVertex>(line->GetCount() / 3);
+    f.doc->m_SelectedPoint = p;
+    f.doc->ApplyPointEdit(p->m_X + 10, p->m_Y, p->m_Z, false);
+    CMainFrame* frame = f.editor.app->MainFrame();
+    CCamera camera = FarCamera();
+    bool undo = true;
+    for (auto _ : state) {
+        frame->OnCommand(undo ? ID_EDIT_UNDO : ID_EDIT_REDO);
+        undo = !undo;
+        f.gl.Frame(camera);
+        glPushMatrix();
+        f.doc->Draw(f.renderers);
+        glPopMatrix();
+        glFinish();
+    }
+    if (!undo)
+        frame->OnCommand(ID_EDIT_UNDO);
+}
+BENCHMARK(BM_EditorUndoThenRedraw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // Takes the texts and nothing else.
 class CTextOnlySink : public ITreeSink {

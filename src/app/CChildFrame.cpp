@@ -1,6 +1,8 @@
 #include "CChildFrame.h"
 
+#include "CDialogRunner.h"
 #include "CDocument.h"
+#include "CMainFrame.h"
 #include "CZelkaEditorApp.h"
 
 #include <QCloseEvent>
@@ -11,6 +13,7 @@ CChildFrame::CChildFrame(CDocument* document, QWidget* view) : m_Document(docume
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(view);
     document->AddView(view);
+    connect(document, &CDocument::ModifiedChanged, this, &CChildFrame::UpdateTitle);
     UpdateTitle();
 }
 
@@ -22,7 +25,7 @@ CChildFrame::~CChildFrame()
 
 void CChildFrame::UpdateTitle()
 {
-    QString title = m_Document->GetTitle();
+    QString title = m_Document->GetTitleWithMarker();
     const QList<QWidget*>& views = m_Document->GetViews();
     if (views.size() > 1)
         title += QString(":%1").arg(views.indexOf(m_View) + 1);
@@ -31,19 +34,47 @@ void CChildFrame::UpdateTitle()
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_Document->GetViews().size() == 1 && m_Document->IsModified()) {
-        auto answer = QMessageBox::question(this, "ZelkaEditor",
-                                            QString("Save changes to %1?").arg(m_Document->GetTitle()),
-                                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel) {
-            event->ignore();
-            return;
-        }
-        if (answer == QMessageBox::Yes &&
-            !CZelkaEditorApp::Instance()->SaveDocument(m_Document, m_Document->GetPathName())) {
-            event->ignore();
-            return;
-        }
+    // The last window of a modified document asks first. Closed windows
+    // are deleted later: they no longer count as open.
+    if (!m_NoQuestion && IsLastOpenWindow() && !AskToSave(m_Document)) {
+        event->ignore();
+        return;
     }
+    m_Closing = true;
     QMdiSubWindow::closeEvent(event);
+}
+
+bool CChildFrame::IsLastOpenWindow() const
+{
+    for (QWidget* view : m_Document->GetViews()) {
+        auto* frame = qobject_cast<CChildFrame*>(view->parentWidget());
+        if (frame && frame != this && !frame->m_Closing)
+            return false;
+    }
+    return true;
+}
+
+bool CChildFrame::CloseWithoutAsking()
+{
+    m_NoQuestion = true;
+    const bool closed = close();
+    m_NoQuestion = false;
+    return closed;
+}
+
+bool CChildFrame::AskToSave(CDocument* document)
+{
+    if (!document->IsModified())
+        return true;
+    QWidget* parent = CZelkaEditorApp::Instance() ? CZelkaEditorApp::Instance()->MainFrame() : nullptr;
+    QMessageBox box(QMessageBox::Warning, "ZelkaEditor", QString("Save changes to %1?").arg(document->GetTitle()),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    const int answer = CDialogRunner::Exec(box);
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer == QMessageBox::Save)
+        return CZelkaEditorApp::Instance()->SaveDocument(document, document->GetPathName());
+    // Cancel, a closed box, or a run that cannot ask: the document stays.
+    return false;
 }

@@ -3,6 +3,24 @@
 #include <QFileInfo>
 #include <QWidget>
 
+CDocument::CDocument(int kind) : m_Kind(kind)
+{
+    m_Commands.AddListener([this](CCommandStack::Event event, const CCommand*) {
+        if (event == CCommandStack::Event::ModifiedChanged)
+            emit ModifiedChanged();
+    });
+}
+
+void CDocument::SetModifiedFlag(bool modified)
+{
+    const bool before = IsModified();
+    m_Modified = modified;
+    if (IsModified() != before)
+        emit ModifiedChanged();
+}
+
+QString CDocument::GetTitleWithMarker() const { return IsModified() ? GetTitle() + "*" : GetTitle(); }
+
 QString CDocument::GetTitle() const
 {
     if (m_PathName.isEmpty())

@@ -16,7 +16,7 @@ public:
     // Which kind of window the document opens in (the document templates).
     enum Kind { TrackModel = 1, Track2D = 2, TrackBigFile = 3, ImageArchive = 4 };
 
-    explicit CDocument(int kind) : m_Kind(kind) {}
+    explicit CDocument(int kind);
     ~CDocument() override = default;
 
     int GetKind() const { return m_Kind; }
@@ -27,14 +27,21 @@ public:
     // The file name without folder, or "Untitled".
     QString GetTitle() const;
 
-    bool IsModified() const { return m_Modified; }
-    void SetModifiedFlag(bool modified = true) { m_Modified = modified; }
+    // True while the data differs from the last save: a change made through
+    // the history, or one marked by hand.
+    bool IsModified() const { return m_Modified || m_Commands.IsModified(); }
+    void SetModifiedFlag(bool modified = true);
+    // The title with the marker of unsaved changes: "Track.bfp*".
+    QString GetTitleWithMarker() const;
 
     virtual bool OnNewDocument() { return true; }
     virtual bool OnOpenDocument(const QString& path) = 0;
     // Writes the document; false when it could not (the reason has been
     // shown); the document then stays modified.
     virtual bool OnSaveDocument(const QString& path) = 0;
+    // Whether saving to path writes all of the document's data; when not,
+    // the document stays modified after the save.
+    virtual bool SavesAllData(const QString&) const { return true; }
 
     void AddView(QWidget* view) { m_Views.append(view); }
     void RemoveView(QWidget* view) { m_Views.removeAll(view); }
@@ -47,6 +54,10 @@ public:
 
     bool OnCommand(int) override { return false; }
     bool OnUpdateCommand(int, CCmdUI&) override { return false; }
+
+signals:
+    // IsModified has changed: the window titles show it.
+    void ModifiedChanged();
 
 private:
     int m_Kind;

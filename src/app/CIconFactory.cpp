@@ -93,6 +93,25 @@ QPixmap DrawCommand(int id)
         Page(p, 1, 1, 8, 9);
         Page(p, 6, 4, 8, 10);
         break;
+    case ID_EDIT_UNDO:
+    case ID_EDIT_REDO: {
+        // A curved arrow: to the left for undo, to the right for redo.
+        const bool undo = id == ID_EDIT_UNDO;
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(QColor(30, 80, 160), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRect(3, 4, 10, 9), undo ? 0 : 180 * 16, undo ? 180 * 16 : -180 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 80, 160));
+        if (undo) {
+            const QPointF head[3] = {QPointF(0, 8), QPointF(6, 8), QPointF(3, 12)};
+            p.drawPolygon(head, 3);
+        } else {
+            const QPointF head[3] = {QPointF(10, 8), QPointF(16, 8), QPointF(13, 12)};
+            p.drawPolygon(head, 3);
+        }
+        break;
+    }
     case ID_EDIT_PASTE:
         p.setPen(QColor(90, 60, 20));
         p.setBrush(QColor(200, 150, 80));

@@ -43,6 +43,7 @@ const ActionText kActions[] = {
     {ID_FILE_PRINT_PREVIEW, "Print Pre&view", "Display full pages\nPrint Preview"},
     {ID_APP_EXIT, "E&xit", "Quit the application; prompts to save documents\nExit"},
     {ID_EDIT_UNDO, "&Undo", "Undo the last action\nUndo"},
+    {ID_EDIT_REDO, "&Redo", "Redo the previously undone action\nRedo"},
     {ID_EDIT_CUT, "Cu&t", "Cut the selection and put it on the Clipboard\nCut"},
     {ID_EDIT_COPY, "&Copy", "Copy the selection and put it on the Clipboard\nCopy"},
     {ID_EDIT_PASTE, "&Paste", "Insert Clipboard contents\nPaste"},
@@ -158,8 +159,7 @@ CMainFrame::CMainFrame()
     connect(m_Mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
         UpdateMenu();
         UpdateCommandUI();
-        CDocument* doc = ActiveDocument();
-        setWindowTitle(doc ? "ZelkaEditor - " + doc->GetTitle() : QString("ZelkaEditor"));
+        UpdateTitle();
     });
     m_IdleTimer = new QTimer(this);
     connect(m_IdleTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
@@ -210,6 +210,7 @@ void CMainFrame::BuildActions()
     keys(ID_FILE_SAVE, {QKeySequence("Ctrl+S")});
     keys(ID_FILE_PRINT, {QKeySequence("Ctrl+P")});
     keys(ID_EDIT_UNDO, {QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")});
+    keys(ID_EDIT_REDO, {QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")});
     keys(ID_EDIT_CUT, {QKeySequence("Ctrl+X"), QKeySequence("Shift+Del")});
     keys(ID_EDIT_COPY, {QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")});
     keys(ID_EDIT_PASTE, {QKeySequence("Ctrl+V"), QKeySequence("Shift+Ins")});
@@ -266,6 +267,7 @@ void CMainFrame::BuildMenus()
         if (menuId != 128) {
             auto* edit = new QMenu("&Edit", this);
             edit->addAction(m_Actions[ID_EDIT_UNDO]);
+            edit->addAction(m_Actions[ID_EDIT_REDO]);
             edit->addSeparator();
             edit->addAction(m_Actions[ID_EDIT_CUT]);
             edit->addAction(m_Actions[ID_EDIT_COPY]);
@@ -338,7 +340,7 @@ void CMainFrame::BuildToolBars()
     };
     m_MainBar = bar("Main",
                     {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_OPEN_TRACK, ID_SAVE_TRACK, 0, ID_EDIT_CUT,
-                     ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_FILE_PRINT, 0, ID_APP_ABOUT, 0, ID_ZOOM_IN, ID_ZOOM_OUT,
+                     ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_FILE_PRINT, 0, ID_APP_ABOUT, 0, ID_ZOOM_IN, ID_ZOOM_OUT,
                      ID_ZOOM_RESET, 0, ID_FILL_POLYGONS, 0, ID_SHOW_POINTS, ID_SHOW_GRID, 0, ID_DISTANCE_LEVEL1,
                      ID_DISTANCE_LEVEL2, ID_DISTANCE_LEVEL3, 0, ID_DAMAGE_LEVEL1, ID_DAMAGE_LEVEL2,
                      ID_DAMAGE_LEVEL3, ID_DAMAGE_LEVEL4},
@@ -436,6 +438,7 @@ CChildFrame* CMainFrame::AddChild(CDocument* doc, QWidget* view)
     child->move(step, step);
     child->show();
     m_Mdi->setActiveSubWindow(child);
+    connect(doc, &CDocument::ModifiedChanged, this, &CMainFrame::UpdateTitle, Qt::UniqueConnection);
     for (QMdiSubWindow* w : m_Mdi->subWindowList())
         if (auto* c = qobject_cast<CChildFrame*>(w))
             if (c->Document() == doc)
@@ -461,6 +464,14 @@ void CMainFrame::OnCommand(int id)
         }
     }
     switch (id) {
+    case ID_EDIT_UNDO:
+        if (CDocument* doc = ActiveDocument())
+            doc->Commands().Undo();
+        break;
+    case ID_EDIT_REDO:
+        if (CDocument* doc = ActiveDocument())
+            doc->Commands().Redo();
+        break;
     case ID_WINDOW_CASCADE: m_Mdi->cascadeSubWindows(); break;
     case ID_WINDOW_TILE_HORZ: m_Mdi->tileSubWindows(); break;
     case ID_WINDOW_ARRANGE: m_Mdi->tileSubWindows(); break;
@@ -495,6 +506,22 @@ void CMainFrame::UpdateCommandUI()
         bool handled = (viewTarget && viewTarget->OnUpdateCommand(id, ui)) || (doc && doc->OnUpdateCommand(id, ui));
         if (!handled) {
             switch (id) {
+            case ID_EDIT_UNDO:
+            case ID_EDIT_REDO: {
+                // The texts name the step: "Undo Move Point".
+                handled = true;
+                const bool undo = id == ID_EDIT_UNDO;
+                ui.enabled = doc && (undo ? doc->Commands().CanUndo() : doc->Commands().CanRedo());
+                const std::string text = !doc ? (undo ? "Undo" : "Redo")
+                                         : undo ? doc->Commands().UndoText()
+                                                : doc->Commands().RedoText();
+                const QString menuText = "&" + QString::fromStdString(text);
+                if (a->text() != menuText) {
+                    a->setText(menuText);
+                    a->setToolTip(QString::fromStdString(text));
+                }
+                break;
+            }
             case ID_WINDOW_CASCADE:
             case ID_WINDOW_TILE_HORZ:
             case ID_WINDOW_ARRANGE:
@@ -517,10 +544,29 @@ void CMainFrame::UpdateCommandUI()
     }
 }
 
+void CMainFrame::UpdateTitle()
+{
+    CDocument* doc = ActiveDocument();
+    setWindowTitle(doc ? "ZelkaEditor - " + doc->GetTitleWithMarker() : QString("ZelkaEditor"));
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // Each modified document is asked about once, before any window goes.
+    QList<CDocument*> asked;
     for (QMdiSubWindow* w : m_Mdi->subWindowList()) {
-        if (!w->close()) {
+        auto* child = qobject_cast<CChildFrame*>(w);
+        if (!child || asked.contains(child->Document()))
+            continue;
+        asked.append(child->Document());
+        if (!CChildFrame::AskToSave(child->Document())) {
+            event->ignore();
+            return;
+        }
+    }
+    for (QMdiSubWindow* w : m_Mdi->subWindowList()) {
+        auto* child = qobject_cast<CChildFrame*>(w);
+        if (!(child ? child->CloseWithoutAsking() : w->close())) {
             event->ignore();
             return;
         }

@@ -49,6 +49,8 @@ public:
     void UpdateCommandUI();
     void UpdateMenu();
     void UpdateRecentFiles();
+    // "ZelkaEditor - Track.bfp*": the active document, marked while modified.
+    void UpdateTitle();
 
     // The texts of the menu bar's popups, for tests.
     QStringList MenuTitles() const;

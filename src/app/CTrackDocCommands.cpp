@@ -135,6 +135,11 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
             CCoreServices::Out() << "Saved " << path << std::endl;
         }
     }
+    // Everything the document holds is on disk: this is its save point.
+    if (all) {
+        doc.SetModifiedFlag(false);
+        doc.Commands().MarkSaved();
+    }
     return all;
 }
 
@@ -204,10 +209,17 @@ void CTrackDocCommands::RefreshKeepTree(CZelkaEditorDoc& doc)
 
 void CTrackDocCommands::OnHistoryEvent(CZelkaEditorDoc& doc, int event, const CCommand* command)
 {
-    if (event != static_cast<int>(CCommandStack::Event::Undone) &&
-        event != static_cast<int>(CCommandStack::Event::Redone))
+    const bool undoRedo = event == static_cast<int>(CCommandStack::Event::Undone) ||
+                          event == static_cast<int>(CCommandStack::Event::Redone);
+    const bool sections =
+        dynamic_cast<const CAddAISectionsCommand*>(command) || dynamic_cast<const CRemoveAISectionsCommand*>(command);
+    // Sections that come or go take their points along: a selected one
+    // that is no longer in the data is let go.
+    if (sections && doc.m_SelectedPoint && !doc.HoldsPoint(doc.m_SelectedPoint))
+        doc.m_SelectedPoint = nullptr;
+    if (!undoRedo)
         return;
-    if (dynamic_cast<const CAddAISectionsCommand*>(command) || dynamic_cast<const CRemoveAISectionsCommand*>(command))
+    if (sections)
         RefreshKeepTree(doc);
     doc.DataChanged();
 }

@@ -37,6 +37,7 @@
 #include <QPrinter>
 #include <QTimer>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -89,6 +90,9 @@ bool CZelkaEditorApp::InitInstance(bool show)
 
 int CZelkaEditorApp::ExitInstance()
 {
+    // Windows closed on the way out (File Exit) are still waiting to be
+    // deleted: they go first, while their documents are there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (m_MainFrame)
         for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList())
             delete w;
@@ -205,8 +209,21 @@ bool CZelkaEditorApp::SaveDocument(CDocument* doc, const QString& pathIn)
         return false;
     }
     doc->SetPathName(QFileInfo(path).absoluteFilePath());
-    doc->SetModifiedFlag(false);
-    doc->Commands().MarkSaved();
+    // A save that left part of the data unwritten (the keep data of a
+    // track) keeps the document modified.
+    if (doc->SavesAllData(path)) {
+        doc->SetModifiedFlag(false);
+        doc->Commands().MarkSaved();
+    } else {
+        std::cerr << "Saved " << path.toStdString()
+                  << "; the rest of the document's data is saved with Save Track." << std::endl;
+    }
+    // The titles show the new name and lose the marker.
+    for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList())
+        if (auto* child = qobject_cast<CChildFrame*>(w))
+            if (child->Document() == doc)
+                child->UpdateTitle();
+    m_MainFrame->UpdateTitle();
     return true;
 }
 
@@ -219,6 +236,12 @@ void CZelkaEditorApp::CloseDocument(CDocument* doc)
 
 void CZelkaEditorApp::ViewClosed(CDocument* doc, QWidget* view)
 {
+    // A window that outlives the documents (deleted with the main frame)
+    // has nothing left to tell.
+    auto owned = std::find_if(m_Documents.begin(), m_Documents.end(),
+                              [doc](const std::unique_ptr<CDocument>& d) { return d.get() == doc; });
+    if (owned == m_Documents.end())
+        return;
     doc->RemoveView(view);
     if (!doc->GetViews().isEmpty())
         return;

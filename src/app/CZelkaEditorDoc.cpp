@@ -111,6 +111,13 @@ bool CZelkaEditorDoc::OnSaveDocument(const QString& qpath)
     return m_Track->Save(path);
 }
 
+bool CZelkaEditorDoc::SavesAllData(const QString& path) const
+{
+    if (CTrackDocCommands::IsKeepFileName(path.toStdString()))
+        return m_Track->GetModelCount() == 0;
+    return CTrackDocCommands::IsEmptyKeep(*m_Keep);
+}
+
 void CZelkaEditorDoc::LoadKeepFile(const std::string& path)
 {
     if (!CFileIO::Exists(path))
@@ -218,6 +225,35 @@ void CZelkaEditorDoc::Draw(CSceneRenderers& r)
         r.free.Draw(*m_Free, options, r.textures);
     for (int i = 0; i < m_Laps.GetCount(); ++i)
         CLapRenderer::Draw(*m_Laps.At<CLapFile>(i));
+}
+
+bool CZelkaEditorDoc::HoldsPoint(const CVertex* point) const
+{
+    if (!point)
+        return false;
+    const CBfpKeep& keep = *m_Keep;
+    const int n = std::min(keep.m_PointCount, keep.m_Points.GetCount());
+    for (int i = 0; i < n; ++i)
+        if (keep.m_Points.At<CVertex>(i) == point)
+            return true;
+    if (const CWall* wall = keep.m_Walls.At<CWall>(0))
+        for (int i = 0; i < wall->m_Points.GetCount(); ++i)
+            if (wall->m_Points.At<CVertex>(i) == point)
+                return true;
+    for (int l = 0; l < 5; ++l)
+        if (const CWall* line = keep.m_Lines.At<CWall>(l))
+            for (int i = 0; i < line->m_Points.GetCount(); ++i)
+                if (line->m_Points.At<CVertex>(i) == point)
+                    return true;
+    for (int m = 0; m < m_Track->GetModelCount(); ++m) {
+        const CM3d* model = m_Track->GetModel(m);
+        for (int b = 0; b < model->m_Blocks.GetCount(); ++b)
+            for (CM3dSubObject* sub : model->m_Blocks.At<CM3dInfo>(b)->GetPlacedSubObjects())
+                for (int v = 0; v < sub->m_Vertices.GetCount(); ++v)
+                    if (sub->m_Vertices.At<CVertex>(v) == point)
+                        return true;
+    }
+    return false;
 }
 
 void CZelkaEditorDoc::Draw2D(IPainter2D& painter)

@@ -52,6 +52,10 @@ public:
     // Ctrl+click picking: selects the nearest candidate point and writes
     // the "Dist Wall:" and "Dist Graphical:" lines.
     void PickPoint(const CCamera& camera, int mx, int my);
+    // A track file holds the models only, a keep file the keep data only.
+    bool SavesAllData(const QString& path) const override;
+    // Whether point is one of the points PickPoint can choose from.
+    bool HoldsPoint(const CVertex* point) const;
     // The point editor's OK: proximity edit when it is on, then the
     // selected point takes the new coordinates.
     void ApplyPointEdit(double x, double y, double z, bool proximity);

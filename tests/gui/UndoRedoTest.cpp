@@ -1,0 +1,370 @@
+// Undo and redo through the Edit menu, the modified marker of the window
+// titles, and the question before a modified document's window closes.
+#include "CGuiTestSupport.h"
+
+#include "CAddAISectionsCommand.h"
+#include "CBfp.h"
+#include "CBfpKeep.h"
+#include "CCommandIds.h"
+#include "CFileBackups.h"
+#include "CMainFrame.h"
+#include "CRenderGeneration.h"
+#include "CTrackDocCommands.h"
+#include "CVertex.h"
+#include "CWall.h"
+#include "CZelkaEditorApp.h"
+#include "CZelkaEditorDoc.h"
+#include "CSynthGame.h"
+#include "mfc_streambuf.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTest>
+#include <QToolBar>
+
+#include <set>
+
+namespace {
+QString MakeGame(const QTemporaryDir& root)
+{
+    QString dir = root.path() + "/game";
+    std::string error;
+    if (!CSynthGame::Write(dir.toStdString(), "Demo", CSynthModels::Size::Small, nullptr, &error))
+        qFatal("cannot make the synthetic game: %s", error.c_str());
+    return dir;
+}
+
+CZelkaEditorDoc* OpenDemo(CGuiTestEnv& env, const QString& game)
+{
+    env.App().OpenTrackSet(game.toStdString(), "Demo", false);
+    for (const auto& doc : env.App().Documents())
+        if (auto* track = dynamic_cast<CZelkaEditorDoc*>(doc.get()))
+            return track;
+    return nullptr;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+CVertex* LinePoint(CZelkaEditorDoc& doc, int line, int index)
+{
+    return doc.m_Keep->m_Lines.At<CWall>(line)->m_Points.At<CVertex>(index);
+}
+
+// Selects the point and moves it as the point editor's OK does.
+void MovePoint(CZelkaEditorDoc& doc, CVertex* point, double x, double y, double z)
+{
+    doc.m_SelectedPoint = point;
+    doc.ApplyPointEdit(x, y, z, false);
+}
+
+QAction* Action(CGuiTestEnv& env, int id)
+{
+    env.App().MainFrame()->UpdateCommandUI();
+    return env.App().MainFrame()->Action(id);
+}
+
+QString ChildTitle(CDocument* doc)
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(doc->GetViews().first()->parentWidget());
+    return frame ? frame->windowTitle() : QString();
+}
+
+// Answers the close question with answer and counts the questions asked.
+struct CloseAnswer {
+    int answer = QMessageBox::Cancel;
+    QStringList asked;
+    int operator()(QDialog& d)
+    {
+        auto* box = qobject_cast<QMessageBox*>(&d);
+        if (!box)
+            return QDialog::Rejected;
+        asked << box->text();
+        return answer;
+    }
+};
+} // namespace
+
+class UndoRedoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QSettings(QSettings::UserScope, "RuvedAdoravAdozavud", "ZelkaEditor").clear();
+        CTrackDocCommands::Backups().Reset();
+    }
+
+    void undoAndRedoNameTheStepAndRestoreTheData()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env, game);
+        QVERIFY(doc);
+        QAction* undo = Action(env, ID_EDIT_UNDO);
+        QAction* redo = Action(env, ID_EDIT_REDO);
+        QVERIFY(undo && redo);
+        QCOMPARE(undo->text(), QString("&Undo"));
+        QCOMPARE(redo->text(), QString("&Redo"));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        QCOMPARE(undo->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")}));
+        QCOMPARE(redo->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
+        QVERIFY(env.App().MainFrame()->MainToolBar()->actions().contains(undo));
+        QVERIFY(env.App().MainFrame()->MainToolBar()->actions().contains(redo));
+
+        CVertex* point = LinePoint(*doc, 0, 3);
+        const double x = point->m_X, y = point->m_Y, z = point->m_Z;
+        MovePoint(*doc, point, x + 10, y, z - 5);
+        QCOMPARE(point->m_X, x + 10);
+        QVERIFY(Action(env, ID_EDIT_UNDO)->isEnabled());
+        QVERIFY(!Action(env, ID_EDIT_REDO)->isEnabled());
+        const QString name = QString::fromStdString(doc->Commands().UndoName());
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(Action(env, ID_EDIT_UNDO)->text(), "&Undo " + name);
+
+        // Undo puts the point back and has the views drawn again.
+        const auto generation = CRenderGeneration::Current();
+        Action(env, ID_EDIT_UNDO)->trigger();
+        QCOMPARE(point->m_X, x);
+        QCOMPARE(point->m_Z, z);
+        QVERIFY(CRenderGeneration::Current() != generation);
+        QVERIFY(!Action(env, ID_EDIT_UNDO)->isEnabled());
+        QVERIFY(Action(env, ID_EDIT_REDO)->isEnabled());
+        QCOMPARE(Action(env, ID_EDIT_REDO)->text(), "&Redo " + name);
+        QCOMPARE(Action(env, ID_EDIT_UNDO)->text(), QString("&Undo"));
+
+        Action(env, ID_EDIT_REDO)->trigger();
+        QCOMPARE(point->m_X, x + 10);
+        QCOMPARE(point->m_Z, z - 5);
+        QVERIFY(!Action(env, ID_EDIT_REDO)->isEnabled());
+
+        // Without a document there is nothing to undo.
+        env.App().CloseDocument(doc);
+        QVERIFY(env.App().Documents().empty());
+        QVERIFY(!Action(env, ID_EDIT_UNDO)->isEnabled());
+        QCOMPARE(Action(env, ID_EDIT_UNDO)->text(), QString("&Undo"));
+    }
+
+    void undoLetsGoOfASelectedPointThatLeavesTheData()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env, game);
+        QVERIFY(doc);
+        std::set<CVertex*> before;
+        CWall* line = doc->m_Keep->m_Lines.At<CWall>(0);
+        for (int i = 0; i < line->m_Points.GetCount(); ++i)
+            before.insert(line->m_Points.At<CVertex>(i));
+        QVERIFY(doc->Commands().Do(std::make_unique<CAddAISectionsCommand>(doc->m_Keep.get(), 2, 3)));
+        CVertex* added = nullptr;
+        for (int i = 0; i < line->m_Points.GetCount() && !added; ++i)
+            if (!before.count(line->m_Points.At<CVertex>(i)))
+                added = line->m_Points.At<CVertex>(i);
+        QVERIFY(added);
+        doc->m_SelectedPoint = added;
+        Action(env, ID_EDIT_UNDO)->trigger();
+        QCOMPARE(doc->m_SelectedPoint, static_cast<CVertex*>(nullptr));
+
+        // A point that stays stays selected.
+        doc->m_SelectedPoint = LinePoint(*doc, 0, 0);
+        Action(env, ID_EDIT_REDO)->trigger();
+        QCOMPARE(doc->m_SelectedPoint, LinePoint(*doc, 0, 0));
+    }
+
+    void titlesMarkUnsavedChangesUntilTheSavePoint()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env, game);
+        QVERIFY(doc);
+        CMainFrame* frame = env.App().MainFrame();
+        QCOMPARE(ChildTitle(doc), QString("Demo.bfp"));
+        QCOMPARE(frame->windowTitle(), QString("ZelkaEditor - Demo.bfp"));
+
+        CVertex* point = LinePoint(*doc, 1, 2);
+        MovePoint(*doc, point, point->m_X + 1, point->m_Y, point->m_Z);
+        QVERIFY(doc->IsModified());
+        QCOMPARE(ChildTitle(doc), QString("Demo.bfp*"));
+        QCOMPARE(frame->windowTitle(), QString("ZelkaEditor - Demo.bfp*"));
+        frame->OnCommand(ID_EDIT_UNDO);
+        QCOMPARE(ChildTitle(doc), QString("Demo.bfp"));
+        QCOMPARE(frame->windowTitle(), QString("ZelkaEditor - Demo.bfp"));
+        frame->OnCommand(ID_EDIT_REDO);
+        QCOMPARE(ChildTitle(doc), QString("Demo.bfp*"));
+
+        // A plain Save of the track file leaves the keep data unwritten:
+        // the marker stays. Save Track writes both and ends it.
+        frame->OnCommand(ID_FILE_SAVE);
+        QVERIFY(doc->IsModified());
+        QVERIFY(CTrackDocCommands::SaveTrackFiles(*doc, game.toStdString(), "Demo"));
+        QVERIFY(!doc->IsModified());
+        QCOMPARE(ChildTitle(doc), QString("Demo.bfp"));
+
+        // Undoing past the save point is a change again, redoing back is not.
+        frame->OnCommand(ID_EDIT_UNDO);
+        QCOMPARE(ChildTitle(doc), QString("Demo.bfp*"));
+        QCOMPARE(frame->windowTitle(), QString("ZelkaEditor - Demo.bfp*"));
+        frame->OnCommand(ID_EDIT_REDO);
+        QCOMPARE(ChildTitle(doc), QString("Demo.bfp"));
+    }
+
+    void closingAModifiedDocumentAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("save") << static_cast<int>(QMessageBox::Save) << true << true;
+        QTest::newRow("discard") << static_cast<int>(QMessageBox::Discard) << true << false;
+        QTest::newRow("cancel") << static_cast<int>(QMessageBox::Cancel) << false << false;
+        QTest::newRow("box closed") << static_cast<int>(QDialog::Rejected) << false << false;
+    }
+
+    void closingAModifiedDocumentAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(bool, written);
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        const QString keepPath = game + "/Data/BigFiles/Data/Demo_Keep.bfp";
+        const QByteArray original = ReadFile(keepPath);
+        CGuiTestEnv env;
+        auto* doc = dynamic_cast<CZelkaEditorDoc*>(env.App().OpenDocumentFile(keepPath));
+        QVERIFY(doc);
+        CloseAnswer script;
+        script.answer = answer;
+        env.dialogs = std::ref(script);
+
+        CMainFrame* frame = env.App().MainFrame();
+        CVertex* point = LinePoint(*doc, 0, 1);
+        MovePoint(*doc, point, point->m_X, point->m_Y + 2, point->m_Z);
+        frame->OnCommand(ID_FILE_CLOSE);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(script.asked, QStringList{"Save changes to Demo_Keep.bfp?"});
+        QCOMPARE(env.App().Documents().empty(), closes);
+        QCOMPARE(ReadFile(keepPath) != original, written);
+        if (written)
+            QVERIFY(QFile::exists(game + "/Data/BigFiles/Data/ZelkaEditor Backups/Demo_Keep.bfp.1.bak"));
+    }
+
+    void quittingAsksForEachModifiedDocumentAndCancelStaysOpen()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env, game);
+        QVERIFY(doc);
+        CMainFrame* frame = env.App().MainFrame();
+        CloseAnswer script;
+        env.dialogs = std::ref(script);
+        // Nothing changed: quitting asks nothing.
+        QVERIFY(frame->close());
+        QVERIFY(script.asked.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(env.App().Documents().empty());
+
+        doc = OpenDemo(env, game);
+        CVertex* point = LinePoint(*doc, 0, 1);
+        MovePoint(*doc, point, point->m_X, point->m_Y + 2, point->m_Z);
+        script.answer = QMessageBox::Cancel;
+        QVERIFY(!frame->close());
+        QCOMPARE(script.asked, QStringList{"Save changes to Demo.bfp?"});
+        QCOMPARE(env.App().Documents().size(), std::size_t(1));
+
+        // A save that fails keeps the program open as well.
+        script.answer = QMessageBox::Save;
+        doc->SetPathName(root.path() + "/no/such/folder/Demo.bfp");
+        QVERIFY(!frame->close());
+        QCOMPARE(env.App().Documents().size(), std::size_t(1));
+
+        script.answer = QMessageBox::Discard;
+        QVERIFY(frame->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(env.App().Documents().empty());
+    }
+
+    void aDocumentInTwoWindowsIsAskedAboutOnce()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env, game);
+        QVERIFY(doc);
+        CMainFrame* frame = env.App().MainFrame();
+        frame->OnCommand(ID_WINDOW_NEW);
+        QCOMPARE(doc->GetViews().size(), 2);
+        CVertex* point = LinePoint(*doc, 0, 1);
+        MovePoint(*doc, point, point->m_X, point->m_Y + 2, point->m_Z);
+        CloseAnswer script;
+        env.dialogs = std::ref(script);
+
+        // Quitting: one question, and Cancel keeps both windows.
+        QVERIFY(!frame->close());
+        QCOMPARE(script.asked.size(), 1);
+        QCOMPARE(frame->MdiArea()->subWindowList().size(), 2);
+
+        // Closing one window asks nothing; the last one asks, even before
+        // the first is deleted.
+        QVERIFY(frame->MdiArea()->subWindowList().first()->close());
+        QCOMPARE(script.asked.size(), 1);
+        QVERIFY(!frame->MdiArea()->subWindowList().last()->close());
+        QCOMPARE(script.asked.size(), 2);
+        script.answer = QMessageBox::Discard;
+        QVERIFY(frame->close());
+        QCOMPARE(script.asked.size(), 3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(env.App().Documents().empty());
+    }
+
+    void saveKeepsOneBackupPerRunAndSaysWhere()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        const QString keepPath = game + "/Data/BigFiles/Data/Demo_Keep.bfp";
+        const QByteArray original = ReadFile(keepPath);
+        CGuiTestEnv env;
+        auto* doc = dynamic_cast<CZelkaEditorDoc*>(env.App().OpenDocumentFile(keepPath));
+        QVERIFY(doc);
+        CMainFrame* frame = env.App().MainFrame();
+        for (int save = 0; save < 2; ++save) {
+            CVertex* point = LinePoint(*doc, 0, 1);
+            MovePoint(*doc, point, point->m_X, point->m_Y + 2, point->m_Z);
+            frame->OnCommand(ID_FILE_SAVE);
+            QVERIFY(!doc->IsModified());
+        }
+        const QString backups = game + "/Data/BigFiles/Data/ZelkaEditor Backups";
+        QCOMPARE(QDir(backups).entryList(QDir::Files), QStringList{"Demo_Keep.bfp.1.bak"});
+        QCOMPARE(ReadFile(backups + "/Demo_Keep.bfp.1.bak"), original);
+        const std::string output = frame->StreamBuffer()->Text();
+        QVERIFY(output.find("Backup of " + keepPath.toStdString() + " kept as ") != std::string::npos);
+        QVERIFY(output.find("Demo_Keep.bfp.1.bak") != std::string::npos);
+
+        // Undoing both moves and saving writes the original bytes.
+        frame->OnCommand(ID_EDIT_UNDO);
+        frame->OnCommand(ID_EDIT_UNDO);
+        frame->OnCommand(ID_FILE_SAVE);
+        QCOMPARE(ReadFile(keepPath), original);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    CGuiTestEnv::IsolateSettings();
+    QApplication app(argc, argv);
+    UndoRedoTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "UndoRedoTest.moc"
