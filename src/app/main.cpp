@@ -5,6 +5,7 @@
 #include <QSurfaceFormat>
 #include <QTimer>
 
+#include <clocale>
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -17,6 +18,9 @@ int main(int argc, char* argv[])
     QSurfaceFormat::setDefaultFormat(format);
 
     QApplication qapp(argc, argv);
+    // Qt takes the user's locale for the C library; the tree texts and the
+    // diagnostic lines are formatted with printf and use full stops.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("ZelkaEditor");
     QApplication::setOrganizationName("RuvedAdoravAdozavud");
 
