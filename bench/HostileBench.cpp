@@ -2,6 +2,7 @@
 // 4n bytes: the time must grow in proportion to the size. The ratios
 // printed at the end should be near 4; the complexity fit should say N.
 
+#include "CBenchQuiet.h"
 #include "CBenchRatios.h"
 #include "CBfa.h"
 #include "CBfaImage.h"
@@ -24,26 +25,6 @@
 #include <string>
 
 namespace {
-
-class Quiet : public IPrompts {
-public:
-    Quiet()
-    {
-        CCoreServices::SetPrompts(this);
-        CCoreServices::SetOut(&m_Sink);
-    }
-    ~Quiet() override
-    {
-        CCoreServices::SetPrompts(nullptr);
-        CCoreServices::SetOut(nullptr);
-    }
-    void Message(const std::string&) override {}
-    void Error(const std::string&) override {}
-    bool YesNo(const std::string&) override { return false; }
-
-private:
-    std::ostringstream m_Sink;
-};
 
 std::string TempPath(const std::string& name)
 {
@@ -140,7 +121,7 @@ const bool registered = [] {
                 c = '_';
         benchmark::RegisterBenchmark(name.c_str(),
                                      [kind](benchmark::State& state) {
-                                         Quiet quiet;
+                                         CBenchQuiet quiet;
                                          const std::vector<std::uint8_t>& bytes =
                                              Bytes(kind, static_cast<std::size_t>(state.range(0)));
                                          for (auto _ : state)

@@ -3,6 +3,7 @@
 // formatting the entry texts alone.
 
 #include "CBenchGame.h"
+#include "CBenchQuiet.h"
 #include "CBenchRatios.h"
 #include "CBfpKeep.h"
 #include "CCoreServices.h"
@@ -19,27 +20,6 @@
 
 namespace {
 
-// Keeps the keep file's messages and trace lines out of the report.
-class Quiet : public IPrompts {
-public:
-    Quiet()
-    {
-        CCoreServices::SetPrompts(this);
-        CCoreServices::SetOut(&m_Sink);
-    }
-    ~Quiet() override
-    {
-        CCoreServices::SetPrompts(nullptr);
-        CCoreServices::SetOut(nullptr);
-    }
-    void Message(const std::string&) override {}
-    void Error(const std::string&) override {}
-    bool YesNo(const std::string&) override { return false; }
-
-private:
-    std::ostringstream m_Sink;
-};
-
 void BM_KeepPlainRead(benchmark::State& state)
 {
     std::string path = CBenchGame::KeepFile();
@@ -54,7 +34,7 @@ void BM_KeepPlainRead(benchmark::State& state)
 
 void BM_KeepRead(benchmark::State& state)
 {
-    Quiet quiet;
+    CBenchQuiet quiet;
     std::string path = CBenchGame::KeepFile();
     for (auto _ : state) {
         CBfpKeep keep;
@@ -77,7 +57,7 @@ void BM_KeepPlainWrite(benchmark::State& state)
 
 void BM_KeepWrite(benchmark::State& state)
 {
-    Quiet quiet;
+    CBenchQuiet quiet;
     CBfpKeep keep;
     keep.Load(CBenchGame::KeepFile());
     std::string out = CBenchGame::Scratch("saved_Keep.bfp");
@@ -87,7 +67,7 @@ void BM_KeepWrite(benchmark::State& state)
 
 void BM_KeepSerialize(benchmark::State& state)
 {
-    Quiet quiet;
+    CBenchQuiet quiet;
     CBfpKeep keep;
     keep.Load(CBenchGame::KeepFile());
     for (auto _ : state)
@@ -114,7 +94,7 @@ private:
 
 void BM_KeepTreeTexts(benchmark::State& state)
 {
-    Quiet quiet;
+    CBenchQuiet quiet;
     CBfpKeep keep;
     keep.Load(CBenchGame::KeepFile());
     for (auto _ : state) {
@@ -125,7 +105,7 @@ void BM_KeepTreeTexts(benchmark::State& state)
 
 void BM_KeepTreeFill(benchmark::State& state)
 {
-    Quiet quiet;
+    CBenchQuiet quiet;
     CBfpKeep keep;
     keep.Load(CBenchGame::KeepFile());
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 // itself.
 
 #include "CBenchGame.h"
+#include "CBenchQuiet.h"
 #include "CBenchRatios.h"
 #include "CBfp.h"
 #include "CBfpKeep.h"
@@ -24,31 +25,10 @@
 
 namespace {
 
-class Quiet : public IPrompts {
-public:
-    Quiet()
-    {
-        CCoreServices::SetPrompts(this);
-        CCoreServices::SetOut(&m_Sink);
-    }
-    ~Quiet() override
-    {
-        CCoreServices::SetPrompts(nullptr);
-        CCoreServices::SetOut(nullptr);
-    }
-    void Message(const std::string&) override {}
-    void Error(const std::string&) override {}
-    bool YesNo(const std::string&) override { return false; }
-    void Clear() { m_Sink.str(std::string()); }
-
-private:
-    std::ostringstream m_Sink;
-};
-
 CBfpKeep& LargeKeep()
 {
     static CBfpKeep* keep = [] {
-        Quiet quiet;
+        CBenchQuiet quiet;
         auto* k = new CBfpKeep;
         k->Load(CBenchGame::KeepFile());
         return k;
@@ -100,7 +80,7 @@ void BM_UndoRedoRemoveSections(benchmark::State& state)
 
 void BM_ProximityEditPoint(benchmark::State& state)
 {
-    Quiet quiet;
+    CBenchQuiet quiet;
     CBfpKeep& keep = LargeKeep();
     CCommandStack stack;
     CVertex* p = keep.m_Points.At<CVertex>(keep.m_Points.GetCount() / 2);

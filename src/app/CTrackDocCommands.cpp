@@ -143,40 +143,42 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
     return all;
 }
 
-void CTrackDocCommands::OnRemoveAISections(CZelkaEditorDoc& doc)
+CBfpKeep* CTrackDocCommands::AskSections(CZelkaEditorDoc& doc, int defaultFrom, int defaultTo, int& from, int& to)
 {
     CBfpKeep* keep = doc.m_Keep.get();
     if (!keep || !keep->HasAILines()) {
         CCoreServices::Prompts().Message(CBfpKeep::NoAIText());
         doc.UpdateAllViews();
-        return;
+        return nullptr;
     }
     CFromTo dialog(Parent());
-    dialog.SetValues(0, 10);
+    dialog.SetValues(defaultFrom, defaultTo);
     if (CDialogRunner::Exec(dialog) != QDialog::Accepted) {
         doc.UpdateAllViews();
-        return;
+        return nullptr;
     }
-    if (doc.Commands().Do(std::make_unique<CRemoveAISectionsCommand>(keep, dialog.m_From, dialog.m_To)))
+    from = dialog.m_From;
+    to = dialog.m_To;
+    return keep;
+}
+
+void CTrackDocCommands::OnRemoveAISections(CZelkaEditorDoc& doc)
+{
+    int from = 0, to = 0;
+    CBfpKeep* keep = AskSections(doc, 0, 10, from, to);
+    if (!keep)
+        return;
+    if (doc.Commands().Do(std::make_unique<CRemoveAISectionsCommand>(keep, from, to)))
         RefreshKeepTree(doc);
     doc.DataChanged();
 }
 
 void CTrackDocCommands::OnAddAISections(CZelkaEditorDoc& doc)
 {
-    CBfpKeep* keep = doc.m_Keep.get();
-    if (!keep || !keep->HasAILines()) {
-        CCoreServices::Prompts().Message(CBfpKeep::NoAIText());
-        doc.UpdateAllViews();
+    int index = 0, count = 0;
+    CBfpKeep* keep = AskSections(doc, 0, 0, index, count);
+    if (!keep)
         return;
-    }
-    CFromTo dialog(Parent());
-    dialog.SetValues(0, 0);
-    if (CDialogRunner::Exec(dialog) != QDialog::Accepted) {
-        doc.UpdateAllViews();
-        return;
-    }
-    const int index = dialog.m_From, count = dialog.m_To;
     const CBfpKeep::AddCheck check = keep->CheckAddAISections(index, count);
     if (doc.Commands().Do(std::make_unique<CAddAISectionsCommand>(keep, index, count))) {
         RefreshKeepTree(doc);

@@ -34,6 +34,9 @@ public:
     static bool IsEmptyKeep(const CBfpKeep& keep);
 
     static void OnRemoveAISections(CZelkaEditorDoc& doc);
+    // "No Keep File i.e. No AI" or the From/To Selection dialog; the keep
+    // file and the two values on OK, null otherwise.
+    static CBfpKeep* AskSections(CZelkaEditorDoc& doc, int defaultFrom, int defaultTo, int& from, int& to);
     static void OnAddAISections(CZelkaEditorDoc& doc);
     // "Copy Best to Overtaking" (target 2), "Copy Best to Passing" (3).
     static void OnCopyBestLine(CZelkaEditorDoc& doc, int target);
