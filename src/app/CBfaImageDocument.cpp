@@ -5,6 +5,7 @@
 #include "CCoreServices.h"
 #include "CFileDialogs.h"
 #include "CImportPPMCommand.h"
+#include "CLoadWarnings.h"
 #include "CZelkaEditorDoc.h"
 #include "CCommandIds.h"
 #include "CText.h"
@@ -28,14 +29,21 @@ CBfaImageDocument::~CBfaImageDocument() = default;
 bool CBfaImageDocument::OnOpenDocument(const QString& qpath)
 {
     const std::string path = qpath.toStdString();
-    if (!m_Archive->Open(path))
-        return false;
-    ITreeSink& tree = CZelkaEditorApp::Instance()->Tree();
-    TreeEntry root = tree.GetRootEntry();
-    TreeEntry e = tree.AddTreeEntry(root, CText::Format("Zelka File %s", path.c_str()), 2);
-    m_Archive->SetTreeEntry(&tree, e);
-    tree.SetEntryData(e, m_Archive.get());
-    m_Archive->FillTree(e, tree);
+    {
+        CLoadWarnings warnings(path);
+        if (!m_Archive->Open(path)) {
+            warnings.Discard();
+            return false;
+        }
+        if (!m_Archive->IsComplete())
+            warnings.Add(path + " ends early; only the whole images and rows in it are kept");
+    }
+    if (ITreeSink* tree = Tree()) {
+        TreeEntry e = AddFileEntry(CText::Format("Zelka File %s", path.c_str()));
+        m_Archive->SetTreeEntry(tree, e);
+        tree->SetEntryData(e, m_Archive.get());
+        m_Archive->FillTree(e, *tree);
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "CDocument.h"
 #include "CMainFrame.h"
 #include "CZelkaEditorApp.h"
+#include "CZelkaEditorDoc.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -73,8 +74,14 @@ bool CChildFrame::AskToSave(CDocument* document)
     const int answer = CDialogRunner::Exec(box);
     if (answer == QMessageBox::Discard)
         return true;
-    if (answer == QMessageBox::Save)
+    if (answer == QMessageBox::Save) {
+        // A track set's keep data goes back to the file it came from too:
+        // a "Save" here must not leave part of the changes behind.
+        auto* track = dynamic_cast<CZelkaEditorDoc*>(document);
+        if (track && !track->KeepPath().empty() && !track->SavesAllData(track->GetPathName()))
+            return track->SaveAllFiles();
         return CZelkaEditorApp::Instance()->SaveDocument(document, document->GetPathName());
+    }
     // Cancel, a closed box, or a run that cannot ask: the document stays.
     return false;
 }

@@ -2,10 +2,14 @@
 
 #include "CCmdUI.h"
 #include "CCommandStack.h"
+#include "ITreeSink.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -17,7 +21,20 @@ public:
     enum Kind { TrackModel = 1, Track2D = 2, TrackBigFile = 3, ImageArchive = 4 };
 
     explicit CDocument(int kind);
-    ~CDocument() override = default;
+    // Every entry the document put under the tree's root goes with it.
+    ~CDocument() override;
+
+    // The object tree the document lists its files in.
+    void SetTree(ITreeSink* tree) { m_Tree = tree; }
+    ITreeSink* Tree() const { return m_Tree; }
+    // Adds an entry under the tree's root that belongs to this document:
+    // it is removed when the document goes. 0 when there is no tree.
+    TreeEntry AddFileEntry(const std::string& text, int image = 2);
+    // Removes one of the document's entries now.
+    void RemoveFileEntry(TreeEntry entry);
+    // Whether entry (an entry right under the tree's root) is one of the
+    // document's.
+    bool OwnsFileEntry(TreeEntry entry) const;
 
     int GetKind() const { return m_Kind; }
     bool IsTrackDocument() const { return m_Kind != ImageArchive; }
@@ -61,6 +78,8 @@ signals:
 
 private:
     int m_Kind;
+    ITreeSink* m_Tree = nullptr;
+    std::vector<TreeEntry> m_FileEntries;
     QString m_PathName;
     bool m_Modified = false;
     QList<QWidget*> m_Views;

@@ -87,33 +87,45 @@ void CObjectTree::SelectEntry(TreeEntry entry)
         m_TrackTree->setCurrentIndex(index);
 }
 
-void CObjectTree::OnDoubleClick()
+void CObjectTree::RedrawFor(TreeEntry entry)
 {
-    if (CDisplayItem* item = SelectedItem()) {
-        // An object info block's editor changes the block through its
-        // document's history.
-        CDocument* doc = nullptr;
-        if (item->GetType() == CDisplayItem::kM3dInfo) {
-            CM3d* model = static_cast<CM3dInfo*>(item)->m_Model;
-            doc = model ? dynamic_cast<CDocument*>(model->m_Document) : nullptr;
-        }
-        if (doc)
-            CEditCommands::ShowData(*item, doc->Commands());
-        else
-            item->ShowData();
-        CRenderGeneration::Bump();
-        if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
-            for (const auto& doc : app->Documents())
-                doc->UpdateAllViews();
+    CRenderGeneration::Bump();
+    if (CDocument* doc = DocumentOf(entry)) {
+        doc->UpdateAllViews();
+        return;
     }
+    if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
+        for (const auto& doc : app->Documents())
+            doc->UpdateAllViews();
 }
 
-void CObjectTree::OnClick()
+void CObjectTree::OnDoubleClick()
 {
-    if (CDisplayItem* item = SelectedItem()) {
-        item->OnClick();
-        CRenderGeneration::Bump();
+    const TreeEntry entry = SelectedEntry();
+    CDisplayItem* item = entry ? m_Model->GetEntryData(entry) : nullptr;
+    if (!item)
+        return;
+    // Points and object info blocks are changed through their document's
+    // history, like every other edit.
+    CDocument* doc = DocumentOf(entry);
+    if (!doc && item->GetType() == CDisplayItem::kM3dInfo) {
+        CM3d* model = static_cast<CM3dInfo*>(item)->m_Model;
+        doc = model ? dynamic_cast<CDocument*>(model->m_Document) : nullptr;
     }
+    if (doc)
+        CEditCommands::ShowData(*item, doc->Commands());
+    else
+        item->ShowData();
+    RedrawFor(entry);
+}
+
+void CObjectTree::OnClick(TreeEntry entry)
+{
+    CDisplayItem* item = entry ? m_Model->GetEntryData(entry) : nullptr;
+    if (!item)
+        return;
+    item->OnClick();
+    RedrawFor(entry);
 }
 
 void CObjectTree::OnItemExpanding(TreeEntry entry)
@@ -130,7 +142,7 @@ bool CObjectTree::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_TrackTree->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton)
-            OnClick(); // before the selection moves to the clicked entry
+            OnClick(m_Model->EntryFromIndex(m_TrackTree->indexAt(me->position().toPoint())));
     }
     return QDockWidget::eventFilter(watched, event);
 }
@@ -175,19 +187,13 @@ QMenu* CObjectTree::BuildContextMenu()
 
 void CObjectTree::OnTreeCommand(int id)
 {
+    const TreeEntry entry = SelectedEntry();
     CDisplayItem* item = SelectedItem();
     if (!item)
         return;
     if (id == ID_SHOW_HIDE) {
         item->m_Visible = !item->m_Visible;
-        CRenderGeneration::Bump();
-        IDocumentLink* doc = nullptr;
-        if (item->GetType() == CDisplayItem::kM3d)
-            doc = static_cast<CM3d*>(item)->m_Document;
-        else if (item->GetType() == CDisplayItem::kM3dSubObject)
-            doc = static_cast<CM3dSubObject*>(item)->m_Document;
-        if (doc)
-            doc->UpdateAllViews();
+        RedrawFor(entry);
         return;
     }
     if (item->GetType() == CDisplayItem::kBfpKeep) {
@@ -203,6 +209,7 @@ void CObjectTree::OnTreeCommand(int id)
         }
         if (flag)
             *flag = !*flag;
+        RedrawFor(entry);
         return;
     }
     if (item->GetType() == CDisplayItem::kWallItem) {

@@ -4,15 +4,19 @@
 
 #include <QDockWidget>
 
+#include <functional>
+
 class CDisplayItem;
+class CDocument;
 class CObjectTreeModel;
 class QMenu;
 class QTreeView;
 
 // The object tree bar: every loaded object under "All Objects". A double
-// click shows the selected entry's data, an expansion lets the entry's object
-// fill its branch, a click goes to the entry selected at the moment of the
-// click, and the context menu offers the show/hide switches.
+// click shows the selected entry's data (edits go through the history of
+// the entry's document), an expansion lets the entry's object fill its
+// branch, a click goes to the entry under the mouse, and the context menu
+// offers the show/hide switches; the views redraw at once.
 class CObjectTree : public QDockWidget {
     Q_OBJECT
 public:
@@ -26,9 +30,18 @@ public:
     TreeEntry SelectedEntry() const;
     void SelectEntry(TreeEntry entry);
 
+    // Tells which document an entry's object belongs to, so that edits go
+    // through its history and its views redraw.
+    using DocumentResolver = std::function<CDocument*(TreeEntry)>;
+    void SetDocumentResolver(DocumentResolver resolver) { m_DocumentOf = std::move(resolver); }
+    CDocument* DocumentOf(TreeEntry entry) const { return m_DocumentOf ? m_DocumentOf(entry) : nullptr; }
+
     // Event routing, as the tree control's notifications reach the bar.
     void OnDoubleClick();
-    void OnClick();
+    // A click on entry (the one under the mouse).
+    void OnClick(TreeEntry entry);
+    // A click on the selected entry.
+    void OnClick() { OnClick(SelectedEntry()); }
     void OnItemExpanding(TreeEntry entry);
     // The context menu for the selected entry: which one (1, 2 or 3) and the
     // menu itself.
@@ -40,6 +53,11 @@ public:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Every view of the entry's document draws again; of every document
+    // when the entry has none.
+    void RedrawFor(TreeEntry entry);
+
     QTreeView* m_TrackTree;
     CObjectTreeModel* m_Model;
+    DocumentResolver m_DocumentOf;
 };

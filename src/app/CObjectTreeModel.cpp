@@ -22,10 +22,8 @@ CObjectTreeModel::~CObjectTreeModel()
 
 CObjectTreeModel::Node* CObjectTreeModel::Get(TreeEntry entry) const
 {
-    Node* n = reinterpret_cast<Node*>(entry);
-    if (!n || m_Live.find(n) == m_Live.end())
-        return nullptr;
-    return n;
+    auto it = m_Live.find(entry);
+    return it == m_Live.end() ? nullptr : it->second;
 }
 
 bool CObjectTreeModel::Exists(TreeEntry entry) const { return Get(entry) != nullptr; }
@@ -36,18 +34,19 @@ TreeEntry CObjectTreeModel::AddTreeEntry(TreeEntry parent, const std::string& te
     if (!p)
         return 0;
     Node* n = new Node;
+    n->id = m_NextId++;
     n->text = text;
     n->image = image;
     n->parent = p;
     n->row = static_cast<int>(p->children.size());
     p->children.push_back(n);
-    m_Live.insert(n);
+    m_Live.emplace(n->id, n);
     if (p->exposed && !p->dirty) {
         p->dirty = true;
-        m_Dirty.push_back(p);
+        m_Dirty.push_back(p->id);
         ScheduleFlush();
     }
-    return reinterpret_cast<TreeEntry>(n);
+    return n->id;
 }
 
 void CObjectTreeModel::ScheduleFlush()
@@ -102,11 +101,12 @@ void CObjectTreeModel::Expose(Node* node)
 
 void CObjectTreeModel::Flush()
 {
-    std::vector<Node*> dirty;
+    std::vector<TreeEntry> dirty;
     dirty.swap(m_Dirty);
     bool added = false;
-    for (Node* p : dirty) {
-        if (p != &m_Invisible && m_Live.find(p) == m_Live.end())
+    for (TreeEntry id : dirty) {
+        Node* p = id == 0 ? &m_Invisible : Get(id);
+        if (!p)
             continue;
         if (!p->dirty || !p->exposed)
             continue;
@@ -134,7 +134,7 @@ void CObjectTreeModel::FreeSubtree(Node* node)
         stack.pop_back();
         for (Node* c : n->children)
             stack.push_back(c);
-        m_Live.erase(n);
+        m_Live.erase(n->id);
         delete n;
     }
 }
@@ -184,7 +184,7 @@ TreeEntry CObjectTreeModel::GetChild(TreeEntry entry, int i) const
     const Node* n = entry ? Get(entry) : &m_Invisible;
     if (!n || i < 0 || i >= static_cast<int>(n->children.size()))
         return 0;
-    return reinterpret_cast<TreeEntry>(n->children[i]);
+    return n->children[static_cast<std::size_t>(i)]->id;
 }
 
 TreeEntry CObjectTreeModel::GetParentEntry(TreeEntry entry) const
@@ -192,7 +192,7 @@ TreeEntry CObjectTreeModel::GetParentEntry(TreeEntry entry) const
     Node* n = Get(entry);
     if (!n || n->parent == &m_Invisible)
         return 0;
-    return reinterpret_cast<TreeEntry>(n->parent);
+    return n->parent->id;
 }
 
 TreeEntry CObjectTreeModel::FindChild(TreeEntry parent, const std::string& prefix) const
@@ -202,7 +202,7 @@ TreeEntry CObjectTreeModel::FindChild(TreeEntry parent, const std::string& prefi
         return 0;
     for (const Node* c : n->children)
         if (c->text.compare(0, prefix.size(), prefix) == 0)
-            return reinterpret_cast<TreeEntry>(c);
+            return c->id;
     return 0;
 }
 
@@ -210,7 +210,7 @@ TreeEntry CObjectTreeModel::EntryFromIndex(const QModelIndex& index) const
 {
     if (!index.isValid())
         return 0;
-    return reinterpret_cast<TreeEntry>(index.internalPointer());
+    return static_cast<const Node*>(index.internalPointer())->id;
 }
 
 QModelIndex CObjectTreeModel::IndexFromEntry(TreeEntry entry) const
@@ -262,4 +262,29 @@ QVariant CObjectTreeModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DecorationRole)
         return CIconFactory::TreeIcon(n->image);
     return QVariant();
+}
+
+void CObjectTreeModel::SetEntryText(TreeEntry entry, const std::string& text)
+{
+    Node* n = Get(entry);
+    if (!n || n->text == text)
+        return;
+    n->text = text;
+    if (n->exposed && n->parent && n->row < n->parent->shown) {
+        const QModelIndex index = createIndex(n->row, 0, n);
+        emit dataChanged(index, index, {Qt::DisplayRole});
+    }
+}
+
+TreeEntry CObjectTreeModel::GetTopEntry(TreeEntry entry) const
+{
+    const Node* n = Get(entry);
+    if (!n)
+        return 0;
+    while (n->parent && n->parent != &m_Invisible && n->parent->parent != &m_Invisible)
+        n = n->parent;
+    // The root ("All Objects") is the one entry at the top level.
+    if (n->parent == &m_Invisible)
+        return 0;
+    return n->id;
 }

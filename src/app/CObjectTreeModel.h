@@ -5,7 +5,7 @@
 #include <QAbstractItemModel>
 
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 // The object tree's entries as a lazy item model: entries are added without
@@ -25,6 +25,7 @@ public:
     void DeleteEntry(TreeEntry entry) override;
     TreeEntry GetRootEntry() const override { return m_RootEntry; }
     void SetRedraw(bool on) override;
+    void SetEntryText(TreeEntry entry, const std::string& text) override;
 
     // Tells the view about every entry added since the last flush.
     void Flush();
@@ -32,12 +33,15 @@ public:
     bool Exists(TreeEntry entry) const;
     std::string GetText(TreeEntry entry) const;
     int GetImage(TreeEntry entry) const;
-    int GetChildCount(TreeEntry entry) const;
-    TreeEntry GetChild(TreeEntry entry, int i) const;
+    int GetChildCount(TreeEntry entry) const override;
+    TreeEntry GetChild(TreeEntry entry, int i) const override;
     TreeEntry GetParentEntry(TreeEntry entry) const;
     // First child of parent whose text starts with prefix; 0 when none.
     TreeEntry FindChild(TreeEntry parent, const std::string& prefix) const;
     std::size_t EntryCount() const { return m_Live.size(); }
+    // The entry under the root of the tree that entry belongs to (entry
+    // itself when it is one); 0 for the root, for none and for a gone one.
+    TreeEntry GetTopEntry(TreeEntry entry) const;
 
     TreeEntry EntryFromIndex(const QModelIndex& index) const;
     QModelIndex IndexFromEntry(TreeEntry entry) const;
@@ -54,6 +58,9 @@ signals:
 
 private:
     struct Node {
+        // Handles are never reused: a handle kept after its entry went
+        // finds nothing instead of a newer entry at the same address.
+        TreeEntry id = 0;
         std::string text;
         int image = 0;
         CDisplayItem* data = nullptr;
@@ -71,8 +78,9 @@ private:
 
     Node m_Invisible; // parent of the top-level entries
     TreeEntry m_RootEntry = 0;
-    std::unordered_set<const Node*> m_Live;
-    std::vector<Node*> m_Dirty;
+    TreeEntry m_NextId = 1;
+    std::unordered_map<TreeEntry, Node*> m_Live;
+    std::vector<TreeEntry> m_Dirty; // 0 stands for the invisible parent
     int m_RedrawOff = 0;
     bool m_FlushScheduled = false;
 };

@@ -219,6 +219,11 @@ void CTrackDocCommands::OnHistoryEvent(CZelkaEditorDoc& doc, int event, const CC
     // that is no longer in the data is let go.
     if (sections && doc.m_SelectedPoint && !doc.HoldsPoint(doc.m_SelectedPoint))
         doc.m_SelectedPoint = nullptr;
+    const bool done = event == static_cast<int>(CCommandStack::Event::Done);
+    // The entries of points show where the points are now; a drag's steps
+    // are shown once it ends.
+    if (undoRedo || (done && !doc.Commands().IsDragOpen()))
+        doc.RefreshTreeTexts();
     if (!undoRedo)
         return;
     if (sections)

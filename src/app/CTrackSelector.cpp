@@ -24,19 +24,27 @@ CTrackSelector::CTrackSelector(const QString& gameDirectory, QWidget* parent)
     m_Ok = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &CTrackSelector::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CTrackSelector::reject);
-    connect(m_List, &QListWidget::currentTextChanged, this, [this](const QString& text) {
-        m_SelectedTrack = text;
-        if (m_RequireTrack)
-            m_Ok->setEnabled(HasTrack());
-    });
-    connect(m_List, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
-        if (!m_RequireTrack || HasTrack())
-            accept();
-    });
+    m_List->setSelectionMode(QAbstractItemView::SingleSelection);
     m_List->addItems(TrackNames(gameDirectory));
     m_List->setCurrentRow(-1);
     m_List->clearSelection();
+    // OK follows the selection itself: a click on the row that is already
+    // current selects it without changing the current row.
+    connect(m_List->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
+    connect(m_List, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
+        SelectionChanged();
+        if (!m_RequireTrack || HasTrack())
+            accept();
+    });
     m_SelectedTrack.clear();
+}
+
+void CTrackSelector::SelectionChanged()
+{
+    const QList<QListWidgetItem*> selected = m_List->selectedItems();
+    m_SelectedTrack = selected.isEmpty() ? QString() : selected.first()->text();
+    if (m_RequireTrack)
+        m_Ok->setEnabled(HasTrack());
 }
 
 QStringList CTrackSelector::TrackNames(const QString& gameDirectory)
@@ -64,10 +72,11 @@ void CTrackSelector::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-bool CTrackSelector::HasTrack() const { return m_List->currentItem() && m_List->currentItem()->isSelected(); }
+bool CTrackSelector::HasTrack() const { return !m_List->selectedItems().isEmpty(); }
 
 void CTrackSelector::accept()
 {
+    SelectionChanged();
     if (m_RequireTrack && !HasTrack())
         return;
     m_LoadTextures = m_Check->isChecked() ? 1 : 0;

@@ -21,7 +21,7 @@ public:
     QString m_SelectedTrack;
     int m_LoadTextures = 0;
     bool m_EnableLoadTextures = false;
-    // OK stays disabled until a track is chosen ("Save Track...").
+    // OK stays disabled until a track is chosen.
     bool m_RequireTrack = false;
     // Whether a line of the list is chosen.
     bool HasTrack() const;
@@ -36,6 +36,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The chosen track follows the list's selection; OK with it.
+    void SelectionChanged();
+
     QListWidget* m_List;
     QCheckBox* m_Check;
     QPushButton* m_Ok;

@@ -14,6 +14,7 @@
 #include "CDialogRunner.h"
 #include "CFileDialogs.h"
 #include "CFileIO.h"
+#include "CLoadWarnings.h"
 #include "CMainFrame.h"
 #include "CObjectTree.h"
 #include "CObjectTreeModel.h"
@@ -78,6 +79,7 @@ ITreeSink& CZelkaEditorApp::Tree() const { return *ObjectTree(); }
 bool CZelkaEditorApp::InitInstance(bool show)
 {
     m_MainFrame = new CMainFrame;
+    m_MainFrame->ObjectTree()->SetDocumentResolver([this](TreeEntry entry) { return DocumentOfEntry(entry); });
     m_ProximityEditing = m_Settings->GetInt("Settings", "proximityEditing", 0) == 1;
     std::cerr << (m_ProximityEditing ? "Proximity Editing Enabled" : "Proximity Editing Disabled") << std::endl;
     if (show) {
@@ -137,6 +139,18 @@ CDocument* CZelkaEditorApp::FindOpenDocument(const QString& path) const
     return nullptr;
 }
 
+CDocument* CZelkaEditorApp::DocumentOfEntry(TreeEntry entry) const
+{
+    CObjectTreeModel* tree = ObjectTree();
+    const TreeEntry top = tree ? tree->GetTopEntry(entry) : 0;
+    if (!top)
+        return nullptr;
+    for (const auto& doc : m_Documents)
+        if (doc->OwnsFileEntry(top))
+            return doc.get();
+    return nullptr;
+}
+
 CDocument* CZelkaEditorApp::ActiveDocument() const { return m_MainFrame ? m_MainFrame->ActiveDocument() : nullptr; }
 
 void CZelkaEditorApp::AddDocument(std::unique_ptr<CDocument> doc) { m_Documents.push_back(std::move(doc)); }
@@ -161,10 +175,15 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
         CCoreServices::Prompts().Message(CText::Format("Cannot open %s: no such file.", path.toStdString().c_str()));
         return nullptr;
     }
+    doc->SetTree(&Tree());
     if (!doc->OnOpenDocument(path)) {
         // An archive has said why already.
-        if (doc->IsTrackDocument())
+        if (auto* track = dynamic_cast<CZelkaEditorDoc*>(doc.get())) {
+            const std::string& reason = track->LoadError();
+            if (!reason.empty())
+                std::cerr << "Cannot open " << path.toStdString() << ": " << reason << std::endl;
             CCoreServices::Prompts().Message(CText::Format("Cannot open %s.", path.toStdString().c_str()));
+        }
         return nullptr;
     }
     doc->SetPathName(QFileInfo(path).absoluteFilePath());
@@ -186,6 +205,7 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
 CDocument* CZelkaEditorApp::NewDocument()
 {
     auto doc = std::make_unique<CBfaImageDocument>();
+    doc->SetTree(&Tree());
     CBfaImageDocument* raw = doc.get();
     AddDocument(std::move(doc));
     m_MainFrame->AddChild(raw, new CBfaImageView(raw));
@@ -287,13 +307,20 @@ void CZelkaEditorApp::Open2DView(CZelkaEditorDoc* doc)
 void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& name, bool loadTextures)
 {
     ITreeSink& tree = Tree();
-    TreeEntry root = tree.GetRootEntry();
     const std::string trackText = dir + "\\Data\\BigFiles\\Tracks\\" + name + ".bfp";
-    CDocument* opened = OpenDocumentFile(QString::fromStdString(CPathResolver::Map(trackText)));
+    const QString trackPath = QString::fromStdString(CPathResolver::Map(trackText));
+    // A track that is open already is read again from the game's files:
+    // unsaved changes are the user's to keep or drop first.
+    if (CDocument* open = FindOpenDocument(trackPath)) {
+        if (!CChildFrame::AskToSave(open))
+            return;
+        CloseDocument(open);
+    }
+    CDocument* opened = OpenDocumentFile(trackPath);
     auto* doc = dynamic_cast<CZelkaEditorDoc*>(opened);
     if (!doc)
         return;
-    TreeEntry entry = tree.AddTreeEntry(root, CText::Format("Zelka Track %s", name.c_str()), 2);
+    TreeEntry entry = doc->AddFileEntry(CText::Format("Zelka Track %s", name.c_str()));
     doc->m_TreeEntry = entry;
     const std::string lower = CText::ToLower(name);
     const char* d = dir.c_str();
@@ -313,11 +340,9 @@ void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& na
             CCoreServices::Prompts().Message(CText::Format("Track image File '%s' does not exist", archive.c_str()));
         } else {
             // The track's models are drawn with the archive's images too.
-            auto* textures = new CBfa;
+            auto textures = std::make_unique<CBfa>();
             if (textures->Load(archive))
-                doc->AddTextureArchive(textures);
-            else
-                delete textures;
+                doc->AddTextureArchive(textures.release());
             CDocument* images = OpenDocumentFile(QString::fromStdString(archive));
             // The track stays the window in front.
             if (images && !doc->GetViews().isEmpty())
@@ -340,9 +365,6 @@ CZelkaEditorDoc* CZelkaEditorApp::OpenCar(const QString& path)
     textures->Load(archive);
     doc->AddTextureArchive(textures);
     doc->UpdateAllViews();
-    auto damage = std::make_unique<CDam>();
-    doc->m_Damage = damage.get();
-    m_Loose.push_back(std::move(damage));
     doc->LoadDamageFile(CPathResolver::Map(dir + "\\Data\\Data\\Standard.dam"));
     if (!CFileIO::Exists(archive)) {
         CCoreServices::Prompts().Message(CText::Format("Track image File '%s' does not exist", archive.c_str()));
@@ -360,8 +382,17 @@ void CZelkaEditorApp::OpenKeepFile(const QString& qpath)
 {
     const std::string path = qpath.toStdString();
     auto keep = std::make_unique<CBfpKeep>();
-    if (!CFileIO::Exists(path) || !keep->Load(path))
+    if (!CFileIO::Exists(path))
         return;
+    {
+        CLoadWarnings warnings(path);
+        if (!keep->Load(path)) {
+            warnings.Discard();
+            return;
+        }
+        if (keep->m_ReadShort)
+            warnings.Add(path + " ends early; only what was in it is kept");
+    }
     ITreeSink& tree = Tree();
     TreeEntry e = tree.AddTreeEntry(tree.GetRootEntry(),
                                     CText::Format("Zelka Keep File %s", CText::FileName(path).c_str()), 2);
@@ -382,6 +413,7 @@ void CZelkaEditorApp::OnOpenTrack()
     }
     CTrackSelector selector(QString::fromStdString(dir), m_MainFrame);
     selector.m_EnableLoadTextures = true;
+    selector.m_RequireTrack = true;
     if (CDialogRunner::Exec(selector) != QDialog::Accepted)
         return;
     OpenTrackSet(dir, selector.m_SelectedTrack.toStdString(), selector.m_LoadTextures > 0);

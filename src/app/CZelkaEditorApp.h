@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CCmdUI.h"
+#include "ITreeSink.h"
 
 #include <QObject>
 #include <QString>
@@ -69,6 +70,9 @@ public:
     using ViewFactory = std::function<QWidget*(CDocument*)>;
     void SetViewFactory(ViewFactory factory) { m_ViewFactory = std::move(factory); }
     CDocument* ActiveDocument() const;
+    // The document whose file the tree entry belongs to; null for entries
+    // of no document (keep files opened alone).
+    CDocument* DocumentOfEntry(TreeEntry entry) const;
 
     void OpenTrackSet(const std::string& dir, const std::string& name, bool loadTextures);
     // "Open Car..." once the file is chosen.
@@ -105,7 +109,8 @@ private:
     std::unique_ptr<CQtPrompts> m_Prompts;
     std::vector<std::unique_ptr<CDocument>> m_Documents;
     // Objects shown in the tree that no document owns (keep files opened
-    // alone, cars' damage data); they live until the program ends.
+    // alone); they live until the program ends, and their entries with
+    // them.
     std::vector<std::unique_ptr<CDisplayItem>> m_Loose;
     bool m_ProximityEditing = false;
     QString m_GameDirOverride;

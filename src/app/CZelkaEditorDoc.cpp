@@ -29,6 +29,7 @@
 #include "CEditCommands.h"
 #include "CLookPointCommand.h"
 #include "CVertex.h"
+#include "CLoadWarnings.h"
 #include "CZelkaEditorApp.h"
 
 #include <GL/gl.h>
@@ -42,7 +43,7 @@ CZelkaEditorDoc::CZelkaEditorDoc(int kind) : CDocument(kind)
 {
     m_Track = std::make_unique<CBfp>(this);
     m_Keep = std::make_unique<CBfpKeep>();
-    m_Free = new CBfp(this);
+    m_Free = std::make_unique<CBfp>(this);
     m_PlanCache = std::make_unique<CPlanCache>();
     Commands().AddListener([this](CCommandStack::Event event, const CCommand* command) {
         CTrackDocCommands::OnHistoryEvent(*this, static_cast<int>(event), command);
@@ -54,10 +55,9 @@ CZelkaEditorDoc::~CZelkaEditorDoc()
     m_SelectedPoint = nullptr;
     m_Track.reset();
     m_Keep.reset();
-    delete m_Free;
-    m_Free = nullptr;
-    if (m_TreeEntry && CZelkaEditorApp::Instance())
-        CZelkaEditorApp::Instance()->Tree().DeleteEntry(m_TreeEntry);
+    m_Free.reset();
+    m_DamageFile.reset();
+    m_Damage = nullptr;
     m_Laps.RemoveAll();
     m_Textures.RemoveAll();
 }
@@ -81,16 +81,22 @@ bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
     const std::string path = qpath.toStdString();
     if (!CFileIO::Exists(path))
         return false;
-    ITreeSink& tree = CZelkaEditorApp::Instance()->Tree();
     // The file name tells a keep file, not the folders it is in.
     if (!CTrackDocCommands::IsKeepFileName(path)) {
         std::string error;
-        if (!m_Track->Load(path, &error))
+        CLoadWarnings warnings(path);
+        if (!m_Track->Load(path, &error)) {
+            warnings.Discard();
+            m_LoadError = error;
             return false;
-        TreeEntry e = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka File %s", path.c_str()), 2);
-        m_Track->SetTreeEntry(&tree, e);
-        tree.SetEntryData(e, m_Track.get());
-        m_Track->FillTree(e, tree);
+        }
+        warnings.NoteUnread(m_Track->m_Trailer.size(), m_Track->m_LoadedSize);
+        if (ITreeSink* tree = Tree()) {
+            TreeEntry e = AddFileEntry(CText::Format("Zelka File %s", path.c_str()));
+            m_Track->SetTreeEntry(tree, e);
+            tree->SetEntryData(e, m_Track.get());
+            m_Track->FillTree(e, *tree);
+        }
     } else {
         LoadKeepFile(path);
     }
@@ -118,51 +124,105 @@ bool CZelkaEditorDoc::SavesAllData(const QString& path) const
     return CTrackDocCommands::IsEmptyKeep(*m_Keep);
 }
 
+bool CZelkaEditorDoc::SaveAllFiles()
+{
+    const std::string path = GetPathName().toStdString();
+    bool ok = OnSaveDocument(GetPathName());
+    if (ok && !m_KeepPath.empty() && m_KeepPath != path && !CTrackDocCommands::IsEmptyKeep(*m_Keep)) {
+        CFileBackups::Result backup;
+        ok = CTrackDocCommands::Backups().BeforeSave(m_KeepPath, &backup);
+        if (ok && !backup.message.empty())
+            CCoreServices::Out() << backup.message << std::endl;
+        ok = ok && m_Keep->Save(m_KeepPath);
+    }
+    if (!ok) {
+        CCoreServices::Out() << "Failed to save " << path << "; the document keeps its changes." << std::endl;
+        return false;
+    }
+    CCoreServices::Out() << "Saved " << path << (m_KeepPath.empty() ? "" : " and " + m_KeepPath) << std::endl;
+    SetModifiedFlag(false);
+    Commands().MarkSaved();
+    return true;
+}
+
 void CZelkaEditorDoc::LoadKeepFile(const std::string& path)
 {
     if (!CFileIO::Exists(path))
         return;
     auto keep = std::make_unique<CBfpKeep>();
-    if (!keep->Load(path))
-        return;
+    {
+        CLoadWarnings warnings(path);
+        if (!keep->Load(path)) {
+            warnings.Discard();
+            return;
+        }
+        if (keep->m_ReadShort)
+            warnings.Add(path + " ends early; only what was in it is kept");
+    }
     m_SelectedPoint = nullptr;
     // The history's steps refer to the keep file they changed.
     Commands().Clear();
+    if (m_Keep)
+        RemoveFileEntry(m_Keep->GetTreeEntry());
     m_Keep = std::move(keep);
-    ITreeSink& tree = CZelkaEditorApp::Instance()->Tree();
-    TreeEntry e = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Keep File %s", path.c_str()), 2);
-    m_Keep->SetTreeEntry(&tree, e);
-    tree.SetEntryData(e, m_Keep.get());
-    m_Keep->FillTree(e, tree);
+    m_KeepPath = path;
+    if (ITreeSink* tree = Tree()) {
+        TreeEntry e = AddFileEntry(CText::Format("Zelka Keep File %s", path.c_str()));
+        m_Keep->SetTreeEntry(tree, e);
+        tree->SetEntryData(e, m_Keep.get());
+        m_Keep->FillTree(e, *tree);
+    }
     DataChanged();
 }
 
 void CZelkaEditorDoc::LoadFreeFile(const std::string& path)
 {
+    if (m_Free)
+        RemoveFileEntry(m_Free->GetTreeEntry());
     if (!CFileIO::Exists(path)) {
         CCoreServices::Prompts().Message("Can't find Track_Free file");
-        delete m_Free;
-        m_Free = nullptr;
+        m_Free.reset();
         return;
     }
+    // A track opened again lists its objects file once.
+    m_Free = std::make_unique<CBfp>(this);
     m_Free->LoadFree(path);
     m_Free->m_SaveFlags = false;
-    ITreeSink& tree = CZelkaEditorApp::Instance()->Tree();
-    TreeEntry e = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Free File %s", path.c_str()), 2);
-    m_Free->SetTreeEntry(&tree, e);
-    tree.SetEntryData(e, m_Free);
-    m_Free->FillTree(e, tree);
+    if (ITreeSink* tree = Tree()) {
+        TreeEntry e = AddFileEntry(CText::Format("Zelka Free File %s", path.c_str()));
+        m_Free->SetTreeEntry(tree, e);
+        tree->SetEntryData(e, m_Free.get());
+        m_Free->FillTree(e, *tree);
+    }
 }
 
 void CZelkaEditorDoc::LoadDamageFile(const std::string& path)
 {
-    if (!m_Damage || !m_Damage->Load(path))
+    auto damage = std::make_unique<CDam>();
+    if (!damage->Load(path))
         return;
-    ITreeSink& tree = CZelkaEditorApp::Instance()->Tree();
-    TreeEntry e = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Damage File %s", path.c_str()), 2);
-    m_Damage->SetTreeEntry(&tree, e);
-    tree.SetEntryData(e, m_Damage);
-    m_Damage->FillTree(e, tree);
+    m_DamageFile = std::move(damage);
+    m_Damage = m_DamageFile.get();
+    if (ITreeSink* tree = Tree()) {
+        TreeEntry e = AddFileEntry(CText::Format("Zelka Damage File %s", path.c_str()));
+        m_Damage->SetTreeEntry(tree, e);
+        tree->SetEntryData(e, m_Damage);
+        m_Damage->FillTree(e, *tree);
+    }
+}
+
+void CZelkaEditorDoc::RefreshTreeTexts()
+{
+    ITreeSink* tree = Tree();
+    if (!tree)
+        return;
+    for (int m = 0; m < m_Track->GetModelCount(); ++m) {
+        const CM3d* model = m_Track->GetModel(m);
+        for (int i = 0; i < model->m_SubObjects.GetCount(); ++i)
+            model->m_SubObjects.At<CM3dSubObject>(i)->RefreshPointTexts(*tree);
+    }
+    if (m_Keep)
+        m_Keep->RefreshPointTexts(*tree);
 }
 
 void CZelkaEditorDoc::AddTextureArchive(CBfa* archive)
@@ -265,7 +325,7 @@ void CZelkaEditorDoc::Draw2D(IPainter2D& painter)
     options.showPoints = m_ShowPoints != 0;
     options.carMode = m_CarMode != 0;
     CPlanCache& plan = *m_PlanCache;
-    plan.Update(m_Track.get(), m_Keep.get(), m_Free, options, [this](int type) { ReportUnknownSurfaceType(type); });
+    plan.Update(m_Track.get(), m_Keep.get(), m_Free.get(), options, [this](int type) { ReportUnknownSurfaceType(type); });
     plan.Paint(painter);
     if (const CVertex* p = m_SelectedPoint) {
         // The cross is drawn with the pen the drawing ended with.

@@ -36,7 +36,15 @@ public:
 
     void LoadKeepFile(const std::string& path);
     void LoadFreeFile(const std::string& path);
+    // Reads the car's damage file, which the document then holds.
     void LoadDamageFile(const std::string& path);
+    // The tree entries of points show the points' current coordinates
+    // (after an edit, an undo or a redo).
+    void RefreshTreeTexts();
+    // Why the last OnOpenDocument failed; empty when it did not.
+    const std::string& LoadError() const { return m_LoadError; }
+    // The file the keep data was read from; empty when none was.
+    const std::string& KeepPath() const { return m_KeepPath; }
 
     // First image, in archive order, whose name equals name without regard
     // to case.
@@ -54,6 +62,10 @@ public:
     void PickPoint(const CCamera& camera, int mx, int my);
     // A track file holds the models only, a keep file the keep data only.
     bool SavesAllData(const QString& path) const override;
+    // Writes the document's file and its keep data to the file that was
+    // read (each kept as a backup first); the save point when both went
+    // well, false (after saying why) otherwise.
+    bool SaveAllFiles();
     // Whether point is one of the points PickPoint can choose from.
     bool HoldsPoint(const CVertex* point) const;
     // The point editor's OK: proximity edit when it is on, then the
@@ -84,9 +96,10 @@ public:
 
     double m_ViewDistance = 100.0;
     std::unique_ptr<CBfp> m_Track;
-    CBfp* m_Free = nullptr;
-    // Set for a car; not owned (the application keeps it to the end).
+    std::unique_ptr<CBfp> m_Free;
+    // Set for a car: its damage data (m_DamageFile).
     CDam* m_Damage = nullptr;
+    std::unique_ptr<CDam> m_DamageFile;
     std::unique_ptr<CBfpKeep> m_Keep;
     CTextureArchives m_Textures;
     CVector m_Laps{-1};
@@ -106,5 +119,7 @@ public:
 private:
     bool ToggleModel(int position);
     std::unique_ptr<CPlanCache> m_PlanCache;
+    std::string m_LoadError;
+    std::string m_KeepPath;
     std::set<int> m_UnknownTypes;
 };

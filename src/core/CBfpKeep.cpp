@@ -971,6 +971,19 @@ void CBfpKeep::ExpandSubTree(ITreeSink& tree, TreeEntry entry)
     tree.SetRedraw(true);
 }
 
+void CBfpKeep::RefreshPointTexts(ITreeSink& tree) const
+{
+    for (const PointBranch& branch : m_PointBranches) {
+        const CVector& points = branch.line ? branch.line->m_Points : m_Points;
+        const int n = std::min(tree.GetChildCount(branch.entry), points.GetCount());
+        for (int i = 0; i < n; ++i) {
+            const CVertex& p = *points.At<CVertex>(i);
+            tree.SetEntryText(tree.GetChild(branch.entry, i),
+                              branch.line ? LinePointText(i, p, branch.rawFromFile) : PhysicalPointText(p));
+        }
+    }
+}
+
 std::string CBfpKeep::PhysicalPointText(const CVertex& p)
 {
     return CText::Format("%2.2f %2.2f %2.2f", p.m_X, p.m_Y, p.m_Z);
@@ -1032,6 +1045,7 @@ std::string CBfpKeep::BlockRecordText(int index, const BlockRecord& record)
 
 void CBfpKeep::FillLine(ITreeSink& tree, TreeEntry parent, const CWall& line, bool rawFromFile)
 {
+    m_PointBranches.push_back({parent, &line, rawFromFile});
     const int n = line.GetCount();
     for (int i = 0; i < n; ++i) {
         CVertex* p = line.m_Points.At<CVertex>(i);
@@ -1070,6 +1084,7 @@ void CBfpKeep::FillPhysical(ITreeSink& tree, TreeEntry parent)
         }
     }
     TreeEntry points = tree.AddTreeEntry(root, CText::Format("Point Data size=%d", m_Points.GetCount()), 2);
+    m_PointBranches.push_back({points, nullptr, false});
     for (int i = 0; i < m_Points.GetCount(); ++i) {
         CVertex* p = m_Points.At<CVertex>(i);
         TreeEntry e = tree.AddTreeEntry(points, PhysicalPointText(*p), 5);
@@ -1088,6 +1103,8 @@ void CBfpKeep::FillPhysical(ITreeSink& tree, TreeEntry parent)
 
 void CBfpKeep::FillBranches(ITreeSink& tree, TreeEntry entry)
 {
+    // Filled again (AI sections came or went): the old entries are gone.
+    m_PointBranches.clear();
     FillPhysical(tree, entry);
 
     TreeEntry ai = tree.AddTreeEntry(entry,

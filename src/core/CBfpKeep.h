@@ -105,6 +105,9 @@ public:
     void ExpandSubTree(ITreeSink& tree, TreeEntry entry) override;
     // Fills every branch under entry at once (what the first expansion does).
     void FillBranches(ITreeSink& tree, TreeEntry entry);
+    // Gives the entries of the physical points and of the line and
+    // boundary points (in branches already filled) their current values.
+    void RefreshPointTexts(ITreeSink& tree) const;
     // The entry standing for this file; deleted when the object goes.
     void SetTreeEntry(ITreeSink* tree, TreeEntry entry);
     TreeEntry GetTreeEntry() const { return m_TreeEntry; }
@@ -273,4 +276,12 @@ private:
 
     void FillPhysical(ITreeSink& tree, TreeEntry parent);
     void FillLine(ITreeSink& tree, TreeEntry parent, const CWall& line, bool rawFromFile);
+    // The filled branches whose entries stand for points, for
+    // RefreshPointTexts.
+    struct PointBranch {
+        TreeEntry entry;
+        const CWall* line;  // null: the physical points
+        bool rawFromFile;
+    };
+    std::vector<PointBranch> m_PointBranches;
 };

@@ -1,5 +1,7 @@
 #include "CM3dSubObject.h"
 
+#include <algorithm>
+
 #include "CByteReader.h"
 #include "CByteWriter.h"
 #include "CCoreServices.h"
@@ -109,6 +111,7 @@ void CM3dSubObject::ExpandSubTree(ITreeSink& tree, TreeEntry entry)
         header += std::to_string(h) + " ";
     tree.AddTreeEntry(entry, header, 1);
     TreeEntry points = tree.AddTreeEntry(entry, "Points", 0);
+    m_PointsEntry = points;
     TreeEntry faces = tree.AddTreeEntry(entry, "Faces", 0);
     for (int i = 0; i < m_Vertices.GetCount(); ++i) {
         CVertex* v = m_Vertices.At<CVertex>(i);
@@ -181,4 +184,13 @@ int CM3dSubObject::ExportObj(std::string& out, double ox, double oy, double oz, 
     }
     vertexTotal += nv;
     return faces;
+}
+
+void CM3dSubObject::RefreshPointTexts(ITreeSink& tree) const
+{
+    if (!m_PointsEntry)
+        return;
+    const int n = std::min(tree.GetChildCount(m_PointsEntry), m_Vertices.GetCount());
+    for (int i = 0; i < n; ++i)
+        tree.SetEntryText(tree.GetChild(m_PointsEntry, i), m_Vertices.At<CVertex>(i)->GetLabel(i));
 }

@@ -28,6 +28,9 @@ public:
     std::string GetLabel() const;
     void AddPlaceholder(TreeEntry entry, ITreeSink& tree);
     void ExpandSubTree(ITreeSink& tree, TreeEntry entry) override;
+    // Gives the entries of the points (once the branch is filled) the
+    // points' current coordinates.
+    void RefreshPointTexts(ITreeSink& tree) const;
 
     // Moves every vertex closer than 2.0 to the edited point to (x, y, z).
     void ProximityEdit(const CVertex& point, double x, double y, double z);
@@ -52,4 +55,8 @@ public:
     std::uint16_t m_SizeHi = 0;
     std::uint16_t m_Size = 0;
     char m_Name[12] = {0};
+
+private:
+    // The "Points" entry of the filled branch; 0 before.
+    TreeEntry m_PointsEntry = 0;
 };

@@ -124,3 +124,23 @@ void CMemoryTree::Print(std::ostream& out, TreeEntry entry, int depth)
             stack.emplace_back(*it, d + 1);
     }
 }
+
+void CMemoryTree::SetEntryText(TreeEntry entry, const std::string& text)
+{
+    if (Node* n = Find(entry))
+        n->text = text;
+}
+
+int CMemoryTree::GetChildCount(TreeEntry entry) const
+{
+    const Node* n = Find(entry);
+    return n ? static_cast<int>(n->children.size()) : 0;
+}
+
+TreeEntry CMemoryTree::GetChild(TreeEntry entry, int i) const
+{
+    const Node* n = Find(entry);
+    if (!n || i < 0 || i >= static_cast<int>(n->children.size()))
+        return 0;
+    return n->children[static_cast<std::size_t>(i)];
+}

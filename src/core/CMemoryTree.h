@@ -21,6 +21,9 @@ public:
     CDisplayItem* GetEntryData(TreeEntry entry) const override;
     void DeleteEntry(TreeEntry entry) override;
     TreeEntry GetRootEntry() const override;
+    void SetEntryText(TreeEntry entry, const std::string& text) override;
+    int GetChildCount(TreeEntry entry) const override;
+    TreeEntry GetChild(TreeEntry entry, int i) const override;
 
     bool Exists(TreeEntry entry) const;
     std::string GetText(TreeEntry entry) const;

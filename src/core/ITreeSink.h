@@ -21,6 +21,13 @@ public:
     // Deletes the entry and all its children.
     virtual void DeleteEntry(TreeEntry entry) = 0;
     virtual TreeEntry GetRootEntry() const = 0;
+    // Changes the text of an entry (a point that moved); unknown entries
+    // are left alone.
+    virtual void SetEntryText(TreeEntry /*entry*/, const std::string& /*text*/) {}
+    // The children of an entry; none for an entry that is gone (and for a
+    // sink that keeps no entries).
+    virtual int GetChildCount(TreeEntry /*entry*/) const { return 0; }
+    virtual TreeEntry GetChild(TreeEntry /*entry*/, int /*i*/) const { return 0; }
     // Bulk insertion hint: redrawing off while many entries go in.
     virtual void SetRedraw(bool /*on*/) {}
     virtual void ExpandEntry(TreeEntry /*entry*/) {}

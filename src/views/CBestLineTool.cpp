@@ -23,7 +23,7 @@ void CBestLineTool::OnButtonDown(CZelkaEditorDoc* doc, unsigned, int x, int y)
             TestLine(doc, m_SecondLine, px, py);
     }
     m_Moving = 1;
-    BeginMove(doc);
+    BeginMove(doc, x, y);
 }
 
 void CBestLineTool::OnMove(CZelkaEditorDoc* doc, unsigned, int x, int y)

@@ -14,7 +14,7 @@ void CPhysicalTool::OnButtonDown(CZelkaEditorDoc* doc, unsigned, int x, int y)
             Test(doc, points.At<CVertex>(i), px, py);
     }
     m_Moving = 1;
-    BeginMove(doc);
+    BeginMove(doc, x, y);
 }
 
 void CPhysicalTool::OnMove(CZelkaEditorDoc* doc, unsigned, int x, int y)

@@ -32,15 +32,31 @@ void CTool::Test(CZelkaEditorDoc* doc, CVertex* point, double px, double py)
 
 void CTool::Drop()
 {
-    if (m_DragDocument)
+    if (m_DragDocument) {
         m_DragDocument->Commands().EndDrag();
+        if (m_Moved)
+            m_DragDocument->RefreshTreeTexts();
+    }
     m_DragDocument = nullptr;
 }
 
-void CTool::BeginMove(CZelkaEditorDoc* doc)
+void CTool::BeginMove(CZelkaEditorDoc* doc, int x, int y)
 {
     if (m_DragDocument)
         m_DragDocument->Commands().EndDrag();
+    m_DragDocument = nullptr;
+    if (!m_OwnSelection) {
+        // Nothing of this tool's kind to take: an earlier selection (made
+        // by another tool or in 3D) is not dragged along.
+        if (doc->m_SelectedPoint) {
+            doc->m_SelectedPoint = nullptr;
+            doc->UpdateAllViews();
+        }
+        return;
+    }
+    m_PressX = x;
+    m_PressY = y;
+    m_Moved = false;
     m_DragDocument = doc;
     doc->Commands().BeginDrag();
 }
@@ -48,15 +64,15 @@ void CTool::BeginMove(CZelkaEditorDoc* doc)
 void CTool::MoveSelected(CZelkaEditorDoc* doc, int x, int y)
 {
     CVertex* point = doc->m_SelectedPoint;
-    if (!point)
+    if (!point || doc != m_DragDocument)
         return;
+    if (!m_Moved && x == m_PressX && y == m_PressY)
+        return;
+    m_Moved = true;
     // One drag step; the steps of one drag on one point merge into one
     // "Move Point" of the history.
     doc->Commands().Do(std::make_unique<CMovePointCommand>(point, PlanX(doc, x), PlanY(doc, y), point->m_Z));
-    if (m_OwnSelection)
-        doc->KeepDataChanged();
-    else
-        doc->DataChanged();
+    doc->KeepDataChanged();
 }
 
 void CTool::EndMove(CZelkaEditorDoc* doc)
@@ -64,14 +80,18 @@ void CTool::EndMove(CZelkaEditorDoc* doc)
     if (m_DragDocument) {
         m_DragDocument->Commands().EndDrag();
         m_DragDocument = nullptr;
+        if (m_Moved)
+            doc->RefreshTreeTexts();
     }
     doc->UpdateAllViews();
 }
 
-void CTool::OnDoubleClick(CZelkaEditorDoc* doc, unsigned, int, int)
+bool CTool::OnDoubleClick(CZelkaEditorDoc* doc, unsigned, int, int)
 {
+    // The second press of a double click is no drag.
+    Drop();
     if (!doc || !doc->m_SelectedPoint)
-        return;
+        return false;
     CVertex* point = doc->m_SelectedPoint;
     CZelkaEditorApp* app = CZelkaEditorApp::Instance();
     CPointEditorSpecial editor(doc, QApplication::activeWindow());
@@ -83,4 +103,5 @@ void CTool::OnDoubleClick(CZelkaEditorDoc* doc, unsigned, int, int)
     editor.m_OffsetZ = doc->m_SelectedZ;
     if (CDialogRunner::Exec(editor) == QDialog::Accepted)
         doc->ApplyPointEdit(editor.m_X, editor.m_Y, editor.m_Z, app && app->IsProximityEditing());
+    return true;
 }

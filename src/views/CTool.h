@@ -17,8 +17,9 @@ public:
     virtual void OnButtonDown(CZelkaEditorDoc*, unsigned, int, int) {}
     virtual void OnButtonUp(CZelkaEditorDoc*, unsigned, int, int) {}
     virtual void OnMove(CZelkaEditorDoc*, unsigned, int, int) {}
-    // The "Points Editor" on the document's selected point.
-    virtual void OnDoubleClick(CZelkaEditorDoc* doc, unsigned flags, int x, int y);
+    // The "Points Editor" on the document's selected point; true when the
+    // editor was shown (it has taken the mouse: any drag is over).
+    virtual bool OnDoubleClick(CZelkaEditorDoc* doc, unsigned flags, int x, int y);
 
     // 0 racing line, 1 boundary, 2 back markers line, 3 overtaking line,
     // 4 road edges, 5 physical points.
@@ -37,9 +38,13 @@ protected:
     // The cursor's plan point.
     static double PlanX(const CZelkaEditorDoc* doc, int x);
     static double PlanY(const CZelkaEditorDoc* doc, int y);
-    // A drag: its steps make one undo step of the document's history.
-    void BeginMove(CZelkaEditorDoc* doc);
-    // While moving: the selected point goes to the cursor's plan point and
+    // Ends the selection the button went down with at (x, y): when it found
+    // a point, a drag starts whose steps make one undo step of the
+    // document's history; when it found none, nothing is selected and
+    // nothing moves.
+    void BeginMove(CZelkaEditorDoc* doc, int x, int y);
+    // While dragging: once the mouse has left the point where the button
+    // went down, the selected point goes to the cursor's plan point and
     // every view of the document is updated.
     void MoveSelected(CZelkaEditorDoc* doc, int x, int y);
     void EndMove(CZelkaEditorDoc* doc);
@@ -50,4 +55,7 @@ protected:
     bool m_OwnSelection = false;
     // The document whose history holds the open drag.
     CZelkaEditorDoc* m_DragDocument = nullptr;
+    // Where the button went down, and whether the mouse has left it since.
+    int m_PressX = 0, m_PressY = 0;
+    bool m_Moved = false;
 };

@@ -14,7 +14,7 @@ void CWallLineTool::OnButtonDown(CZelkaEditorDoc* doc, unsigned, int x, int y)
                 Test(doc, wall->m_Points.At<CVertex>(i), px, py);
         }
     m_Moving = 1;
-    BeginMove(doc);
+    BeginMove(doc, x, y);
 }
 
 void CWallLineTool::OnMove(CZelkaEditorDoc* doc, unsigned, int x, int y)

@@ -223,7 +223,12 @@ void CZelkaEditor2DView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && m_CurrentTool && m_Document) {
         const QPoint p = DeviceToLogical(event->position().toPoint());
-        m_CurrentTool->OnDoubleClick(m_Document, KeyFlags(event), p.x(), p.y());
+        // The point editor takes the button's release: the double click
+        // ends there, without the press that would start a drag.
+        if (m_CurrentTool->OnDoubleClick(m_Document, KeyFlags(event), p.x(), p.y())) {
+            event->accept();
+            return;
+        }
     }
     CZoomView::mouseDoubleClickEvent(event);
 }

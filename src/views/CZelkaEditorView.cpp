@@ -126,8 +126,16 @@ void CZelkaEditorView::mouseMoveEvent(QMouseEvent* event)
 
 void CZelkaEditorView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton && m_Document && m_Document->m_SelectedPoint) {
         EditSelectedPoint();
+        // The editor took the button's release: whatever the answer, no
+        // drag goes on.
+        m_LeftButtonDown = 0;
+        m_ModifierDrag = 0;
+        update();
+        event->accept();
+        return;
+    }
     COpenGLView::mouseDoubleClickEvent(event);
 }
 

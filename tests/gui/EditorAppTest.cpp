@@ -262,10 +262,11 @@ private slots:
         QVERIFY(image.rgba && image.width > 0);
         CObjectTreeModel& tree = *env.App().ObjectTree();
         QVERIFY(tree.FindChild(tree.GetRootEntry(), "Zelka Damage File "));
-        // Closing the car leaves its damage entry.
+        // Closing the car takes its damage entry along: no entry is left
+        // standing for data that is gone.
         env.App().CloseDocument(doc);
         QTest::qWait(50);
-        QVERIFY(tree.FindChild(tree.GetRootEntry(), "Zelka Damage File "));
+        QVERIFY(!tree.FindChild(tree.GetRootEntry(), "Zelka Damage File "));
         QVERIFY(!tree.FindChild(tree.GetRootEntry(), "Zelka File " +
                                 (CGuiTestEnv::GameDir() + "/Data/Cars").toStdString()));
     }

@@ -323,10 +323,11 @@ private slots:
         QCOMPARE(p->m_Z, z);
     }
 
-    void hiddenCandidatesLeaveThePreviousSelectionToBeDragged()
+    void aPressThatFindsNoCandidateSelectsAndMovesNothing()
     {
         CGuiTestEnv env;
         CZelkaEditorDoc* doc = OpenDemo(env);
+        // A model vertex picked in 3D: no plan tool may drag it.
         CVertex* vertex = nullptr;
         for (int m = 0; m < doc->m_Track->GetModelCount() && !vertex; ++m) {
             const CM3d* model = doc->m_Track->GetModel(m);
@@ -338,7 +339,7 @@ private slots:
                     }
         }
         QVERIFY(vertex);
-        doc->m_SelectedPoint = vertex;
+        const double x = vertex->m_X, y = vertex->m_Y;
         struct Case {
             std::unique_ptr<CTool> tool;
             bool* flag;
@@ -346,19 +347,30 @@ private slots:
                      {std::make_unique<CWallLineTool>(), &doc->m_Keep->m_ShowWalls},
                      {std::make_unique<CPhysicalTool>(), &doc->m_Keep->m_ShowHeightMap}};
         for (Case& c : cases) {
+            // The tool's points are hidden: the press finds nothing.
+            doc->m_SelectedPoint = vertex;
             *c.flag = false;
             c.tool->OnButtonDown(doc, 1, 0, 0);
-            QCOMPARE(doc->m_SelectedPoint, vertex);
+            QCOMPARE(doc->m_SelectedPoint, static_cast<CVertex*>(nullptr));
             c.tool->OnMove(doc, 1, 1010, 990);
-            QCOMPARE(vertex->m_X, 10.0);
-            QCOMPARE(vertex->m_Y, 10.0);
-            c.tool->OnButtonUp(doc, 0, 0, 0);
-            // With the flag on, the tool picks its own kind of point.
+            c.tool->OnButtonUp(doc, 0, 1010, 990);
+            QCOMPARE(vertex->m_X, x);
+            QCOMPARE(vertex->m_Y, y);
+            QVERIFY(!doc->Commands().CanUndo());
+            QVERIFY(!doc->IsModified());
+
+            // With the flag on, the tool picks its own kind of point; a
+            // press and release without moving leaves it where it is.
             *c.flag = true;
-            c.tool->OnButtonDown(doc, 1, 0, 0);
-            QVERIFY(doc->m_SelectedPoint != vertex);
-            c.tool->OnButtonUp(doc, 0, 0, 0);
-            doc->m_SelectedPoint = vertex;
+            c.tool->OnButtonDown(doc, 1, 1000, 1000);
+            CVertex* own = doc->m_SelectedPoint;
+            QVERIFY(own && own != vertex);
+            const double ox = own->m_X, oy = own->m_Y;
+            c.tool->OnMove(doc, 1, 1000, 1000);
+            c.tool->OnButtonUp(doc, 0, 1000, 1000);
+            QCOMPARE(own->m_X, ox);
+            QCOMPARE(own->m_Y, oy);
+            QVERIFY(!doc->Commands().CanUndo());
         }
     }
 

@@ -184,13 +184,28 @@ private slots:
         env.prompts.editX = 5.0;
         env.prompts.editY = vertex->m_Y;
         env.prompts.editZ = vertex->m_Z;
+        const double oldX = vertex->m_X;
+        const std::string oldText = tree.GetText(first);
         bar.OnDoubleClick();
         QCOMPARE(env.prompts.pointEdits, 1);
         QCOMPARE(vertex->m_X, 5.0);
+        // The edit is a step of the document's history, and the entry
+        // shows the new coordinates, after undo and redo as well.
+        QVERIFY(doc->IsModified());
+        QCOMPARE(doc->Commands().UndoText(), std::string("Undo Edit Point"));
+        QCOMPARE(tree.GetText(first), vertex->GetLabel(0));
+        QVERIFY(tree.GetText(first) != oldText);
+        QVERIFY(doc->Commands().Undo());
+        QCOMPARE(vertex->m_X, oldX);
+        QCOMPARE(tree.GetText(first), oldText);
+        QVERIFY(!doc->IsModified());
+        QVERIFY(doc->Commands().Redo());
+        QCOMPARE(tree.GetText(first), vertex->GetLabel(0));
         bar.OnClick();
         QVERIFY(vertex->m_Selected);
 
-        // A click goes to the entry selected when the mouse went down.
+        // A click goes to the entry under the mouse, not to the one
+        // selected before.
         env.App().MainFrame()->show();
         QTreeView* view = bar.TreeView();
         view->expand(tree.IndexFromEntry(subEntry));
@@ -199,9 +214,9 @@ private slots:
         QRect second = view->visualRect(tree.IndexFromEntry(tree.GetChild(points, 1)));
         QVERIFY(second.isValid());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
-        QVERIFY(!vertex->m_Selected);
+        QVERIFY(vertex->m_Selected);
         QCOMPARE(bar.SelectedEntry(), tree.GetChild(points, 1));
-        QVERIFY(!sub->m_Vertices.At<CVertex>(1)->m_Selected);
+        QVERIFY(sub->m_Vertices.At<CVertex>(1)->m_Selected);
     }
 
     void contextMenusAndTheirCommands()
