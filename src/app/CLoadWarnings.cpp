@@ -1,7 +1,6 @@
 #include "CLoadWarnings.h"
 
 #include "CCoreServices.h"
-#include "CText.h"
 
 #include <ostream>
 
@@ -34,15 +33,6 @@ void CLoadWarnings::Restore()
     // Only this object's own installation is undone.
     if (&CCoreServices::Prompts() == this)
         CCoreServices::SetPrompts(m_Previous);
-}
-
-void CLoadWarnings::NoteUnread(std::size_t unread, std::size_t total)
-{
-    if (total == 0 || unread * 2 <= total)
-        return;
-    Add(CText::Format("%zu of its %zu bytes are not part of any model: they are kept unread and written back as "
-                      "they are. Is this the kind of file its name says?",
-                      unread, total));
 }
 
 void CLoadWarnings::Discard()

@@ -19,9 +19,6 @@ public:
     CLoadWarnings& operator=(const CLoadWarnings&) = delete;
 
     void Add(const std::string& line) { m_Lines.push_back(line); }
-    // Warns when most of a file's bytes are not part of what was read
-    // (a file that is not what its name says).
-    void NoteUnread(std::size_t unread, std::size_t total);
     // The load failed and says so itself: what was gathered is shown as
     // the readers meant it, one box each.
     void Discard();

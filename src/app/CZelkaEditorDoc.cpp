@@ -90,7 +90,8 @@ bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
             m_LoadError = error;
             return false;
         }
-        warnings.NoteUnread(m_Track->m_Trailer.size(), m_Track->m_LoadedSize);
+        for (const std::string& line : m_Track->LoadWarnings())
+            warnings.Add(path + " " + line);
         if (ITreeSink* tree = Tree()) {
             TreeEntry e = AddFileEntry(CText::Format("Zelka File %s", path.c_str()));
             m_Track->SetTreeEntry(tree, e);

@@ -18,6 +18,8 @@ bool LoadOrFail(CBfp& bfp, const std::string& file, CCliContext& ctx)
         ctx.err << "error: " << error << std::endl;
         return false;
     }
+    for (const std::string& line : bfp.LoadWarnings())
+        ctx.err << "warning: " << file << " " << line << std::endl;
     return true;
 }
 } // namespace

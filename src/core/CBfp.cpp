@@ -72,12 +72,15 @@ void CBfp::LoadFromBuffer(const std::uint8_t* data, std::size_t size)
     m_SingleModel = 0;
     m_Trailer.clear();
     m_LoadedSize = size;
+    m_EndedEarly = false;
     CByteReader in(data, size);
     if (size >= 4 && data[0] == 0x4D && data[1] == 0x33 && data[2] == 0x44 && data[3] == 0x00) {
         CM3d* model = new CM3d(m_Document, 0);
         bool complete = model->Read(in);
         m_Models.Add(model);
         m_SingleModel = 1;
+        m_ModelBytes = in.Tell();
+        m_EndedEarly = !complete;
         if (complete)
             m_Trailer = in.ReadVector(in.Remaining());
         return;
@@ -88,6 +91,7 @@ void CBfp::LoadFromBuffer(const std::uint8_t* data, std::size_t size)
         if (lead == 0) {
             // The terminating word (or the last few bytes) and anything after it.
             in.Seek(start);
+            m_ModelBytes = start;
             m_Trailer = in.ReadVector(in.Remaining());
             break;
         }
@@ -105,9 +109,25 @@ void CBfp::LoadFromBuffer(const std::uint8_t* data, std::size_t size)
         case 7: model->m_Visible = m_ShowTrees; break;
         default: break;
         }
-        if (!complete)
+        if (!complete) {
+            m_ModelBytes = in.Tell();
+            m_EndedEarly = true;
             break;
+        }
     }
+}
+
+std::vector<std::string> CBfp::LoadWarnings() const
+{
+    std::vector<std::string> lines;
+    const std::size_t unread = m_LoadedSize > m_ModelBytes ? m_LoadedSize - m_ModelBytes : 0;
+    if (m_EndedEarly)
+        lines.push_back("ends early; only the whole records in it are kept");
+    else if (unread * 2 > m_LoadedSize)
+        lines.push_back(CText::Format("%zu of its %zu bytes are not part of any model: they are kept unread and "
+                                      "written back as they are",
+                                      unread, m_LoadedSize));
+    return lines;
 }
 
 void CBfp::ApplyViewFlags()

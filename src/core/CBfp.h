@@ -77,4 +77,12 @@ public:
     std::vector<std::uint8_t> m_Trailer;
     // Size of the file last read, to size the output buffer.
     std::size_t m_LoadedSize = 0;
+    // Bytes of the file last read that the models took, and whether a
+    // model ended before its counts said it would.
+    std::size_t m_ModelBytes = 0;
+    bool m_EndedEarly = false;
+    // What a reader of the file should be told about it: that it ends
+    // early, or that most of it is not models (a file that is not what
+    // its name says). Empty for a sound file.
+    std::vector<std::string> LoadWarnings() const;
 };
