@@ -442,6 +442,19 @@ private slots:
         QCOMPARE(titles, QStringList{"Points Editor"});
         QVERIFY(doc->m_SelectedPoint);
         QCOMPARE(doc->m_SelectedPoint->m_Z, 42.0);
+
+        // The editor took the button's release: the mouse moving on
+        // afterwards drags nothing.
+        CVertex* point = doc->m_SelectedPoint;
+        const double x = point->m_X, y = point->m_Y;
+        const int steps = doc->Commands().GetUndoCount();
+        const QPoint away = at + QPoint(40, 25);
+        QMouseEvent move(QEvent::MouseMove, away, view->viewport()->mapToGlobal(away), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        QCOMPARE(point->m_X, x);
+        QCOMPARE(point->m_Y, y);
+        QCOMPARE(doc->Commands().GetUndoCount(), steps);
     }
 
     void keepDrawingFollowsTheFlags()

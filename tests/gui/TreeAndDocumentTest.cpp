@@ -34,6 +34,7 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 CZelkaEditorDoc* OpenDemo(CGuiTestEnv& env)
@@ -41,6 +42,15 @@ CZelkaEditorDoc* OpenDemo(CGuiTestEnv& env)
     env.App().OpenTrackSet(CGuiTestEnv::GameDir().toStdString(), "Demo", false);
     return dynamic_cast<CZelkaEditorDoc*>(env.App().Documents().front().get());
 }
+
+// A view that counts how often it is painted.
+class CPaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
 
 bool Checked(CMainFrame& frame, int id)
 {
@@ -222,7 +232,19 @@ private slots:
     void contextMenusAndTheirCommands()
     {
         CGuiTestEnv env;
+        CPaintCounter* view = nullptr;
+        env.App().SetViewFactory([&view](CDocument*) { return view = new CPaintCounter; });
+        env.App().MainFrame()->show();
         CZelkaEditorDoc* doc = OpenDemo(env);
+        QVERIFY(view);
+        // Every switch of the menu redraws the document's views at once.
+        auto redraws = [&view](const std::function<void()>& command) {
+            QTest::qWait(20);
+            const int before = view->paints;
+            command();
+            QTest::qWait(20);
+            return view->paints > before;
+        };
         CObjectTree& bar = *env.App().MainFrame()->ObjectTree();
         CObjectTreeModel& tree = *bar.Model();
         QCOMPARE(bar.ContextMenuIndex(), 1); // nothing with data selected
@@ -234,7 +256,7 @@ private slots:
         QCOMPARE(menu->actions().size(), 5);
         delete menu;
         const bool pit = doc->m_Keep->m_ShowPit, podium = doc->m_Keep->m_ShowPodiumCamera;
-        bar.OnTreeCommand(ID_TREE_SHOW_PITLANE);
+        QVERIFY(redraws([&bar] { bar.OnTreeCommand(ID_TREE_SHOW_PITLANE); }));
         QCOMPARE(doc->m_Keep->m_ShowPodiumCamera, !podium);
         QCOMPARE(doc->m_Keep->m_ShowPit, pit);
         const bool heights = doc->m_Keep->m_ShowHeightMap;
@@ -249,7 +271,7 @@ private slots:
         CWall* wall = doc->m_Keep->GetLine(0);
         QCOMPARE(tree.GetEntryData(line), static_cast<CDisplayItem*>(wall));
         bar.SelectEntry(line);
-        bar.OnTreeCommand(ID_SHOW_HIDE);
+        QVERIFY(redraws([&bar] { bar.OnTreeCommand(ID_SHOW_HIDE); }));
         QVERIFY(!wall->m_Visible);
 
         TreeEntry boundary = tree.GetChild(doc->m_Keep->GetTreeEntry(), 4);

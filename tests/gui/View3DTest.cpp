@@ -174,6 +174,17 @@ private slots:
         QCOMPARE(picked->m_Y, y);
         QCOMPARE(picked->m_Z, z);
         QVERIFY(s.Drawn());
+
+        // The editor takes the button's release: whatever the answer, the
+        // view is left without a drag and draws the track, not the box.
+        for (int answer : {int(QDialog::Accepted), int(QDialog::Rejected)}) {
+            s.env.dialogs = [answer](QDialog&) { return answer; };
+            s.Mouse(QEvent::MouseButtonPress, at, {});
+            s.Mouse(QEvent::MouseButtonRelease, at, {});
+            s.Mouse(QEvent::MouseButtonDblClick, at, {});
+            QCOMPARE(s.view->m_LeftButtonDown, 0);
+            QCOMPARE(s.view->m_ModifierDrag, 0);
+        }
     }
 
     void editedGeometryIsRebuilt()
