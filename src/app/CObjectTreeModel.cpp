@@ -271,8 +271,8 @@ void CObjectTreeModel::SetEntryText(TreeEntry entry, const std::string& text)
         return;
     n->text = text;
     if (n->exposed && n->parent && n->row < n->parent->shown) {
-        const QModelIndex index = createIndex(n->row, 0, n);
-        emit dataChanged(index, index, {Qt::DisplayRole});
+        const QModelIndex at = createIndex(n->row, 0, n);
+        emit dataChanged(at, at, {Qt::DisplayRole});
     }
 }
 
