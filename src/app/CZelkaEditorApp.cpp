@@ -14,7 +14,6 @@
 #include "CDialogRunner.h"
 #include "CFileDialogs.h"
 #include "CFileIO.h"
-#include "CLoadWarnings.h"
 #include "CMainFrame.h"
 #include "CObjectTree.h"
 #include "CObjectTreeModel.h"
@@ -381,18 +380,11 @@ CZelkaEditorDoc* CZelkaEditorApp::OpenCar(const QString& path)
 void CZelkaEditorApp::OpenKeepFile(const QString& qpath)
 {
     const std::string path = qpath.toStdString();
-    auto keep = std::make_unique<CBfpKeep>();
     if (!CFileIO::Exists(path))
         return;
-    {
-        CLoadWarnings warnings(path);
-        if (!keep->Load(path)) {
-            warnings.Discard();
-            return;
-        }
-        if (keep->m_ReadShort)
-            warnings.Add(path + " ends early; only what was in it is kept");
-    }
+    std::unique_ptr<CBfpKeep> keep = CZelkaEditorDoc::ReadKeepFile(path);
+    if (!keep)
+        return;
     ITreeSink& tree = Tree();
     TreeEntry e = tree.AddTreeEntry(tree.GetRootEntry(),
                                     CText::Format("Zelka Keep File %s", CText::FileName(path).c_str()), 2);

@@ -146,20 +146,26 @@ bool CZelkaEditorDoc::SaveAllFiles()
     return true;
 }
 
+std::unique_ptr<CBfpKeep> CZelkaEditorDoc::ReadKeepFile(const std::string& path)
+{
+    auto keep = std::make_unique<CBfpKeep>();
+    CLoadWarnings warnings(path);
+    if (!keep->Load(path)) {
+        warnings.Discard();
+        return nullptr;
+    }
+    if (keep->m_ReadShort)
+        warnings.Add(path + " ends early; only what was in it is kept");
+    return keep;
+}
+
 void CZelkaEditorDoc::LoadKeepFile(const std::string& path)
 {
     if (!CFileIO::Exists(path))
         return;
-    auto keep = std::make_unique<CBfpKeep>();
-    {
-        CLoadWarnings warnings(path);
-        if (!keep->Load(path)) {
-            warnings.Discard();
-            return;
-        }
-        if (keep->m_ReadShort)
-            warnings.Add(path + " ends early; only what was in it is kept");
-    }
+    std::unique_ptr<CBfpKeep> keep = ReadKeepFile(path);
+    if (!keep)
+        return;
     m_SelectedPoint = nullptr;
     // The history's steps refer to the keep file they changed.
     Commands().Clear();

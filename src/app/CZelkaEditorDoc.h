@@ -35,6 +35,9 @@ public:
     void UpdateAllViews() override;
 
     void LoadKeepFile(const std::string& path);
+    // Reads a keep file, telling the user of any damage it has (one box,
+    // and the output window); null when it cannot be read.
+    static std::unique_ptr<CBfpKeep> ReadKeepFile(const std::string& path);
     void LoadFreeFile(const std::string& path);
     // Reads the car's damage file, which the document then holds.
     void LoadDamageFile(const std::string& path);
