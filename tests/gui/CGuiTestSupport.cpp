@@ -2,12 +2,18 @@
 
 #include "CCoreServices.h"
 #include "CDialogRunner.h"
+#include "CDocument.h"
 #include "CSynthGame.h"
 #include "CZelkaEditorApp.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <cstdlib>
@@ -50,7 +56,7 @@ CGuiTestEnv::CGuiTestEnv(bool withViews)
     m_App = std::make_unique<CZelkaEditorApp>();
     CCoreServices::SetPrompts(&prompts);
     if (!withViews)
-        m_App->SetViewFactory([](class CDocument*) { return new QWidget; });
+        m_App->SetViewFactory([](CDocument* doc) { return doc->IsTrackDocument() ? new QWidget : nullptr; });
     dialogs = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
     CDialogRunner::SetRunner([this](QDialog& d) { return dialogs(d); });
     m_App->InitInstance(withViews);
@@ -71,4 +77,42 @@ CGuiTestEnv::~CGuiTestEnv()
     CDialogRunner::SetRunner(nullptr);
     CCoreServices::SetPrompts(nullptr);
     QCoreApplication::processEvents();
+}
+
+QString ShownText(const QString& menuText)
+{
+    QString shown;
+    for (qsizetype i = 0; i < menuText.size(); ++i) {
+        if (menuText[i] == '&' && i + 1 < menuText.size())
+            ++i;
+        shown += menuText[i];
+    }
+    return shown;
+}
+
+QAction* MenuAction(QMainWindow& frame, const QStringList& path)
+{
+    QList<QAction*> items = frame.menuBar()->actions();
+    QAction* found = nullptr;
+    for (const QString& step : path) {
+        found = nullptr;
+        for (QAction* a : items)
+            if (!a->isSeparator() && ShownText(a->text()) == step) {
+                found = a;
+                break;
+            }
+        if (!found)
+            return nullptr;
+        items = found->menu() ? found->menu()->actions() : QList<QAction*>();
+    }
+    return found;
+}
+
+CPaintCounter::CPaintCounter(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+
+bool CPaintCounter::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == QEvent::Paint)
+        ++m_Count;
+    return false;
 }
