@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -354,6 +355,19 @@ void CMainFrame::BuildToolBars()
     m_Bar2D = bar("2D", {ID_2D_TOOL_0, ID_2D_TOOL_1, ID_2D_TOOL_2, ID_2D_TOOL_3, ID_2D_TOOL_4, 0, ID_2D_TOOL_5,
                          ID_2D_TOOL_6},
                   QSize(17, 16));
+}
+
+QPrinter& CMainFrame::Printer()
+{
+    if (!m_Printer)
+        m_Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_Printer;
+}
+
+QPrinter* CMainFrame::PrinterFor(const QWidget* widget)
+{
+    auto* frame = widget ? qobject_cast<CMainFrame*>(widget->window()) : nullptr;
+    return frame ? &frame->Printer() : nullptr;
 }
 
 QStringList CMainFrame::MenuTitles() const

@@ -6,16 +6,22 @@
 #include "CSynthGame.h"
 #include "CZelkaEditorApp.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -115,4 +121,41 @@ bool CPaintCounter::eventFilter(QObject*, QEvent* event)
     if (event->type() == QEvent::Paint)
         ++m_Count;
     return false;
+}
+
+int ExecWithUser(QDialog& dialog, const std::function<void()>& script)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, script] {
+        if (QTest::qWaitForWindowExposed(&dialog))
+            script();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    return dialog.exec();
+}
+
+void ClickButton(QAbstractButton* button)
+{
+    // Radio buttons and check boxes take clicks on their indicator and text
+    // only, which start at the left.
+    const QPoint at(std::min(6, button->width() / 2), button->height() / 2);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void TypeInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+}
+
+int ColouredPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60;
+        }
+    return n;
 }

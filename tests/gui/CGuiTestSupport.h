@@ -13,8 +13,10 @@
 #include <vector>
 
 class CZelkaEditorApp;
+class QAbstractButton;
 class QAction;
 class QDialog;
+class QLineEdit;
 class QMainWindow;
 
 // Prompts that record what the editor shows and answer from a script.
@@ -93,3 +95,14 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     int m_Count = 0;
 };
+
+// Runs dialog modally as the program does and, once it shows, the script:
+// the clicks and keys of a user. A dialog the script leaves open is
+// rejected. Returns what exec returned.
+int ExecWithUser(QDialog& dialog, const std::function<void()>& script);
+// A click on a button where its text or indicator is.
+void ClickButton(QAbstractButton* button);
+// Selects the field's text and types text over it.
+void TypeInto(QLineEdit* field, const QString& text);
+// Pixels with a clear colour (not white, grey or black).
+int ColouredPixels(const QImage& image);
