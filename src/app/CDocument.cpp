@@ -1,5 +1,6 @@
 #include "CDocument.h"
 
+#include <QAbstractScrollArea>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -64,6 +65,11 @@ QString CDocument::GetTitle() const
 
 void CDocument::UpdateAllViews()
 {
-    for (QWidget* view : m_Views)
+    for (QWidget* view : m_Views) {
+        // A scrolling view draws in its viewport, which a repaint of the
+        // view's frame leaves as it is.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(view))
+            area->viewport()->update();
         view->update();
+    }
 }

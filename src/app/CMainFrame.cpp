@@ -4,6 +4,7 @@
 #include "CCommandIds.h"
 #include "CDocument.h"
 #include "CIconFactory.h"
+#include "CMenuText.h"
 #include "CObjectTree.h"
 #include "COutput.h"
 #include "CZelkaEditorApp.h"
@@ -18,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -296,12 +298,11 @@ void CMainFrame::BuildMenus()
             auto* ai = new QMenu("Add/Remove", this);
             ai->addAction(m_Actions[ID_REMOVE_AI_SECTIONS]);
             ai->addAction(m_Actions[ID_ADD_AI_SECTIONS]);
-            if (menuId == 129) {
-                ai->addSeparator();
-                QMenu* copy = ai->addMenu("Copy AI....");
-                copy->addAction(m_Actions[ID_COPY_BEST_TO_OVERTAKING]);
-                copy->addAction(m_Actions[ID_COPY_BEST_TO_PASSING]);
-            }
+            // Both kinds of track document hold AI lines.
+            ai->addSeparator();
+            QMenu* copy = ai->addMenu("Copy AI....");
+            copy->addAction(m_Actions[ID_COPY_BEST_TO_OVERTAKING]);
+            copy->addAction(m_Actions[ID_COPY_BEST_TO_PASSING]);
             menus.append(ai);
             auto* window = new QMenu("&Window", this);
             window->addAction(m_Actions[ID_WINDOW_NEW]);
@@ -356,6 +357,19 @@ void CMainFrame::BuildToolBars()
                   QSize(17, 16));
 }
 
+QPrinter& CMainFrame::Printer()
+{
+    if (!m_Printer)
+        m_Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_Printer;
+}
+
+QPrinter* CMainFrame::PrinterFor(const QWidget* widget)
+{
+    auto* frame = widget ? qobject_cast<CMainFrame*>(widget->window()) : nullptr;
+    return frame ? &frame->Printer() : nullptr;
+}
+
 QStringList CMainFrame::MenuTitles() const
 {
     QStringList titles;
@@ -396,7 +410,7 @@ void CMainFrame::UpdateRecentFiles()
         QAction* marker = it.value();
         marker->setVisible(files.isEmpty());
         for (int i = 0; i < files.size(); ++i) {
-            auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(files[i]), menu);
+            auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(CMenuText::Literal(files[i])), menu);
             QString path = files[i];
             connect(a, &QAction::triggered, this, [path] {
                 if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
@@ -515,7 +529,7 @@ void CMainFrame::UpdateCommandUI()
                 const std::string text = !doc ? (undo ? "Undo" : "Redo")
                                          : undo ? doc->Commands().UndoText()
                                                 : doc->Commands().RedoText();
-                const QString menuText = "&" + QString::fromStdString(text);
+                const QString menuText = "&" + CMenuText::Literal(QString::fromStdString(text));
                 if (a->text() != menuText) {
                     a->setText(menuText);
                     a->setToolTip(QString::fromStdString(text));

@@ -14,6 +14,7 @@ class QAction;
 class QMdiArea;
 class QMenu;
 class QMdiSubWindow;
+class QPrinter;
 class QToolBar;
 class mfc_streambuf;
 
@@ -52,6 +53,13 @@ public:
     // "ZelkaEditor - Track.bfp*": the active document, marked while modified.
     void UpdateTitle();
 
+    // The printer of this run: File > Print Setup... chooses it, printing
+    // and print preview of every view use it.
+    QPrinter& Printer();
+    // The printer of the main frame that widget lives in; null when it lives
+    // in none.
+    static QPrinter* PrinterFor(const QWidget* widget);
+
     // The texts of the menu bar's popups, for tests.
     QStringList MenuTitles() const;
     QMenu* Menu(int menuId, int popup) const;
@@ -81,4 +89,5 @@ private:
     std::streambuf* m_OldCout = nullptr;
     std::streambuf* m_OldCerr = nullptr;
     QTimer* m_IdleTimer = nullptr;
+    std::unique_ptr<QPrinter> m_Printer;
 };

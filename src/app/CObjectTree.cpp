@@ -10,6 +10,7 @@
 #include "CDocument.h"
 #include "CM3d.h"
 #include "CM3dSubObject.h"
+#include "CMenuText.h"
 #include "CObjectTreeModel.h"
 #include "CQtSettings.h"
 #include "CRenderGeneration.h"
@@ -161,7 +162,7 @@ QMenu* CObjectTree::BuildContextMenu()
 {
     auto* menu = new QMenu("Launch", this);
     auto add = [this, menu](int id, const char* text) {
-        QAction* a = menu->addAction(text);
+        QAction* a = menu->addAction(CMenuText::Literal(QString::fromUtf8(text)));
         a->setData(id);
         connect(a, &QAction::triggered, this, [this, id] { OnTreeCommand(id); });
     };

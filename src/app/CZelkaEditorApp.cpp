@@ -514,8 +514,8 @@ bool CZelkaEditorApp::OnCommand(int id)
             m_MainFrame->ActiveChild()->close();
         return true;
     case ID_FILE_PRINT_SETUP: {
-        QPrinter printer;
-        QPageSetupDialog dialog(&printer, m_MainFrame);
+        // The choices hold for every later print and preview of the run.
+        QPageSetupDialog dialog(&m_MainFrame->Printer(), m_MainFrame);
         CDialogRunner::Exec(dialog);
         return true;
     }

@@ -87,6 +87,12 @@ CCamera::Matrix CCamera::ModelView() const { return CameraView() * Translation(-
 
 bool CCamera::Project(double x, double y, double z, double& wx, double& wy) const
 {
+    double wz = 0.0;
+    return Project(x, y, z, wx, wy, wz);
+}
+
+bool CCamera::Project(double x, double y, double z, double& wx, double& wy, double& wz) const
+{
     Matrix pm = Projection() * ModelView();
     double in[4] = {x, y, z, 1.0};
     double out[4];
@@ -98,8 +104,9 @@ bool CCamera::Project(double x, double y, double z, double& wx, double& wy) cons
     }
     if (out[3] == 0.0)
         return false;
-    double nx = out[0] / out[3], ny = out[1] / out[3];
+    double nx = out[0] / out[3], ny = out[1] / out[3], nz = out[2] / out[3];
     wx = m_Width * (nx + 1.0) / 2.0;
     wy = m_Height * (ny + 1.0) / 2.0;
+    wz = (nz + 1.0) / 2.0;
     return true;
 }

@@ -52,6 +52,10 @@ public:
     // gluProject: window coordinates (origin bottom left); false when the
     // point's clip w is 0.
     bool Project(double x, double y, double z, double& wx, double& wy) const;
+    // The same with the window depth: 0 on the near plane, 1 on the far
+    // plane; points behind the eye or nearer than the near plane fall
+    // outside [0, 1].
+    bool Project(double x, double y, double z, double& wx, double& wy, double& wz) const;
 
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }

@@ -8,10 +8,10 @@ bool CPicker::Test(CVertex* point, double ox, double oy, double oz)
 {
     if (!point)
         return false;
-    double wx = 0, wy = 0;
-    if (!m_Camera.Project(ox + point->m_X, oy + point->m_Y, oz + point->m_Z, wx, wy))
+    double wx = 0, wy = 0, wz = 0;
+    if (!m_Camera.Project(ox + point->m_X, oy + point->m_Y, oz + point->m_Z, wx, wy, wz))
         return false;
-    if (!std::isfinite(wx) || !std::isfinite(wy))
+    if (!std::isfinite(wx) || !std::isfinite(wy) || !(wz >= 0.0 && wz <= 1.0))
         return false;
     const double sx = std::trunc(wx);
     const double sy = m_Camera.Height() - std::trunc(wy);

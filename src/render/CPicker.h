@@ -5,8 +5,10 @@
 class CVertex;
 
 // Ctrl+click picking: projects candidates one by one and keeps the one whose
-// window position is nearest to the click. Ties keep the earlier candidate;
-// there is no maximum distance and no depth test.
+// window position is nearest to the click. Only points in front of the eye,
+// between the near and the far plane, take part: a point behind the eye
+// projects through it onto the screen, mirrored, where it is not seen. Ties
+// keep the earlier candidate; there is no maximum distance.
 class CPicker {
 public:
     // mx, my: the click in client pixels (origin top left); the camera holds

@@ -24,6 +24,14 @@ int CBfaImageView::ScrollWidth(const CBfa& archive)
     return w;
 }
 
+int CBfaImageView::ScrollHeight(const CBfa& archive)
+{
+    int h = 512;
+    for (int i = 0; i < archive.GetImageCount(); ++i)
+        h = std::max(h, archive.GetImage(i)->GetHeight());
+    return h;
+}
+
 int CBfaImageView::ImageX(const CBfa& archive, int index)
 {
     int x = 0;
@@ -58,10 +66,15 @@ QImage CBfaImageView::ImageOf(const CBfa& archive, int index)
 void CBfaImageView::UpdateScrollBars()
 {
     const CBfa& archive = m_Document->Archive();
-    horizontalScrollBar()->setRange(0, std::max(0, ScrollWidth(archive) - viewport()->width()));
+    const int w = ScrollWidth(archive), h = ScrollHeight(archive);
+    // A line is a hundredth of the whole, as scrolling views have it by
+    // default.
+    horizontalScrollBar()->setRange(0, std::max(0, w - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
-    verticalScrollBar()->setRange(0, std::max(0, ScrollHeight() - viewport()->height()));
+    horizontalScrollBar()->setSingleStep(std::max(1, w / 100));
+    verticalScrollBar()->setRange(0, std::max(0, h - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(std::max(1, h / 100));
 }
 
 void CBfaImageView::resizeEvent(QResizeEvent* event)

@@ -4,7 +4,11 @@
 #include <GL/glu.h>
 
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QPalette>
+
+#include <algorithm>
 
 COpenGLView::COpenGLView(QWidget* parent) : QOpenGLWidget(parent)
 {
@@ -36,10 +40,42 @@ void COpenGLView::resizeGL(int w, int h)
 
 void COpenGLView::paintGL()
 {
+    RenderFrame(PixelWidth(), PixelHeight());
+    ++m_Frames;
+}
+
+QImage COpenGLView::RenderImage(QSize size)
+{
+    if (!context() || size.isEmpty())
+        return QImage();
+    makeCurrent();
+    GLint viewport[2] = {0, 0}, texture = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    QImage image;
+    if (size.width() <= std::min(viewport[0], texture) && size.height() <= std::min(viewport[1], texture)) {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::Depth);
+        QOpenGLFramebufferObject target(size, format);
+        if (target.isValid() && target.bind()) {
+            // Lines as thick, for the size of the picture, as on screen.
+            const int shown = std::max(1, PixelWidth());
+            glLineWidth(static_cast<GLfloat>(std::max(1, (size.width() + shown / 2) / shown)));
+            RenderFrame(size.width(), size.height());
+            glLineWidth(1.0f);
+            image = target.toImage();
+            target.release();
+        }
+    }
+    doneCurrent();
+    return image;
+}
+
+void COpenGLView::RenderFrame(int w, int h)
+{
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDepthFunc(GL_LESS);
     glEnable(GL_DEPTH_TEST);
-    const int w = PixelWidth(), h = PixelHeight();
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -53,7 +89,6 @@ void COpenGLView::paintGL()
     OpenGLSetCamera();
     OpenGLDrawScene();
     glPopMatrix();
-    ++m_Frames;
 }
 
 void COpenGLView::OpenGLSetCamera()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <QSize>
 
 // Base of the views that draw with OpenGL: one context per view (shared
 // with the other views, so textures survive re-docking), a perspective
@@ -23,6 +25,12 @@ public:
     // Frames drawn so far.
     int FramesDrawn() const { return m_Frames; }
 
+    // The scene as the view shows it, drawn off screen into a picture of
+    // the given size (the projection follows its aspect ratio; lines are
+    // widened by whole pixels as the picture is larger than the view). Null
+    // when the view has no OpenGL context yet or the picture cannot be made.
+    QImage RenderImage(QSize size);
+
 protected:
     // Applies the camera transform to the model-view matrix.
     virtual void OpenGLSetCamera();
@@ -39,5 +47,8 @@ protected:
     int PixelHeight() const;
 
 private:
+    // One frame into the bound framebuffer, w x h pixels.
+    void RenderFrame(int w, int h);
+
     int m_Frames = 0;
 };

@@ -3,19 +3,17 @@
 #include "CBestLineTool.h"
 #include "CBfpKeep.h"
 #include "CCommandIds.h"
-#include "CDialogRunner.h"
 #include "CMainFrame.h"
 #include "CPhysicalTool.h"
 #include "CCoreServices.h"
 #include "IPrompts.h"
+#include "CViewPrinting.h"
 #include "CWallLineTool.h"
 #include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStatusBar>
 
@@ -68,18 +66,12 @@ void CZelkaEditor2DView::Print(QPrinter& printer)
 
 void CZelkaEditor2DView::OnFilePrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    if (CDialogRunner::Exec(dialog) == QDialog::Accepted)
-        Print(printer);
+    CViewPrinting::Print(this, m_Document ? m_Document->GetTitle() : QString(), [this](QPrinter& p) { Print(p); });
 }
 
 void CZelkaEditor2DView::OnFilePrintPreview()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, this);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { Print(*p); });
-    CDialogRunner::Exec(dialog);
+    CViewPrinting::Preview(this, m_Document ? m_Document->GetTitle() : QString(), [this](QPrinter& p) { Print(p); });
 }
 
 void CZelkaEditor2DView::SetStatusMessage(const QString& text)

@@ -5,22 +5,27 @@
 #include "CM3d.h"
 #include "CCamera.h"
 #include "CCommandIds.h"
+#include "CCoreServices.h"
 #include "CDialogRunner.h"
 #include "CPointEditorSpecial.h"
 #include "CSceneDecor.h"
 #include "CSceneRenderers.h"
 #include "CVertex.h"
+#include "CViewPrinting.h"
 #include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
+#include "IPrompts.h"
 
 #include <GL/gl.h>
 
 #include <QMouseEvent>
-#include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
+
+namespace {
+// The largest side of the picture drawn for a printed page.
+const int kLargestPrintPicture = 4096;
+} // namespace
 
 CZelkaEditorView::CZelkaEditorView(CZelkaEditorDoc* document, QWidget* parent)
     : COpenGLView(parent), m_Document(document), m_Renderers(std::make_unique<CSceneRenderers>())
@@ -139,6 +144,32 @@ void CZelkaEditorView::mouseDoubleClickEvent(QMouseEvent* event)
     COpenGLView::mouseDoubleClickEvent(event);
 }
 
+void CZelkaEditorView::Print(QPrinter& printer)
+{
+    QPainter painter(&printer);
+    if (!painter.isActive()) {
+        CCoreServices::Prompts().Message("Printing failed: the printer could not be started.");
+        return;
+    }
+    const QSize page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    // The picture keeps the view's proportions and is drawn at twice the
+    // view's size, so that it stays sharp on paper, as far as the page and
+    // the OpenGL limits allow.
+    QSize size = QSize(PixelWidth(), PixelHeight()) * 2;
+    size = size.scaled(size.boundedTo(page), Qt::KeepAspectRatio);
+    if (size.width() > kLargestPrintPicture || size.height() > kLargestPrintPicture)
+        size.scale(kLargestPrintPicture, kLargestPrintPicture, Qt::KeepAspectRatio);
+    const QImage picture = RenderImage(size);
+    if (picture.isNull()) {
+        CCoreServices::Prompts().Message("The 3D view could not be drawn for printing.");
+        return;
+    }
+    const QSize fitted = picture.size().scaled(page, Qt::KeepAspectRatio);
+    const QRect target(QPoint((page.width() - fitted.width()) / 2, 0), fitted);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, picture);
+}
+
 bool CZelkaEditorView::OnCommand(int id)
 {
     if (!m_Document)
@@ -160,22 +191,12 @@ bool CZelkaEditorView::OnCommand(int id)
         m_Document->UpdateAllViews();
         return true;
     case ID_ROTATION_BOX: m_RotationBox = !m_RotationBox; return true;
-    case ID_FILE_PRINT: {
-        // The view draws nothing on paper: its pages are blank.
-        QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        if (CDialogRunner::Exec(dialog) == QDialog::Accepted) {
-            QPainter painter(&printer);
-        }
+    case ID_FILE_PRINT:
+        CViewPrinting::Print(this, m_Document->GetTitle(), [this](QPrinter& p) { Print(p); });
         return true;
-    }
-    case ID_FILE_PRINT_PREVIEW: {
-        QPrinter printer;
-        QPrintPreviewDialog dialog(&printer, this);
-        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [](QPrinter*) {});
-        CDialogRunner::Exec(dialog);
+    case ID_FILE_PRINT_PREVIEW:
+        CViewPrinting::Preview(this, m_Document->GetTitle(), [this](QPrinter& p) { Print(p); });
         return true;
-    }
     default: return false;
     }
 }

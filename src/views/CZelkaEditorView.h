@@ -8,6 +8,7 @@
 class CCamera;
 class CSceneRenderers;
 class CZelkaEditorDoc;
+class QPrinter;
 
 // The 3D view of a track document: camera, scene, drag rotation, zoom,
 // Ctrl+click picking and the double click that edits the picked point.
@@ -26,6 +27,10 @@ public:
     void Pick(int x, int y);
     // The double click: the "Points Editor" on the selected point.
     void EditSelectedPoint();
+
+    // Prints the picture the view shows onto one page, as large as the
+    // page allows with its proportions kept.
+    void Print(QPrinter& printer);
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CCmdUI& ui) override;

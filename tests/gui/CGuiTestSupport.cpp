@@ -2,14 +2,26 @@
 
 #include "CCoreServices.h"
 #include "CDialogRunner.h"
+#include "CDocument.h"
 #include "CSynthGame.h"
 #include "CZelkaEditorApp.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -50,7 +62,7 @@ CGuiTestEnv::CGuiTestEnv(bool withViews)
     m_App = std::make_unique<CZelkaEditorApp>();
     CCoreServices::SetPrompts(&prompts);
     if (!withViews)
-        m_App->SetViewFactory([](class CDocument*) { return new QWidget; });
+        m_App->SetViewFactory([](CDocument* doc) { return doc->IsTrackDocument() ? new QWidget : nullptr; });
     dialogs = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
     CDialogRunner::SetRunner([this](QDialog& d) { return dialogs(d); });
     m_App->InitInstance(withViews);
@@ -71,4 +83,79 @@ CGuiTestEnv::~CGuiTestEnv()
     CDialogRunner::SetRunner(nullptr);
     CCoreServices::SetPrompts(nullptr);
     QCoreApplication::processEvents();
+}
+
+QString ShownText(const QString& menuText)
+{
+    QString shown;
+    for (qsizetype i = 0; i < menuText.size(); ++i) {
+        if (menuText[i] == '&' && i + 1 < menuText.size())
+            ++i;
+        shown += menuText[i];
+    }
+    return shown;
+}
+
+QAction* MenuAction(QMainWindow& frame, const QStringList& path)
+{
+    QList<QAction*> items = frame.menuBar()->actions();
+    QAction* found = nullptr;
+    for (const QString& step : path) {
+        found = nullptr;
+        for (QAction* a : items)
+            if (!a->isSeparator() && ShownText(a->text()) == step) {
+                found = a;
+                break;
+            }
+        if (!found)
+            return nullptr;
+        items = found->menu() ? found->menu()->actions() : QList<QAction*>();
+    }
+    return found;
+}
+
+CPaintCounter::CPaintCounter(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+
+bool CPaintCounter::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == QEvent::Paint)
+        ++m_Count;
+    return false;
+}
+
+int ExecWithUser(QDialog& dialog, const std::function<void()>& script)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, script] {
+        if (QTest::qWaitForWindowExposed(&dialog))
+            script();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    return dialog.exec();
+}
+
+void ClickButton(QAbstractButton* button)
+{
+    // Radio buttons and check boxes take clicks on their indicator and text
+    // only, which start at the left.
+    const QPoint at(std::min(6, button->width() / 2), button->height() / 2);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void TypeInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+}
+
+int ColouredPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60;
+        }
+    return n;
 }

@@ -2,7 +2,9 @@
 
 #include "IPrompts.h"
 
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -11,7 +13,11 @@
 #include <vector>
 
 class CZelkaEditorApp;
+class QAbstractButton;
+class QAction;
 class QDialog;
+class QLineEdit;
+class QMainWindow;
 
 // Prompts that record what the editor shows and answer from a script.
 class CTestPrompts : public IPrompts {
@@ -70,3 +76,33 @@ private:
     std::unique_ptr<CZelkaEditorApp> m_App;
     bool m_Exited = false;
 };
+
+// A menu item's text as the menu shows it: "&&" shows as '&', a single '&'
+// only marks the keyboard letter.
+QString ShownText(const QString& menuText);
+// The action reached through the menu bar by the shown texts of the path,
+// e.g. {"Add/Remove", "Copy AI....", "Copy Best to Passing"}; null when the
+// menu bar has no such item.
+QAction* MenuAction(QMainWindow& frame, const QStringList& path);
+
+// Counts the paint events a widget receives.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(QWidget* widget);
+    int Count() const { return m_Count; }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    int m_Count = 0;
+};
+
+// Runs dialog modally as the program does and, once it shows, the script:
+// the clicks and keys of a user. A dialog the script leaves open is
+// rejected. Returns what exec returned.
+int ExecWithUser(QDialog& dialog, const std::function<void()>& script);
+// A click on a button where its text or indicator is.
+void ClickButton(QAbstractButton* button);
+// Selects the field's text and types text over it.
+void TypeInto(QLineEdit* field, const QString& text);
+// Pixels with a clear colour (not white, grey or black).
+int ColouredPixels(const QImage& image);

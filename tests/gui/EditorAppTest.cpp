@@ -15,6 +15,7 @@
 #include "CZelkaEditorDoc.h"
 #include "mfc_streambuf.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -220,7 +221,7 @@ private slots:
         QCOMPARE(frame.Menu(129, 3)->actions().size(), 4); // two items, separator, "Copy AI...."
         env.App().OpenDocumentFile(dir + "/Data/BigFiles/Tracks/Demo.bfp");
         QCOMPARE(frame.CurrentMenu(), 130);
-        QCOMPARE(frame.Menu(130, 3)->actions().size(), 2);
+        QCOMPARE(frame.Menu(130, 3)->actions().size(), 4); // the same: its tracks hold AI lines too
         // An archive keeps whichever menu was showing.
         env.App().OpenDocumentFile(dir + "/Data/BFAs/Demo.bfa");
         QCOMPARE(frame.CurrentMenu(), 130);
@@ -246,6 +247,22 @@ private slots:
         QCOMPARE(env.App().OpenDocumentFile(path), first);
         QCOMPARE(env.App().Documents().size(), std::size_t(1));
         QCOMPARE(env.App().RecentFiles().value(0), QFileInfo(path).absoluteFilePath());
+    }
+
+    void recentFilesShowTheirPathsAsWritten()
+    {
+        // An '&' in a folder name is part of the path, not a keyboard mark.
+        QTemporaryDir root;
+        const QString path = root.path() + "/R&D/Demo.bfa";
+        QVERIFY(QDir().mkpath(root.path() + "/R&D"));
+        QVERIFY(QFile::copy(CGuiTestEnv::GameDir() + "/Data/BFAs/Demo.bfa", path));
+        CGuiTestEnv env;
+        QVERIFY(env.App().OpenDocumentFile(path));
+        QAction* recent = MenuAction(*env.App().MainFrame(), {"File", "1 " + QFileInfo(path).absoluteFilePath()});
+        QVERIFY(recent);
+        // Opening it from the menu finds the document by its path.
+        recent->trigger();
+        QCOMPARE(env.App().Documents().size(), std::size_t(1));
     }
 
     void carOpensInCarModeWithTexturesAndDamage()

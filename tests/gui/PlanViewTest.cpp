@@ -414,6 +414,22 @@ private slots:
         QVERIFY(doc->PlanCache().Builds() > builds);
     }
 
+    void anEditMadeElsewhereRepaintsThePlan()
+    {
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env);
+        CZelkaEditor2DView* view = Open2D(env, doc);
+        QTest::qWait(50);
+        int paints = view->PaintCount();
+        // The 3D view's point editor moves a racing-line point.
+        doc->m_SelectedPoint = Line(doc, 1)->m_Points.At<CVertex>(0);
+        doc->ApplyPointEdit(1.0, 2.0, 3.0, false);
+        QTRY_VERIFY(view->PaintCount() > paints);
+        paints = view->PaintCount();
+        QVERIFY(doc->Commands().Undo());
+        QTRY_VERIFY(view->PaintCount() > paints);
+    }
+
     void doubleClickOpensThePointsEditor()
     {
         CGuiTestEnv env;

@@ -31,6 +31,7 @@
 #include "CZelkaEditorDoc.h"
 #include "mfc_streambuf.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -311,10 +312,19 @@ private slots:
         CGuiTestEnv env;
         CZelkaEditorDoc* doc = OpenDemo(env);
         CBfpKeep& keep = *doc->m_Keep;
+        // A track opened from the game is a big-file document: its menu
+        // holds the copy commands too.
+        CMainFrame& frame = *env.App().MainFrame();
+        QCOMPARE(frame.CurrentMenu(), 130);
         for (int target : {2, 3}) {
             const CVertex* old = keep.m_Lines.At<CWall>(target)->m_Points.At<CVertex>(5);
             const double oldX = old->m_X;
-            env.App().MainFrame()->OnCommand(target == 2 ? ID_COPY_BEST_TO_OVERTAKING : ID_COPY_BEST_TO_PASSING);
+            QAction* copy = MenuAction(frame, {"Add/Remove", "Copy AI....",
+                                               target == 2 ? "Copy Best to Overtaking" : "Copy Best to Passing"});
+            QVERIFY(copy);
+            frame.UpdateCommandUI();
+            QVERIFY(copy->isEnabled());
+            copy->trigger();
             for (int i = 0; i < LineCount(keep, 0); ++i) {
                 const CVertex* a = keep.m_Lines.At<CWall>(1)->m_Points.At<CVertex>(i);
                 const CVertex* b = keep.m_Lines.At<CWall>(target)->m_Points.At<CVertex>(i);
@@ -722,6 +732,14 @@ private slots:
                                     "disabled"}));
         QVERIFY(prompts.questions.empty());
 
+        // The archive's window repaints when its pictures change.
+        env.App().MainFrame()->show();
+        auto* view = qobject_cast<CBfaImageView*>(images->GetViews().value(0));
+        QVERIFY(view && QTest::qWaitForWindowExposed(view));
+        CPaintCounter paints(view->viewport());
+        QTest::qWait(50);
+        int paintsBefore = paints.Count();
+
         const QImage before = CBfaImageView::ImageOf(archive, 1);
         const CBfaImage* texture = track->m_Textures.FindTexture(image->GetName());
         QVERIFY(texture && texture != image);
@@ -745,11 +763,14 @@ private slots:
         QVERIFY(texture->GetRevision() != textureRevision);
         QCOMPARE(texture->GetRGBA()[0], std::uint8_t(200));
         QCOMPARE(texture->GetRGBA()[1], std::uint8_t(10));
+        QTRY_VERIFY(paints.Count() > paintsBefore);
 
         // Undo brings the old picture back to both.
+        paintsBefore = paints.Count();
         QVERIFY(images->Commands().Undo());
         QCOMPARE(CBfaImageView::ImageOf(archive, 1), before);
         QVERIFY(texture->GetRGBA()[0] != 200 || texture->GetRGBA()[1] != 10);
+        QTRY_VERIFY(paints.Count() > paintsBefore);
 
         // A missing PPM file is reported.
         env.dialogs = [&](QDialog& d) {

@@ -29,10 +29,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -253,7 +255,11 @@ private slots:
         bar.SelectEntry(doc->m_Keep->GetTreeEntry());
         QCOMPARE(bar.ContextMenuIndex(), 2);
         QMenu* menu = bar.BuildContextMenu();
-        QCOMPARE(menu->actions().size(), 5);
+        QStringList shown;
+        for (QAction* a : menu->actions())
+            shown << ShownText(a->text());
+        QCOMPARE(shown, QStringList({"Show/Hide Track Physical Structure", "Show/Hide Road & Car AI",
+                                     "Show Track Cameras", "Show PitLane Data", "Show/Hide Track Boundaries"}));
         delete menu;
         const bool pit = doc->m_Keep->m_ShowPit, podium = doc->m_Keep->m_ShowPodiumCamera;
         QVERIFY(redraws([&bar] { bar.OnTreeCommand(ID_TREE_SHOW_PITLANE); }));
@@ -381,7 +387,7 @@ private slots:
             width += archive.GetImage(i)->GetWidth() + 5;
         QCOMPARE(CBfaImageView::ScrollWidth(archive), width);
         QCOMPARE(CBfaImageView::ImageX(archive, 1), archive.GetImage(0)->GetWidth() + 5);
-        QCOMPARE(CBfaImageView::ScrollHeight(), 512);
+        QCOMPARE(CBfaImageView::ScrollHeight(archive), 512);
         // The first stored row is the bottom row on screen, in its palette colour.
         CBfaImage* image = archive.GetImage(0);
         QImage picture = CBfaImageView::ImageOf(archive, 0);
@@ -391,6 +397,40 @@ private slots:
         CObjectTreeModel& tree = *env.App().ObjectTree();
         TreeEntry e = archive.GetTreeEntry();
         QCOMPARE(tree.GetChildCount(e), archive.GetImageCount());
+    }
+
+    void imageViewScrollsToTheFootOfATallImage()
+    {
+        // The first image made 700 pixels high: blue, with a red bottom row.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Tall.bfa");
+        {
+            CBfa archive;
+            QVERIFY(archive.Load((CGuiTestEnv::GameDir() + "/Data/BFAs/Demo.bfa").toStdString()));
+            CBfaImage* image = archive.GetImage(0);
+            image->m_Width = 24;
+            image->m_Height = 700;
+            image->m_Pixels.assign(24 * 700, 1);
+            std::fill(image->m_Pixels.begin(), image->m_Pixels.begin() + 24, 2);
+            image->m_Palette[1] = {0, 0, 255, 0, 1};
+            image->m_Palette[2] = {255, 0, 0, 0, 1};
+            QVERIFY(archive.Save(path.toStdString()));
+        }
+        CGuiTestEnv env;
+        env.App().MainFrame()->resize(1000, 800);
+        env.App().MainFrame()->show();
+        auto* doc = dynamic_cast<CBfaImageDocument*>(env.App().OpenDocumentFile(path));
+        QVERIFY(doc);
+        auto* view = qobject_cast<CBfaImageView*>(doc->GetViews().first());
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QCOMPARE(CBfaImageView::ScrollHeight(doc->Archive()), 700);
+        QVERIFY(view->viewport()->height() < 700);
+        QScrollBar* bar = view->verticalScrollBar();
+        QCOMPARE(bar->maximum(), 700 - view->viewport()->height());
+        bar->setValue(bar->maximum());
+        const QImage shown = view->viewport()->grab().toImage();
+        QCOMPARE(QColor(shown.pixel(10, shown.height() - 1)), QColor(255, 0, 0));
+        QCOMPARE(QColor(shown.pixel(10, shown.height() - 2)), QColor(0, 0, 255));
     }
 
     void failedSaveKeepsTheDocumentModified()

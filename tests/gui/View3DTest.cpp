@@ -15,16 +15,28 @@
 #include "CVertex.h"
 #include "CWall.h"
 #include "CZelkaEditorApp.h"
+#include "CZelkaEditor2DView.h"
 #include "CZelkaEditorDoc.h"
 #include "CZelkaEditorView.h"
 #include "mfc_streambuf.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPageLayout>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -65,6 +77,41 @@ struct Scene {
         QApplication::sendEvent(view, &e);
     }
 };
+
+// The first page of a PDF file as a picture; null when pdftoppm is missing.
+QImage PdfPage(const QString& pdf, int dpi)
+{
+    QProcess render;
+    const QString base = pdf + "-page";
+    render.start("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", pdf, base});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        return QImage();
+    return QImage(base + ".png");
+}
+
+int NonWhitePixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) != qRgb(255, 255, 255);
+    return n;
+}
+
+// File > Print... as a user answers it: the PDF file's name, then Print.
+void PrintToPdf(CGuiTestEnv& env, const QString& pdf)
+{
+    env.dialogs = [pdf](QDialog& d) {
+        return ExecWithUser(d, [&d, pdf] {
+            auto* file = d.findChild<QLineEdit*>("filename");
+            auto* buttons = d.findChild<QDialogButtonBox*>();
+            QVERIFY(file && buttons);
+            TypeInto(file, pdf);
+            ClickButton(buttons->button(QDialogButtonBox::Ok));
+        });
+    };
+    env.App().MainFrame()->OnCommand(ID_FILE_PRINT);
+}
 } // namespace
 
 class View3DTest : public QObject {
@@ -196,6 +243,64 @@ private slots:
         s.doc->ApplyPointEdit(1.0, 2.0, 3.0, false);
         QVERIFY(s.Drawn());
         QCOMPARE(s.view->Renderers().track.BuiltGeneration(), CRenderGeneration::Current());
+    }
+
+    void printsWhatItShowsOnThePaperOfPrintSetup()
+    {
+        Scene s;
+        QVERIFY(s.Drawn());
+        CMainFrame& frame = *s.env.App().MainFrame();
+        // File > Print Setup...: A5, landscape.
+        s.env.dialogs = [](QDialog& d) {
+            return ExecWithUser(d, [&d] {
+                auto* size = d.findChild<QComboBox*>("pageSizeCombo");
+                auto* landscape = d.findChild<QRadioButton*>("landscape");
+                auto* buttons = d.findChild<QDialogButtonBox*>();
+                QVERIFY(size && landscape && buttons);
+                size->setFocus();
+                QTest::keyClicks(size, "A5");
+                ClickButton(landscape);
+                ClickButton(buttons->button(QDialogButtonBox::Ok));
+            });
+        };
+        frame.OnCommand(ID_FILE_PRINT_SETUP);
+
+        // The 3D view and then a plan view print on that paper.
+        QTemporaryDir dir;
+        const QString view3d = dir.filePath("view3d.pdf"), plan = dir.filePath("plan.pdf");
+        PrintToPdf(s.env, view3d);
+        s.env.App().Open2DView(s.doc);
+        QVERIFY(qobject_cast<CZelkaEditor2DView*>(frame.ActiveView()));
+        PrintToPdf(s.env, plan);
+        for (const QString& pdf : {view3d, plan}) {
+            const QImage page = PdfPage(pdf, 40);
+            if (page.isNull())
+                QSKIP("pdftoppm is not available");
+            // A5 landscape: 210 x 148 mm.
+            QVERIFY2(qAbs(page.width() - 331) <= 2 && qAbs(page.height() - 233) <= 2,
+                     qPrintable(QString("%1: %2 x %3").arg(pdf).arg(page.width()).arg(page.height())));
+            QVERIFY2(NonWhitePixels(page) > 500, qPrintable(pdf));
+        }
+        QVERIFY(ColouredPixels(PdfPage(view3d, 40)) > 100);
+
+        // The preview of the 3D view shows the picture too.
+        frame.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(s.view->parentWidget()));
+        QCOMPARE(frame.ActiveView(), static_cast<QWidget*>(s.view));
+        int coloured = -1;
+        QPageLayout::Orientation shown = QPageLayout::Portrait;
+        s.env.dialogs = [&](QDialog& d) {
+            return ExecWithUser(d, [&] {
+                auto* preview = d.findChild<QPrintPreviewWidget*>();
+                QVERIFY(preview);
+                shown = preview->orientation();
+                QTest::qWait(200);
+                coloured = ColouredPixels(preview->grab().toImage());
+                QTest::keyClick(&d, Qt::Key_Escape);
+            });
+        };
+        frame.OnCommand(ID_FILE_PRINT_PREVIEW);
+        QCOMPARE(shown, QPageLayout::Landscape);
+        QVERIFY2(coloured > 100, qPrintable(QString::number(coloured)));
     }
 
     void unknownSurfaceTypeIsReportedOnceAndDrawnGrey()
