@@ -45,15 +45,6 @@ CZelkaEditorDoc* OpenDemo(CGuiTestEnv& env)
     return dynamic_cast<CZelkaEditorDoc*>(env.App().Documents().front().get());
 }
 
-// A view that counts how often it is painted.
-class CPaintCounter : public QWidget {
-public:
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
-};
-
 bool Checked(CMainFrame& frame, int id)
 {
     frame.UpdateCommandUI();
@@ -234,18 +225,22 @@ private slots:
     void contextMenusAndTheirCommands()
     {
         CGuiTestEnv env;
-        CPaintCounter* view = nullptr;
-        env.App().SetViewFactory([&view](CDocument*) { return view = new CPaintCounter; });
+        CPaintCounter* view = nullptr; // owned by the view it counts for
+        env.App().SetViewFactory([&view](CDocument*) {
+            auto* widget = new QWidget;
+            view = new CPaintCounter(widget);
+            return widget;
+        });
         env.App().MainFrame()->show();
         CZelkaEditorDoc* doc = OpenDemo(env);
         QVERIFY(view);
         // Every switch of the menu redraws the document's views at once.
         auto redraws = [&view](const std::function<void()>& command) {
             QTest::qWait(20);
-            const int before = view->paints;
+            const int before = view->Count();
             command();
             QTest::qWait(20);
-            return view->paints > before;
+            return view->Count() > before;
         };
         CObjectTree& bar = *env.App().MainFrame()->ObjectTree();
         CObjectTreeModel& tree = *bar.Model();
