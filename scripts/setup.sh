@@ -9,7 +9,13 @@ PACKAGES=(
   xvfb xauth
   clang
   assimp-utils netpbm imagemagick poppler-utils
+  libtinygltf-dev libstb-dev
+  desktop-file-utils dpkg-dev file groff-base
 )
+# The glTF validator is an npm package (the tests install it into the build
+# folder): node and npm, from Debian unless the machine has them already.
+command -v node >/dev/null || PACKAGES+=(nodejs)
+command -v npm >/dev/null || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

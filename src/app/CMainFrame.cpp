@@ -70,6 +70,7 @@ const ActionText kActions[] = {
     {ID_IMPORT_PPM, "Import PPM", ""},
     {ID_EXPORT_CC_DATA, "Export CC Data", ""},
     {ID_EXPORT_OBJ, "Export WaveFront (*.obj)", ""},
+    {ID_EXPORT_GLTF, "Export glTF (*.glb)...", "Export the track with its textures and keep data as binary glTF\nExport glTF"},
     {ID_ROTATION_BOX, "Rotation Box", ""},
     {ID_HIDE_ALL_SUBFILES, "Hide All SubFiles", ""},
     {ID_SHOW_ALL_SUBFILES, "Show All SubFiles", ""},
@@ -247,6 +248,7 @@ QMenu* CMainFrame::BuildFileMenu(int menuId)
     m->addSeparator();
     if (menuId != 128) {
         add(ID_EXPORT_OBJ);
+        add(ID_EXPORT_GLTF);
         m->addSeparator();
         add(ID_FILE_PRINT);
         add(ID_FILE_PRINT_PREVIEW);

@@ -23,6 +23,7 @@ bool CStartupOptions::Parse(const QStringList& arguments, QString* error)
     QCommandLineParser parser;
     parser.setApplicationDescription("ZelkaEditor: editor for the data files of the Zelka racing game");
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption gameDirOpt("game-dir", "Use DIR as the game directory for this run.", "DIR");
     QCommandLineOption trackOpt("open-track", "Open the track set NAME at start.", "NAME");
     QCommandLineOption texOpt("load-textures", "With --open-track: open the track's texture archive too.");
@@ -41,6 +42,11 @@ bool CStartupOptions::Parse(const QStringList& arguments, QString* error)
     if (parser.isSet("help")) {
         if (error)
             *error = parser.helpText();
+        return false;
+    }
+    if (parser.isSet("version")) {
+        if (error)
+            *error = QCoreApplication::applicationName() + " " + QCoreApplication::applicationVersion();
         return false;
     }
     files = parser.positionalArguments();

@@ -11,6 +11,7 @@
 #include "CFileBackups.h"
 #include "CFileDialogs.h"
 #include "CFromTo.h"
+#include "CGltfExportCommand.h"
 #include "CKeepCsv.h"
 #include "CLapFile.h"
 #include "CMainFrame.h"
@@ -62,6 +63,7 @@ bool CTrackDocCommands::OnCommand(CZelkaEditorDoc& doc, int id)
     case ID_IMPORT_LAP: OnImportLapFile(doc); return true;
     case ID_EXPORT_CC_DATA: OnExportCCData(doc); return true;
     case ID_EXPORT_OBJ: OnExportWaveFront(doc); return true;
+    case ID_EXPORT_GLTF: CGltfExportCommand::Run(doc); return true;
     default: return false;
     }
 }
@@ -76,7 +78,8 @@ bool CTrackDocCommands::OnUpdateCommand(CZelkaEditorDoc&, int id, CCmdUI& ui)
     case ID_COPY_BEST_TO_PASSING:
     case ID_IMPORT_LAP:
     case ID_EXPORT_CC_DATA:
-    case ID_EXPORT_OBJ: ui.enabled = true; return true;
+    case ID_EXPORT_OBJ:
+    case ID_EXPORT_GLTF: ui.enabled = true; return true;
     default: return false;
     }
 }

@@ -7,9 +7,39 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+// --help and --version are answered without a display: only the text is
+// wanted.
+bool AsksForText(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : {"--help", "-h", "-?", "--help-all", "--version", "-v"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    return false;
+}
+
+int PrintText(int argc, char* argv[])
+{
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationName("zelka-editor");
+    QCoreApplication::setApplicationVersion(ZELKA_VERSION);
+    CStartupOptions options;
+    QString text;
+    if (options.Parse(QCoreApplication::arguments(), &text))
+        return 0;
+    const bool answer = text.startsWith("Usage") || text.startsWith("zelka-editor");
+    std::fprintf(answer ? stdout : stderr, "%s%s\n", answer ? "" : "error: ", text.toLocal8Bit().constData());
+    return answer ? 0 : 2;
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    if (AsksForText(argc, argv))
+        return PrintText(argc, argv);
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat format;
     format.setDepthBufferSize(24);

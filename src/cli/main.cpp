@@ -4,6 +4,7 @@
 #include "CBigFileCommands.h"
 #include "CCoreServices.h"
 #include "CFileKind.h"
+#include "CGltfCommands.h"
 #include "CKeepCommands.h"
 #include "CMemorySettings.h"
 #include "CStreamPrompts.h"
@@ -22,12 +23,13 @@ namespace {
 void Usage(std::ostream& err)
 {
     err << "usage:\n"
+           "  zelka --help | --version\n"
            "  zelka tree FILE                 print the object tree of FILE, fully expanded\n"
            "  zelka copy IN OUT               read IN and write it to OUT\n"
            "  zelka info FILE                 summary of FILE\n"
            "  zelka synth DIR [--track NAME] [--size small|large]\n"
            "                                  write a synthetic game directory\n"
-        << CKeepCommands::Usage() << CArchiveCommands::Usage()
+        << CKeepCommands::Usage() << CArchiveCommands::Usage() << CGltfCommands::Usage()
         << "The kind of FILE follows from its name: \"_Keep\" in the name is a keep file,\n"
            ".bfa a texture archive, .lap a lap file, .dam a damage file, anything else a\n"
            "big file or bare model.\n";
@@ -131,6 +133,9 @@ int main(int argc, char** argv)
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
         Usage(std::cout);
         rc = kExitOk;
+    } else if (cmd == "--version") {
+        std::cout << "zelka " ZELKA_VERSION "\n";
+        rc = kExitOk;
     } else if (cmd == "tree" || cmd == "copy" || cmd == "info") {
         rc = ByKind(cmd, ctx);
     } else if (cmd == "synth") {
@@ -140,6 +145,8 @@ int main(int argc, char** argv)
         rc = CKeepCommands::Run(cmd, ctx, handled);
         if (!handled)
             rc = CArchiveCommands::Run(cmd, ctx, handled);
+        if (!handled)
+            rc = CGltfCommands::Run(cmd, ctx, handled);
         if (!handled)
             rc = UsageError(std::cerr, "unknown command " + cmd);
     }

@@ -1,6 +1,7 @@
 #include "CKeepRenderer.h"
 
 #include "CBfpKeep.h"
+#include "CKeepLook.h"
 #include "CPolygon.h"
 #include "CRenderGeneration.h"
 #include "CVertex.h"
@@ -10,46 +11,14 @@
 #include <GL/gl.h>
 
 namespace {
-// A point that ends a list: y of -1.0 with a raw x of -1.
-bool IsGap(const CVertex& p) { return p.m_Y == -1.0 && p.m_U == -1; }
+bool IsGap(const CVertex& p) { return CKeepLook::IsGap(p); }
 
 double Fixed(std::int32_t v) { return v / 65535.0; }
 } // namespace
 
-bool CKeepRenderer::SurfaceColour(int type, float rgb[3])
-{
-    struct Entry {
-        int type;
-        float r, g, b;
-    };
-    static const Entry table[] = {
-        {0, 0.f, 0.f, 0.f},   {1, 1.f, 0.f, 0.f},     {2, 1.f, 1.f, 0.f},   {3, 0.f, 0.f, 1.f},
-        {4, 0.f, 1.f, 0.f},   {5, 0.f, 1.f, 1.f},     {6, 0.5f, 1.f, 0.5f}, {128, 1.f, 0.f, 1.f},
-        {131, 1.f, 0.5f, 1.f}, {132, 1.f, 0.8f, 1.f}, {133, 1.f, 0.8f, 1.f},
-    };
-    for (const Entry& e : table)
-        if (e.type == type) {
-            rgb[0] = e.r;
-            rgb[1] = e.g;
-            rgb[2] = e.b;
-            return true;
-        }
-    rgb[0] = rgb[1] = rgb[2] = 0.5f;
-    return false;
-}
+bool CKeepRenderer::SurfaceColour(int type, float rgb[3]) { return CKeepLook::SurfaceColour(type, rgb); }
 
-void CKeepRenderer::LineColour(int position, float rgb[3])
-{
-    static const float table[10][3] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {0, 0, 1},
-                                       {1, 0, 0}, {0, 1, 1}, {1, 0, 0}, {0, 0.2f, 1}, {0, 0.2f, 1}};
-    static const float extra[3][3] = {{0.2f, 1, 1}, {1, 0.2f, 1}, {1, 1, 0.2f}};
-    const float* c = position >= 0 && position < 10 ? table[position] : extra[(position - 10) % 3];
-    if (position < 0)
-        c = table[0];
-    rgb[0] = c[0];
-    rgb[1] = c[1];
-    rgb[2] = c[2];
-}
+void CKeepRenderer::LineColour(int position, float rgb[3]) { CKeepLook::LineColour(position, rgb); }
 
 bool CKeepRenderer::LineShown(const CBfpKeep& keep, int position)
 {

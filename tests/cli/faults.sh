@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Faults while saving, through the zelka tool and so through every core
 # writer (big files and models, keep files, texture archives, and the CSV,
-# OBJ and PPM-import outputs): a read-only target folder, a disk that fills
+# OBJ, glTF and PPM-import outputs): a read-only target folder, a disk that fills
 # up mid-write, and the process killed during a write. The original file
 # must stay byte-identical, the error must name the file, and no temporary
 # file may be left behind except after the kill.
@@ -111,6 +111,9 @@ ARCHIVE=$(find "$WORK/game" -name '*.bfa' -size +64k | head -1)
 check_faults edited_Keep.bfp ai-insert "$KEEP" 0 3 @OUT@
 check_faults lines.csv export-csv "$KEEP" @OUT@
 check_faults model.obj export-obj "$MODEL" @OUT@
+TRACK=$(find "$WORK/game" -path '*/Tracks/*.bfp' | head -1)
+[ -n "$TRACK" ] || fail "synthetic game lacks a track file"
+check_faults track.glb export-gltf "$TRACK" @OUT@ --textures "$ARCHIVE" --keep "$KEEP"
 mkdir -p "$WORK/ppm"
 "$ZELKA" export-ppm "$ARCHIVE" "$WORK/ppm/pictures.ppm" >/dev/null 2>&1 || fail "export-ppm failed"
 chmod -R a+rX "$WORK/ppm"

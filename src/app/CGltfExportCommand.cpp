@@ -1,0 +1,59 @@
+#include "CGltfExportCommand.h"
+
+#include "CBfp.h"
+#include "CBfpKeep.h"
+#include "CCoreServices.h"
+#include "CFileDialogs.h"
+#include "CGltfExport.h"
+#include "CMainFrame.h"
+#include "CTrackDocCommands.h"
+#include "CZelkaEditorApp.h"
+#include "CZelkaEditorDoc.h"
+#include "IPrompts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <ostream>
+
+QString CGltfExportCommand::ProposedPath(const CZelkaEditorDoc& doc)
+{
+    if (doc.GetPathName().isEmpty())
+        return QDir::current().filePath("track.glb");
+    const QFileInfo file(doc.GetPathName());
+    return file.absoluteDir().filePath(file.completeBaseName() + ".glb");
+}
+
+void CGltfExportCommand::Run(CZelkaEditorDoc& doc)
+{
+    if (!doc.m_Track)
+        return;
+    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
+    const QString path = CFileDialogs::Save(app ? app->MainFrame() : nullptr, "Export glTF", ProposedPath(doc), "glb",
+                                            "glTF Binary (*.glb)");
+    if (path.isEmpty())
+        return;
+    const CBfpKeep* keep = doc.m_Keep && !CTrackDocCommands::IsEmptyKeep(*doc.m_Keep) ? doc.m_Keep.get() : nullptr;
+    CGltfExport exporter(*doc.m_Track, &doc.m_Textures, keep);
+    const QString scene = QFileInfo(doc.GetPathName()).completeBaseName();
+    if (!scene.isEmpty())
+        exporter.SetSceneName(scene.toStdString());
+
+    std::string error;
+    CGltfExport::Summary summary;
+    std::ostream& out = CCoreServices::Out();
+    if (!exporter.Write(path.toStdString(), &error, &summary)) {
+        out << error << std::endl;
+        CCoreServices::Prompts().Message(error);
+        return;
+    }
+    out << "Exported " << summary.triangles << " triangles of " << summary.placements << " placed objects, "
+        << summary.images << " textures" << (keep ? " and the keep data" : "") << " as glTF to "
+        << path.toStdString() << std::endl;
+    if (doc.m_Textures.GetCount() > 0 && !summary.missingTextures.empty()) {
+        out << "Textures not in the archives, drawn in their colours:";
+        for (const std::string& name : summary.missingTextures)
+            out << " " << CGltfExport::NameText(name);
+        out << std::endl;
+    }
+}

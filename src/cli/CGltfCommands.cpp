@@ -1,0 +1,127 @@
+#include "CGltfCommands.h"
+
+#include "CBfa.h"
+#include "CBfp.h"
+#include "CBfpKeep.h"
+#include "CGltfExport.h"
+#include "CText.h"
+#include "CTextureArchives.h"
+
+#include <memory>
+#include <ostream>
+
+namespace {
+
+int UsageError(CCliContext& ctx, const std::string& why)
+{
+    ctx.err << "zelka: " << why << "\nusage:\n" << CGltfCommands::Usage();
+    return kExitUsage;
+}
+
+int Fail(CCliContext& ctx, const std::string& error)
+{
+    ctx.err << "error: " << error << std::endl;
+    return kExitFailure;
+}
+
+// The track's name: the file name without its folder and extension.
+std::string BaseName(const std::string& path)
+{
+    std::string name = CText::FileName(path);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+int ExportGltf(CCliContext& ctx)
+{
+    std::vector<std::string> files, archives;
+    std::string keepPath;
+    for (std::size_t i = 0; i < ctx.args.size(); ++i) {
+        const std::string& a = ctx.args[i];
+        if (a == "--textures" || a == "--keep") {
+            if (i + 1 >= ctx.args.size())
+                return UsageError(ctx, a + " needs a file");
+            const std::string& file = ctx.args[++i];
+            if (a == "--textures")
+                archives.push_back(file);
+            else if (keepPath.empty())
+                keepPath = file;
+            else
+                return UsageError(ctx, "only one --keep");
+        } else if (a.size() > 1 && a[0] == '-') {
+            return UsageError(ctx, "unknown option " + a);
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2)
+        return UsageError(ctx, "export-gltf needs BIGFILE and OUT");
+
+    // The objects stay until the tool ends: a big track is many small
+    // objects, not worth freeing one by one just before exiting.
+    std::string error;
+    auto track = std::make_unique<CBfp>(nullptr);
+    if (!track->Load(files[0], &error))
+        return Fail(ctx, error);
+    for (const std::string& line : track->LoadWarnings())
+        ctx.err << "warning: " << files[0] << " " << line << std::endl;
+    CTextureArchives textures;
+    for (const std::string& path : archives) {
+        auto bfa = std::make_unique<CBfa>();
+        if (!bfa->Load(path, &error))
+            return Fail(ctx, error);
+        if (!bfa->IsComplete())
+            ctx.err << "warning: " << path << " ends early; only the whole images and rows in it are kept"
+                    << std::endl;
+        textures.AddReference(bfa.get());
+        ctx.keepUntilExit.push_back(std::move(bfa));
+    }
+    CBfpKeep* keep = nullptr;
+    if (!keepPath.empty()) {
+        auto owned = std::make_unique<CBfpKeep>();
+        if (!owned->Load(keepPath, &error))
+            return Fail(ctx, error);
+        keep = owned.get();
+        ctx.keepUntilExit.push_back(std::move(owned));
+    }
+
+    CGltfExport exporter(*track, &textures, keep);
+    exporter.SetSceneName(BaseName(files[0]));
+    ctx.keepUntilExit.push_back(std::move(track));
+    CGltfExport::Summary summary;
+    if (!exporter.Write(files[1], &error, &summary))
+        return Fail(ctx, error);
+    if (!archives.empty() && !summary.missingTextures.empty()) {
+        ctx.err << "warning: not in the texture archives, drawn in their colours:";
+        for (const std::string& name : summary.missingTextures)
+            ctx.err << " " << CGltfExport::NameText(name);
+        ctx.err << std::endl;
+    }
+    ctx.out << "meshes: " << summary.meshes << "\n"
+            << "placements: " << summary.placements << "\n"
+            << "triangles: " << summary.triangles << "\n"
+            << "materials: " << summary.materials << "\n"
+            << "images: " << summary.images << "\n";
+    if (keep)
+        ctx.out << "physical triangles: " << summary.physicalTriangles << "\n"
+                << "lines: " << summary.lines << "\n";
+    return kExitOk;
+}
+
+} // namespace
+
+int CGltfCommands::Run(const std::string& cmd, CCliContext& ctx, bool& handled)
+{
+    handled = cmd == "export-gltf";
+    return handled ? ExportGltf(ctx) : kExitUsage;
+}
+
+const char* CGltfCommands::Usage()
+{
+    return "  zelka export-gltf BIGFILE OUT.glb [--textures ARCHIVE]... [--keep KEEPFILE]\n"
+           "                                  write the models of BIGFILE as binary glTF 2.0, textured\n"
+           "                                  from the archives, with the keep file's physical mesh\n"
+           "                                  and lines\n";
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CBfp;
+class CBfpKeep;
+class CTextureArchives;
+
+// A track as one binary glTF 2.0 file (.glb), for Blender, web viewers and
+// other 3D tools.
+//
+// Models: every sub-object becomes one mesh (its vertices with their
+// texture coordinates U / 65535 and V / 65535, one primitive per material),
+// and every object info block that places it a node of its own at the
+// block's position sharing that mesh. Hidden models are left out, as in the
+// Wavefront export; hidden sub-objects and polygons are written.
+//
+// Materials: a polygon takes the texture its model's table names at its
+// texture index (an index past the table keeps the texture of the polygon
+// before it, as the 3D view does). A texture found by name in the archives
+// (the 3D view's look-up) becomes a material of that name with the image
+// embedded as PNG; a polygon whose texture is missing gets a material
+// "R%dG%dB%d" of its own colour.
+//
+// Keep data, when given: the physical mesh (one primitive per surface type,
+// the material named "type=%d" in the type's colour), and the AI lines, the
+// pit lane lines and the boundary as line primitives at height 0 in the
+// node group "AI Data".
+//
+// The game's axes (x and y on the ground, z up) become glTF's (y up)
+// through the rotation of the root node; lengths stay in the file's units.
+class CGltfExport {
+public:
+    struct Summary {
+        int meshes = 0;             // meshes of sub-objects
+        int placements = 0;         // nodes placing them
+        long long triangles = 0;    // triangles of all placements
+        int images = 0;             // embedded textures
+        int materials = 0;
+        int physicalTriangles = 0;  // of the keep data
+        int lines = 0;              // line meshes of the keep data
+        std::vector<std::string> missingTextures; // names not found, first use order
+    };
+
+    // textures and keep may be null. The objects must outlive the export.
+    CGltfExport(const CBfp& track, const CTextureArchives* textures, const CBfpKeep* keep);
+
+    // Name of the scene and of its root node (for example the track's name).
+    void SetSceneName(const std::string& name) { m_SceneName = name; }
+
+    // The .glb file's bytes; false with the reason in error.
+    bool Serialize(std::vector<std::uint8_t>& out, std::string* error, Summary* summary = nullptr) const;
+    // Writes the file through a temporary file that is renamed into place
+    // when complete; on failure no file is left and the old one (if any) is
+    // untouched.
+    bool Write(const std::string& path, std::string* error, Summary* summary = nullptr) const;
+
+    // Name text as JSON needs it: bytes 0x80-0xFF read as Latin-1 and
+    // written as UTF-8, control characters as '?'.
+    static std::string NameText(const std::string& raw);
+    // An 8-bit sRGB colour value as the linear factor glTF's base colour is.
+    static double LinearFromSrgb(double value);
+
+private:
+    const CBfp& m_Track;
+    const CTextureArchives* m_Textures;
+    const CBfpKeep* m_Keep;
+    std::string m_SceneName = "Track";
+};
