@@ -544,7 +544,7 @@ TEST(GltfExportTest, KeepMeshLinesAndBoundary)
             p->m_Points[k] = keep.m_Points.At<CVertex>(corners[k]);
         keep.m_Triangles.Add(p);
     }
-    auto line = [&keep](std::vector<Vec> points) {
+    auto line = [&keep](const std::vector<Vec>& points) {
         auto* w = new CWall();
         for (const Vec& p : points) {
             auto* v = new CVertex(p[0], p[1], 0);
