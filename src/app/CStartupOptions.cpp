@@ -39,7 +39,7 @@ bool CStartupOptions::Parse(const QStringList& arguments, QString* error)
             *error = parser.errorText();
         return false;
     }
-    if (parser.isSet("help")) {
+    if (parser.isSet("help") || parser.isSet("help-all")) {
         if (error)
             *error = parser.helpText();
         return false;
