@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A file that ended early is compared too, unless its block runs or a
     // section that ran into the next one make where things end depend on
     // what was never there.
-    const bool comparable = !first.m_ReadShort || (!HasRuns(first) && first.m_PhysicalOverrun == 0 &&
-                                                   first.m_AIOverrun == 0);
+    const bool comparable =
+        !first.m_ReadShort || (!HasRuns(first) && first.m_PhysicalOverrun == 0 && first.m_AIOverrun == 0);
     if (comparable)
         CFuzzChecks::SameBytes(once, second.Serialize(), "keep file");
     else

@@ -48,8 +48,8 @@ void CGltfExportCommand::Run(CZelkaEditorDoc& doc)
         return;
     }
     out << "Exported " << summary.triangles << " triangles of " << summary.placements << " placed objects, "
-        << summary.images << " textures" << (keep ? " and the keep data" : "") << " as glTF to "
-        << path.toStdString() << std::endl;
+        << summary.images << " textures" << (keep ? " and the keep data" : "") << " as glTF to " << path.toStdString()
+        << std::endl;
     if (doc.m_Textures.GetCount() > 0 && !summary.missingTextures.empty()) {
         out << "Textures not in the archives, drawn in their colours:";
         for (const std::string& name : summary.missingTextures)

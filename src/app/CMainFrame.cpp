@@ -70,7 +70,8 @@ const ActionText kActions[] = {
     {ID_IMPORT_PPM, "Import PPM", ""},
     {ID_EXPORT_CC_DATA, "Export CC Data", ""},
     {ID_EXPORT_OBJ, "Export WaveFront (*.obj)", ""},
-    {ID_EXPORT_GLTF, "Export glTF (*.glb)...", "Export the track with its textures and keep data as binary glTF\nExport glTF"},
+    {ID_EXPORT_GLTF, "Export glTF (*.glb)...",
+     "Export the track with its textures and keep data as binary glTF\nExport glTF"},
     {ID_ROTATION_BOX, "Rotation Box", ""},
     {ID_HIDE_ALL_SUBFILES, "Hide All SubFiles", ""},
     {ID_SHOW_ALL_SUBFILES, "Show All SubFiles", ""},
@@ -342,21 +343,66 @@ void CMainFrame::BuildToolBars()
         return tb;
     };
     m_MainBar = bar("Main",
-                    {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_OPEN_TRACK, ID_SAVE_TRACK, 0, ID_EDIT_CUT,
-                     ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_FILE_PRINT, 0, ID_APP_ABOUT, 0, ID_ZOOM_IN, ID_ZOOM_OUT,
-                     ID_ZOOM_RESET, 0, ID_FILL_POLYGONS, 0, ID_SHOW_POINTS, ID_SHOW_GRID, 0, ID_DISTANCE_LEVEL1,
-                     ID_DISTANCE_LEVEL2, ID_DISTANCE_LEVEL3, 0, ID_DAMAGE_LEVEL1, ID_DAMAGE_LEVEL2,
-                     ID_DAMAGE_LEVEL3, ID_DAMAGE_LEVEL4},
+                    {ID_FILE_NEW,
+                     ID_FILE_OPEN,
+                     ID_FILE_SAVE,
+                     ID_OPEN_TRACK,
+                     ID_SAVE_TRACK,
+                     0,
+                     ID_EDIT_CUT,
+                     ID_EDIT_COPY,
+                     ID_EDIT_PASTE,
+                     0,
+                     ID_EDIT_UNDO,
+                     ID_EDIT_REDO,
+                     0,
+                     ID_FILE_PRINT,
+                     0,
+                     ID_APP_ABOUT,
+                     0,
+                     ID_ZOOM_IN,
+                     ID_ZOOM_OUT,
+                     ID_ZOOM_RESET,
+                     0,
+                     ID_FILL_POLYGONS,
+                     0,
+                     ID_SHOW_POINTS,
+                     ID_SHOW_GRID,
+                     0,
+                     ID_DISTANCE_LEVEL1,
+                     ID_DISTANCE_LEVEL2,
+                     ID_DISTANCE_LEVEL3,
+                     0,
+                     ID_DAMAGE_LEVEL1,
+                     ID_DAMAGE_LEVEL2,
+                     ID_DAMAGE_LEVEL3,
+                     ID_DAMAGE_LEVEL4},
                     QSize(16, 15));
     m_ViewBar = bar("View",
-                    {ID_VIEW_SCENERY, ID_VIEW_TRACK, ID_VIEW_OBJECTS, ID_VIEW_BARRIERS, ID_VIEW_CONES, 0,
-                     ID_VIEW_WALLS, ID_VIEW_TREES, 0, ID_VIEW_CAMERAS, 0, ID_VIEW_HEIGHT_MAP,
-                     ID_VIEW_TRACK_SIDES_AI, 0, ID_VIEW_PITLANE, ID_VIEW_RACING_LINE, ID_VIEW_OVERTAKING_LINE,
-                     ID_VIEW_BACKMARKER_LINE, ID_VIEW_KEEP_WALLS, ID_VIEW_PIT_STALLS},
+                    {ID_VIEW_SCENERY,
+                     ID_VIEW_TRACK,
+                     ID_VIEW_OBJECTS,
+                     ID_VIEW_BARRIERS,
+                     ID_VIEW_CONES,
+                     0,
+                     ID_VIEW_WALLS,
+                     ID_VIEW_TREES,
+                     0,
+                     ID_VIEW_CAMERAS,
+                     0,
+                     ID_VIEW_HEIGHT_MAP,
+                     ID_VIEW_TRACK_SIDES_AI,
+                     0,
+                     ID_VIEW_PITLANE,
+                     ID_VIEW_RACING_LINE,
+                     ID_VIEW_OVERTAKING_LINE,
+                     ID_VIEW_BACKMARKER_LINE,
+                     ID_VIEW_KEEP_WALLS,
+                     ID_VIEW_PIT_STALLS},
                     QSize(17, 16));
-    m_Bar2D = bar("2D", {ID_2D_TOOL_0, ID_2D_TOOL_1, ID_2D_TOOL_2, ID_2D_TOOL_3, ID_2D_TOOL_4, 0, ID_2D_TOOL_5,
-                         ID_2D_TOOL_6},
-                  QSize(17, 16));
+    m_Bar2D =
+        bar("2D", {ID_2D_TOOL_0, ID_2D_TOOL_1, ID_2D_TOOL_2, ID_2D_TOOL_3, ID_2D_TOOL_4, 0, ID_2D_TOOL_5, ID_2D_TOOL_6},
+            QSize(17, 16));
 }
 
 QPrinter& CMainFrame::Printer()
@@ -424,10 +470,7 @@ void CMainFrame::UpdateRecentFiles()
     }
 }
 
-CChildFrame* CMainFrame::ActiveChild() const
-{
-    return qobject_cast<CChildFrame*>(m_Mdi->currentSubWindow());
-}
+CChildFrame* CMainFrame::ActiveChild() const { return qobject_cast<CChildFrame*>(m_Mdi->currentSubWindow()); }
 
 QWidget* CMainFrame::ActiveView() const
 {
@@ -488,11 +531,21 @@ void CMainFrame::OnCommand(int id)
         if (CDocument* doc = ActiveDocument())
             doc->Commands().Redo();
         break;
-    case ID_WINDOW_CASCADE: m_Mdi->cascadeSubWindows(); break;
-    case ID_WINDOW_TILE_HORZ: m_Mdi->tileSubWindows(); break;
-    case ID_WINDOW_ARRANGE: m_Mdi->tileSubWindows(); break;
-    case ID_NEXT_PANE: m_Mdi->activateNextSubWindow(); break;
-    case ID_PREV_PANE: m_Mdi->activatePreviousSubWindow(); break;
+    case ID_WINDOW_CASCADE:
+        m_Mdi->cascadeSubWindows();
+        break;
+    case ID_WINDOW_TILE_HORZ:
+        m_Mdi->tileSubWindows();
+        break;
+    case ID_WINDOW_ARRANGE:
+        m_Mdi->tileSubWindows();
+        break;
+    case ID_NEXT_PANE:
+        m_Mdi->activateNextSubWindow();
+        break;
+    case ID_PREV_PANE:
+        m_Mdi->activatePreviousSubWindow();
+        break;
     case ID_VIEW_TOOLBAR: {
         bool show = !m_MainBar->isVisible();
         m_MainBar->setVisible(show);
@@ -500,7 +553,9 @@ void CMainFrame::OnCommand(int id)
         m_Bar2D->setVisible(show);
         break;
     }
-    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); break;
+    case ID_VIEW_STATUS_BAR:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        break;
     default:
         if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
             app->OnCommand(id);
@@ -528,7 +583,7 @@ void CMainFrame::UpdateCommandUI()
                 handled = true;
                 const bool undo = id == ID_EDIT_UNDO;
                 ui.enabled = doc && (undo ? doc->Commands().CanUndo() : doc->Commands().CanRedo());
-                const std::string text = !doc ? (undo ? "Undo" : "Redo")
+                const std::string text = !doc   ? (undo ? "Undo" : "Redo")
                                          : undo ? doc->Commands().UndoText()
                                                 : doc->Commands().RedoText();
                 const QString menuText = "&" + CMenuText::Literal(QString::fromStdString(text));
@@ -542,10 +597,21 @@ void CMainFrame::UpdateCommandUI()
             case ID_WINDOW_TILE_HORZ:
             case ID_WINDOW_ARRANGE:
             case ID_NEXT_PANE:
-            case ID_PREV_PANE: handled = true; ui.enabled = !m_Mdi->subWindowList().isEmpty(); break;
-            case ID_VIEW_TOOLBAR: handled = true; ui.SetCheck(m_MainBar->isVisible()); break;
-            case ID_VIEW_STATUS_BAR: handled = true; ui.SetCheck(statusBar()->isVisible()); break;
-            default: handled = app && app->OnUpdateCommand(id, ui); break;
+            case ID_PREV_PANE:
+                handled = true;
+                ui.enabled = !m_Mdi->subWindowList().isEmpty();
+                break;
+            case ID_VIEW_TOOLBAR:
+                handled = true;
+                ui.SetCheck(m_MainBar->isVisible());
+                break;
+            case ID_VIEW_STATUS_BAR:
+                handled = true;
+                ui.SetCheck(statusBar()->isVisible());
+                break;
+            default:
+                handled = app && app->OnUpdateCommand(id, ui);
+                break;
             }
         }
         if (!handled)

@@ -55,16 +55,35 @@ bool CTrackDocCommands::IsEmptyKeep(const CBfpKeep& keep)
 bool CTrackDocCommands::OnCommand(CZelkaEditorDoc& doc, int id)
 {
     switch (id) {
-    case ID_SAVE_TRACK: OnSaveTrack(doc); return true;
-    case ID_REMOVE_AI_SECTIONS: OnRemoveAISections(doc); return true;
-    case ID_ADD_AI_SECTIONS: OnAddAISections(doc); return true;
-    case ID_COPY_BEST_TO_OVERTAKING: OnCopyBestLine(doc, 2); return true;
-    case ID_COPY_BEST_TO_PASSING: OnCopyBestLine(doc, 3); return true;
-    case ID_IMPORT_LAP: OnImportLapFile(doc); return true;
-    case ID_EXPORT_CC_DATA: OnExportCCData(doc); return true;
-    case ID_EXPORT_OBJ: OnExportWaveFront(doc); return true;
-    case ID_EXPORT_GLTF: CGltfExportCommand::Run(doc); return true;
-    default: return false;
+    case ID_SAVE_TRACK:
+        OnSaveTrack(doc);
+        return true;
+    case ID_REMOVE_AI_SECTIONS:
+        OnRemoveAISections(doc);
+        return true;
+    case ID_ADD_AI_SECTIONS:
+        OnAddAISections(doc);
+        return true;
+    case ID_COPY_BEST_TO_OVERTAKING:
+        OnCopyBestLine(doc, 2);
+        return true;
+    case ID_COPY_BEST_TO_PASSING:
+        OnCopyBestLine(doc, 3);
+        return true;
+    case ID_IMPORT_LAP:
+        OnImportLapFile(doc);
+        return true;
+    case ID_EXPORT_CC_DATA:
+        OnExportCCData(doc);
+        return true;
+    case ID_EXPORT_OBJ:
+        OnExportWaveFront(doc);
+        return true;
+    case ID_EXPORT_GLTF:
+        CGltfExportCommand::Run(doc);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -79,8 +98,11 @@ bool CTrackDocCommands::OnUpdateCommand(CZelkaEditorDoc&, int id, CCmdUI& ui)
     case ID_IMPORT_LAP:
     case ID_EXPORT_CC_DATA:
     case ID_EXPORT_OBJ:
-    case ID_EXPORT_GLTF: ui.enabled = true; return true;
-    default: return false;
+    case ID_EXPORT_GLTF:
+        ui.enabled = true;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -131,9 +153,8 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
         bool ok = i == 0 ? doc.m_Track->Save(path, &error) : doc.m_Keep->Save(path, &error);
         if (!ok) {
             all = false;
-            CCoreServices::Prompts().Error(
-                CText::Format("Could not write %s; the file is as it was.%s%s", path.c_str(),
-                              error.empty() ? "" : "\n", error.c_str()));
+            CCoreServices::Prompts().Error(CText::Format("Could not write %s; the file is as it was.%s%s", path.c_str(),
+                                                         error.empty() ? "" : "\n", error.c_str()));
         } else {
             CCoreServices::Out() << "Saved " << path << std::endl;
         }

@@ -234,8 +234,8 @@ bool CZelkaEditorApp::SaveDocument(CDocument* doc, const QString& pathIn)
         doc->SetModifiedFlag(false);
         doc->Commands().MarkSaved();
     } else {
-        std::cerr << "Saved " << path.toStdString()
-                  << "; the rest of the document's data is saved with Save Track." << std::endl;
+        std::cerr << "Saved " << path.toStdString() << "; the rest of the document's data is saved with Save Track."
+                  << std::endl;
     }
     // The titles show the new name and lose the marker.
     for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList())
@@ -325,8 +325,8 @@ void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& na
     const char* d = dir.c_str();
     tree.AddTreeEntry(entry, CText::Format("TrackFile %s\\Data\\BigFiles\\Track\\%s.bfp", d, name.c_str()), 2);
     tree.AddTreeEntry(entry, CText::Format("Objects %s\\Data\\BigFiles\\Data\\%s_Free.bfp", d, name.c_str()), 2);
-    tree.AddTreeEntry(entry,
-                      CText::Format("Unkown Data File %s\\Data\\BigFiles\\Data\\%s_Keep.bfp", d, name.c_str()), 2);
+    tree.AddTreeEntry(entry, CText::Format("Unkown Data File %s\\Data\\BigFiles\\Data\\%s_Keep.bfp", d, name.c_str()),
+                      2);
     tree.AddTreeEntry(entry, CText::Format("Textures File %s\\Data\\BFAs\\%s.bfa", d, name.c_str()), 2);
     tree.AddTreeEntry(entry, CText::Format("Horizon File %s\\Data\\BFAs\\%shor.bfa", d, lower.c_str()), 2);
     tree.AddTreeEntry(entry, CText::Format("Horizon File? %s\\Data\\BFAs\\%shorNA.bfa", d, lower.c_str()), 2);
@@ -386,8 +386,8 @@ void CZelkaEditorApp::OpenKeepFile(const QString& qpath)
     if (!keep)
         return;
     ITreeSink& tree = Tree();
-    TreeEntry e = tree.AddTreeEntry(tree.GetRootEntry(),
-                                    CText::Format("Zelka Keep File %s", CText::FileName(path).c_str()), 2);
+    TreeEntry e =
+        tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Keep File %s", CText::FileName(path).c_str()), 2);
     keep->SetTreeEntry(&tree, e);
     tree.SetEntryData(e, keep.get());
     keep->FillTree(e, tree);
@@ -499,8 +499,12 @@ bool CZelkaEditorApp::OnCommand(int id)
 {
     CDocument* doc = ActiveDocument();
     switch (id) {
-    case ID_FILE_NEW: NewDocument(); return true;
-    case ID_FILE_OPEN: OnFileOpen(); return true;
+    case ID_FILE_NEW:
+        NewDocument();
+        return true;
+    case ID_FILE_OPEN:
+        OnFileOpen();
+        return true;
     case ID_FILE_SAVE:
         if (doc)
             SaveDocument(doc, doc->GetPathName());
@@ -519,16 +523,35 @@ bool CZelkaEditorApp::OnCommand(int id)
         CDialogRunner::Exec(dialog);
         return true;
     }
-    case ID_APP_EXIT: m_MainFrame->close(); return true;
-    case ID_WINDOW_NEW: OpenNewWindow(doc); return true;
-    case ID_APP_ABOUT: OnAppAbout(); return true;
-    case ID_CREDITS: OnCredits(); return true;
-    case ID_EDIT_ZELKA_LOCATION: OnEditZelkaLocation(); return true;
-    case ID_PROXIMITY_EDITING: m_ProximityEditing = !m_ProximityEditing; return true;
-    case ID_OPEN_TRACK: OnOpenTrack(); return true;
-    case ID_OPEN_CAR: OnOpenCar(); return true;
-    case ID_OPEN_KEEP_FILE: OnOpenKeepFile(); return true;
-    default: return false;
+    case ID_APP_EXIT:
+        m_MainFrame->close();
+        return true;
+    case ID_WINDOW_NEW:
+        OpenNewWindow(doc);
+        return true;
+    case ID_APP_ABOUT:
+        OnAppAbout();
+        return true;
+    case ID_CREDITS:
+        OnCredits();
+        return true;
+    case ID_EDIT_ZELKA_LOCATION:
+        OnEditZelkaLocation();
+        return true;
+    case ID_PROXIMITY_EDITING:
+        m_ProximityEditing = !m_ProximityEditing;
+        return true;
+    case ID_OPEN_TRACK:
+        OnOpenTrack();
+        return true;
+    case ID_OPEN_CAR:
+        OnOpenCar();
+        return true;
+    case ID_OPEN_KEEP_FILE:
+        OnOpenKeepFile();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -538,8 +561,12 @@ bool CZelkaEditorApp::OnUpdateCommand(int id, CCmdUI& ui)
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS:
     case ID_WINDOW_NEW:
-    case ID_FILE_CLOSE: ui.enabled = ActiveDocument() != nullptr; return true;
-    case ID_PROXIMITY_EDITING: ui.SetCheck(m_ProximityEditing); return true;
+    case ID_FILE_CLOSE:
+        ui.enabled = ActiveDocument() != nullptr;
+        return true;
+    case ID_PROXIMITY_EDITING:
+        ui.SetCheck(m_ProximityEditing);
+        return true;
     case ID_FILE_NEW:
     case ID_FILE_OPEN:
     case ID_FILE_PRINT_SETUP:
@@ -549,7 +576,9 @@ bool CZelkaEditorApp::OnUpdateCommand(int id, CCmdUI& ui)
     case ID_EDIT_ZELKA_LOCATION:
     case ID_OPEN_TRACK:
     case ID_OPEN_CAR:
-    case ID_OPEN_KEEP_FILE: return true;
-    default: return false;
+    case ID_OPEN_KEEP_FILE:
+        return true;
+    default:
+        return false;
     }
 }

@@ -332,7 +332,8 @@ void CZelkaEditorDoc::Draw2D(IPainter2D& painter)
     options.showPoints = m_ShowPoints != 0;
     options.carMode = m_CarMode != 0;
     CPlanCache& plan = *m_PlanCache;
-    plan.Update(m_Track.get(), m_Keep.get(), m_Free.get(), options, [this](int type) { ReportUnknownSurfaceType(type); });
+    plan.Update(m_Track.get(), m_Keep.get(), m_Free.get(), options,
+                [this](int type) { ReportUnknownSurfaceType(type); });
     plan.Paint(painter);
     if (const CVertex* p = m_SelectedPoint) {
         // The cross is drawn with the pen the drawing ended with.
@@ -440,14 +441,22 @@ int ModelPosition(int id)
 bool* ModelFlag(CBfp& bfp, int position)
 {
     switch (position) {
-    case 0: return &bfp.m_ShowHills;
-    case 1: return &bfp.m_ShowTrack;
-    case 2: return &bfp.m_ShowObjects;
-    case 3: return &bfp.m_ShowBarriers;
-    case 4: return &bfp.m_ShowCones;
-    case 5: return &bfp.m_ShowWalls;
-    case 6: return &bfp.m_ShowTrees;
-    default: return nullptr;
+    case 0:
+        return &bfp.m_ShowHills;
+    case 1:
+        return &bfp.m_ShowTrack;
+    case 2:
+        return &bfp.m_ShowObjects;
+    case 3:
+        return &bfp.m_ShowBarriers;
+    case 4:
+        return &bfp.m_ShowCones;
+    case 5:
+        return &bfp.m_ShowWalls;
+    case 6:
+        return &bfp.m_ShowTrees;
+    default:
+        return nullptr;
     }
 }
 } // namespace
@@ -456,17 +465,28 @@ namespace {
 bool* KeepFlag(CBfpKeep& keep, int id)
 {
     switch (id) {
-    case ID_VIEW_CAMERAS: return &keep.m_ShowCameras;
-    case ID_VIEW_RACING_LINE: return &keep.m_ShowBestLine;
-    case ID_VIEW_OVERTAKING_LINE: return &keep.m_ShowOvertakingLine;
-    case ID_VIEW_BACKMARKER_LINE: return &keep.m_ShowPassingLine;
-    case ID_VIEW_TRACK_SIDES_AI: return &keep.m_ShowTrack;
-    case ID_VIEW_PITLANE: return &keep.m_ShowPit;
-    case ID_VIEW_HEIGHT_MAP: return &keep.m_ShowHeightMap;
-    case ID_VIEW_KEEP_WALLS: return &keep.m_ShowWalls;
-    case ID_VIEW_PIT_STALLS: return &keep.m_ShowStalls;
-    case ID_SHOW_AS_WATERMARK: return &keep.m_ShowAsWatermark;
-    default: return nullptr;
+    case ID_VIEW_CAMERAS:
+        return &keep.m_ShowCameras;
+    case ID_VIEW_RACING_LINE:
+        return &keep.m_ShowBestLine;
+    case ID_VIEW_OVERTAKING_LINE:
+        return &keep.m_ShowOvertakingLine;
+    case ID_VIEW_BACKMARKER_LINE:
+        return &keep.m_ShowPassingLine;
+    case ID_VIEW_TRACK_SIDES_AI:
+        return &keep.m_ShowTrack;
+    case ID_VIEW_PITLANE:
+        return &keep.m_ShowPit;
+    case ID_VIEW_HEIGHT_MAP:
+        return &keep.m_ShowHeightMap;
+    case ID_VIEW_KEEP_WALLS:
+        return &keep.m_ShowWalls;
+    case ID_VIEW_PIT_STALLS:
+        return &keep.m_ShowStalls;
+    case ID_SHOW_AS_WATERMARK:
+        return &keep.m_ShowAsWatermark;
+    default:
+        return nullptr;
     }
 }
 } // namespace
@@ -508,11 +528,20 @@ bool CZelkaEditorDoc::OnCommand(int id)
         m_DamageLevel = id - ID_DAMAGE_LEVEL1;
         UpdateAllViews();
         return true;
-    case ID_HIDE_ALL_SUBFILES: SetAllSubFilesVisible(false); return true;
-    case ID_SHOW_ALL_SUBFILES: SetAllSubFilesVisible(true); return true;
-    case ID_EDIT_LOOK_POINT: OnEditLookPoint(); return true;
-    case ID_2D_VIEW: CZelkaEditorApp::Instance()->Open2DView(this); return true;
-    default: return false;
+    case ID_HIDE_ALL_SUBFILES:
+        SetAllSubFilesVisible(false);
+        return true;
+    case ID_SHOW_ALL_SUBFILES:
+        SetAllSubFilesVisible(true);
+        return true;
+    case ID_EDIT_LOOK_POINT:
+        OnEditLookPoint();
+        return true;
+    case ID_2D_VIEW:
+        CZelkaEditorApp::Instance()->Open2DView(this);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -539,15 +568,21 @@ bool CZelkaEditorDoc::OnUpdateCommand(int id, CCmdUI& ui)
     switch (id) {
     case ID_DISTANCE_LEVEL1:
     case ID_DISTANCE_LEVEL2:
-    case ID_DISTANCE_LEVEL3: ui.SetCheck(m_DistanceLevel == id - ID_DISTANCE_LEVEL1); return true;
+    case ID_DISTANCE_LEVEL3:
+        ui.SetCheck(m_DistanceLevel == id - ID_DISTANCE_LEVEL1);
+        return true;
     case ID_DAMAGE_LEVEL1:
     case ID_DAMAGE_LEVEL2:
     case ID_DAMAGE_LEVEL3:
-    case ID_DAMAGE_LEVEL4: ui.SetCheck(m_DamageLevel == id - ID_DAMAGE_LEVEL1); return true;
+    case ID_DAMAGE_LEVEL4:
+        ui.SetCheck(m_DamageLevel == id - ID_DAMAGE_LEVEL1);
+        return true;
     case ID_HIDE_ALL_SUBFILES:
     case ID_SHOW_ALL_SUBFILES:
     case ID_EDIT_LOOK_POINT:
-    case ID_2D_VIEW: return true;
-    default: return false;
+    case ID_2D_VIEW:
+        return true;
+    default:
+        return false;
     }
 }

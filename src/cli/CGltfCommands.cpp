@@ -73,8 +73,7 @@ int ExportGltf(CCliContext& ctx)
         if (!bfa->Load(path, &error))
             return Fail(ctx, error);
         if (!bfa->IsComplete())
-            ctx.err << "warning: " << path << " ends early; only the whole images and rows in it are kept"
-                    << std::endl;
+            ctx.err << "warning: " << path << " ends early; only the whole images and rows in it are kept" << std::endl;
         textures.AddReference(bfa.get());
         ctx.keepUntilExit.push_back(std::move(bfa));
     }

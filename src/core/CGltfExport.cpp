@@ -60,8 +60,7 @@ void StbToVector(void* context, void* data, int size)
 // materials by name or by image, embedded images.
 class CBuilder {
 public:
-    CBuilder(const CTextureArchives* textures, CGltfExport::Summary& summary)
-        : m_Textures(textures), m_Summary(summary)
+    CBuilder(const CTextureArchives* textures, CGltfExport::Summary& summary) : m_Textures(textures), m_Summary(summary)
     {
         m_Model.asset.version = "2.0";
         m_Model.asset.generator = std::string("ZelkaEditor ") + ZELKA_VERSION;
@@ -510,8 +509,7 @@ void AddKeep(CBuilder& b, const CBfpKeep& keep, int root)
         const auto n = static_cast<unsigned>(np);
         for (int i = 0; i < keep.m_Triangles.GetCount(); ++i) {
             const CPolygon* t = keep.m_Triangles.At<CPolygon>(i);
-            if (!t->m_Points[0] || !t->m_Points[1] || !t->m_Points[2] || t->m_P1 >= n || t->m_P2 >= n ||
-                t->m_P3 >= n)
+            if (!t->m_Points[0] || !t->m_Points[1] || !t->m_Points[2] || t->m_P1 >= n || t->m_P2 >= n || t->m_P3 >= n)
                 continue;
             auto it = materialOfType.find(t->m_SurfaceType);
             if (it == materialOfType.end()) {
@@ -571,7 +569,8 @@ void AddKeep(CBuilder& b, const CBfpKeep& keep, int root)
         }
         if (!segments.empty()) {
             const float rgb[3] = {0.f, 1.f / keep.m_Walls.GetCount(), 0.f};
-            place(linesGroup(), "Boundary", AddLineMesh(b, "Boundary", xyz, &segments, b.ColourMaterial("Boundary", rgb)));
+            place(linesGroup(), "Boundary",
+                  AddLineMesh(b, "Boundary", xyz, &segments, b.ColourMaterial("Boundary", rgb)));
             ++summary.lines;
         }
     }

@@ -34,13 +34,13 @@ class CTextureArchives;
 class CGltfExport {
 public:
     struct Summary {
-        int meshes = 0;             // meshes of sub-objects
-        int placements = 0;         // nodes placing them
-        long long triangles = 0;    // triangles of all placements
-        int images = 0;             // embedded textures
+        int meshes = 0;          // meshes of sub-objects
+        int placements = 0;      // nodes placing them
+        long long triangles = 0; // triangles of all placements
+        int images = 0;          // embedded textures
         int materials = 0;
-        int physicalTriangles = 0;  // of the keep data
-        int lines = 0;              // line meshes of the keep data
+        int physicalTriangles = 0;                // of the keep data
+        int lines = 0;                            // line meshes of the keep data
         std::vector<std::string> missingTextures; // names not found, first use order
     };
 

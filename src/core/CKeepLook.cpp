@@ -10,8 +10,8 @@ bool CKeepLook::SurfaceColour(int type, float rgb[3])
     };
     // Type 133 asks for red 4.0, which OpenGL clamps to 1.
     static const Entry table[] = {
-        {0, 0.f, 0.f, 0.f},   {1, 1.f, 0.f, 0.f},     {2, 1.f, 1.f, 0.f},   {3, 0.f, 0.f, 1.f},
-        {4, 0.f, 1.f, 0.f},   {5, 0.f, 1.f, 1.f},     {6, 0.5f, 1.f, 0.5f}, {128, 1.f, 0.f, 1.f},
+        {0, 0.f, 0.f, 0.f},    {1, 1.f, 0.f, 0.f},    {2, 1.f, 1.f, 0.f},    {3, 0.f, 0.f, 1.f},
+        {4, 0.f, 1.f, 0.f},    {5, 0.f, 1.f, 1.f},    {6, 0.5f, 1.f, 0.5f},  {128, 1.f, 0.f, 1.f},
         {131, 1.f, 0.5f, 1.f}, {132, 1.f, 0.8f, 1.f}, {133, 1.f, 0.8f, 1.f},
     };
     for (const Entry& e : table)
@@ -27,7 +27,7 @@ bool CKeepLook::SurfaceColour(int type, float rgb[3])
 
 void CKeepLook::LineColour(int position, float rgb[3])
 {
-    static const float table[10][3] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {0, 0, 1},
+    static const float table[10][3] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0},    {0, 0, 1},
                                        {1, 0, 0}, {0, 1, 1}, {1, 0, 0}, {0, 0.2f, 1}, {0, 0.2f, 1}};
     static const float extra[3][3] = {{0.2f, 1, 1}, {1, 0.2f, 1}, {1, 1, 0.2f}};
     const float* c = table[0];

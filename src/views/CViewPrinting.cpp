@@ -10,8 +10,7 @@
 namespace {
 // The main frame's printer; a view outside the main frame prints on one of
 // its own.
-template <typename Body>
-void WithPrinter(QWidget* view, const QString& docName, Body body)
+template <typename Body> void WithPrinter(QWidget* view, const QString& docName, Body body)
 {
     QPrinter* printer = CMainFrame::PrinterFor(view);
     if (printer) {

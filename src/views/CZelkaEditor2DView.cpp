@@ -104,32 +104,54 @@ bool CZelkaEditor2DView::OnCommand(int id)
             SetStatusMessage(QString());
         } else {
             SetZoomTool(tool);
-            SetStatusMessage(tool == 1 ? "Click to zoom in on point or drag a zoom box." : "Click to zoom out on point.");
+            SetStatusMessage(tool == 1 ? "Click to zoom in on point or drag a zoom box."
+                                       : "Click to zoom out on point.");
         }
         return true;
     }
-    case ID_ZOOM_RESET: ZoomToFit(); return true;
-    case ID_2D_TOOL_0: SetTool(std::make_unique<CPhysicalTool>()); return true;
-    case ID_2D_TOOL_1: SetTool(std::make_unique<CBestLineTool>(4, 0, 4)); return true;
-    case ID_2D_TOOL_2: CCoreServices::Prompts().Message("Sorry not supported yet!"); return true;
-    case ID_2D_TOOL_3: SetTool(std::make_unique<CBestLineTool>(0, 1, -1)); return true;
-    case ID_2D_TOOL_4: SetTool(std::make_unique<CBestLineTool>(3, 2, -1)); return true;
-    case ID_2D_TOOL_5: SetTool(std::make_unique<CBestLineTool>(2, 3, -1)); return true;
-    case ID_2D_TOOL_6: SetTool(std::make_unique<CWallLineTool>()); return true;
+    case ID_ZOOM_RESET:
+        ZoomToFit();
+        return true;
+    case ID_2D_TOOL_0:
+        SetTool(std::make_unique<CPhysicalTool>());
+        return true;
+    case ID_2D_TOOL_1:
+        SetTool(std::make_unique<CBestLineTool>(4, 0, 4));
+        return true;
+    case ID_2D_TOOL_2:
+        CCoreServices::Prompts().Message("Sorry not supported yet!");
+        return true;
+    case ID_2D_TOOL_3:
+        SetTool(std::make_unique<CBestLineTool>(0, 1, -1));
+        return true;
+    case ID_2D_TOOL_4:
+        SetTool(std::make_unique<CBestLineTool>(3, 2, -1));
+        return true;
+    case ID_2D_TOOL_5:
+        SetTool(std::make_unique<CBestLineTool>(2, 3, -1));
+        return true;
+    case ID_2D_TOOL_6:
+        SetTool(std::make_unique<CWallLineTool>());
+        return true;
     case ID_SHOW_NUMBERS:
         if (m_Document && m_Document->m_Keep) {
             m_Document->m_Keep->m_ShowNumbers = !m_Document->m_Keep->m_ShowNumbers;
             m_Document->UpdateAllViews();
         }
         return true;
-    case ID_FILE_PRINT: OnFilePrint(); return true;
-    case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
+    case ID_FILE_PRINT:
+        OnFilePrint();
+        return true;
+    case ID_FILE_PRINT_PREVIEW:
+        OnFilePrintPreview();
+        return true;
     case ID_WINDOW_NEW:
         // Another window of the same kind: a plan view.
         if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
             app->Open2DView(m_Document);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -143,26 +165,44 @@ bool CZelkaEditor2DView::OnUpdateCommand(int id, CCmdUI& ui)
             ui.leaveCheck = true;
     };
     switch (id) {
-    case ID_ZOOM_IN: ui.SetCheck(m_ZoomTool == 1); return true;
-    case ID_ZOOM_OUT: ui.SetCheck(m_ZoomTool == 2); return true;
+    case ID_ZOOM_IN:
+        ui.SetCheck(m_ZoomTool == 1);
+        return true;
+    case ID_ZOOM_OUT:
+        ui.SetCheck(m_ZoomTool == 2);
+        return true;
     case ID_ZOOM_RESET:
     case ID_2D_TOOL_2:
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
-    case ID_WINDOW_NEW: return true;
-    case ID_2D_TOOL_0: toolCheck(5); return true;
-    case ID_2D_TOOL_1: toolCheck(4); return true;
-    case ID_2D_TOOL_3: toolCheck(0); return true;
-    case ID_2D_TOOL_4: toolCheck(3); return true;
-    case ID_2D_TOOL_5: toolCheck(2); return true;
-    case ID_2D_TOOL_6: toolCheck(1); return true;
+    case ID_WINDOW_NEW:
+        return true;
+    case ID_2D_TOOL_0:
+        toolCheck(5);
+        return true;
+    case ID_2D_TOOL_1:
+        toolCheck(4);
+        return true;
+    case ID_2D_TOOL_3:
+        toolCheck(0);
+        return true;
+    case ID_2D_TOOL_4:
+        toolCheck(3);
+        return true;
+    case ID_2D_TOOL_5:
+        toolCheck(2);
+        return true;
+    case ID_2D_TOOL_6:
+        toolCheck(1);
+        return true;
     case ID_SHOW_NUMBERS:
         if (m_Document && m_Document->m_Keep)
             ui.SetCheck(m_Document->m_Keep->m_ShowNumbers);
         else
             ui.leaveCheck = true;
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -76,8 +76,7 @@ CCamera CZelkaEditorView::MakeCamera(int w, int h) const
     camera.SetDistance(m_Document ? m_Document->m_ViewDistance : 100.0);
     camera.SetRotation(m_RotationX, m_RotationY, m_RotationZ);
     if (m_Document && m_Document->m_Track)
-        camera.SetLookPoint(m_Document->m_Track->m_LookX, m_Document->m_Track->m_LookY,
-                            m_Document->m_Track->m_LookZ);
+        camera.SetLookPoint(m_Document->m_Track->m_LookX, m_Document->m_Track->m_LookY, m_Document->m_Track->m_LookZ);
     return camera;
 }
 
@@ -175,9 +174,18 @@ bool CZelkaEditorView::OnCommand(int id)
     if (!m_Document)
         return false;
     switch (id) {
-    case ID_ZOOM_IN: m_Document->m_ViewDistance *= 0.9; update(); return true;
-    case ID_ZOOM_OUT: m_Document->m_ViewDistance *= 1.1; update(); return true;
-    case ID_ZOOM_RESET: m_Document->m_ViewDistance = 100.0; update(); return true;
+    case ID_ZOOM_IN:
+        m_Document->m_ViewDistance *= 0.9;
+        update();
+        return true;
+    case ID_ZOOM_OUT:
+        m_Document->m_ViewDistance *= 1.1;
+        update();
+        return true;
+    case ID_ZOOM_RESET:
+        m_Document->m_ViewDistance = 100.0;
+        update();
+        return true;
     case ID_FILL_POLYGONS:
         m_Document->m_FillPolygons = !m_Document->m_FillPolygons;
         m_Document->UpdateAllViews();
@@ -190,14 +198,17 @@ bool CZelkaEditorView::OnCommand(int id)
         m_Document->m_ShowGrid = !m_Document->m_ShowGrid;
         m_Document->UpdateAllViews();
         return true;
-    case ID_ROTATION_BOX: m_RotationBox = !m_RotationBox; return true;
+    case ID_ROTATION_BOX:
+        m_RotationBox = !m_RotationBox;
+        return true;
     case ID_FILE_PRINT:
         CViewPrinting::Print(this, m_Document->GetTitle(), [this](QPrinter& p) { Print(p); });
         return true;
     case ID_FILE_PRINT_PREVIEW:
         CViewPrinting::Preview(this, m_Document->GetTitle(), [this](QPrinter& p) { Print(p); });
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -210,11 +221,21 @@ bool CZelkaEditorView::OnUpdateCommand(int id, CCmdUI& ui)
     case ID_ZOOM_OUT:
     case ID_ZOOM_RESET:
     case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW: return true;
-    case ID_FILL_POLYGONS: ui.SetCheck(m_Document->m_FillPolygons != 0); return true;
-    case ID_SHOW_POINTS: ui.SetCheck(m_Document->m_ShowPoints != 0); return true;
-    case ID_SHOW_GRID: ui.SetCheck(m_Document->m_ShowGrid != 0); return true;
-    case ID_ROTATION_BOX: ui.SetCheck(m_RotationBox); return true;
-    default: return false;
+    case ID_FILE_PRINT_PREVIEW:
+        return true;
+    case ID_FILL_POLYGONS:
+        ui.SetCheck(m_Document->m_FillPolygons != 0);
+        return true;
+    case ID_SHOW_POINTS:
+        ui.SetCheck(m_Document->m_ShowPoints != 0);
+        return true;
+    case ID_SHOW_GRID:
+        ui.SetCheck(m_Document->m_ShowGrid != 0);
+        return true;
+    case ID_ROTATION_BOX:
+        ui.SetCheck(m_RotationBox);
+        return true;
+    default:
+        return false;
     }
 }

@@ -57,10 +57,22 @@ Mat Local(const tinygltf::Node& n)
     Mat m = Identity();
     if (n.rotation.size() == 4) {
         const double x = n.rotation[0], y = n.rotation[1], z = n.rotation[2], w = n.rotation[3];
-        m = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),     0,
-             2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),     0,
-             2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y), 0,
-             0,                       0,                       0,                       1};
+        m = {1 - 2 * (y * y + z * z),
+             2 * (x * y + z * w),
+             2 * (x * z - y * w),
+             0,
+             2 * (x * y - z * w),
+             1 - 2 * (x * x + z * z),
+             2 * (y * z + x * w),
+             0,
+             2 * (x * z + y * w),
+             2 * (y * z - x * w),
+             1 - 2 * (x * x + y * y),
+             0,
+             0,
+             0,
+             0,
+             1};
     }
     if (n.scale.size() == 3)
         for (int c = 0; c < 3; ++c)
@@ -320,8 +332,8 @@ TEST(GltfExportTest, SyntheticTrackReadsBackAsItsSourceWithHeightUp)
             for (const CM3dSubObject* sub : block->GetPlacedSubObjects()) {
                 expected.push_back({sub, block->GetX(), block->GetY(), block->GetZ()});
                 for (int p = 0; p < sub->m_Polygons.GetCount(); ++p)
-                    if (const CBfaImage* im = textures.FindTexture(
-                            model->GetTextureName(sub->m_Polygons.At<CPolygon>(p)->m_Texture)))
+                    if (const CBfaImage* im =
+                            textures.FindTexture(model->GetTextureName(sub->m_Polygons.At<CPolygon>(p)->m_Texture)))
                         used.insert(im);
             }
         }
@@ -332,7 +344,8 @@ TEST(GltfExportTest, SyntheticTrackReadsBackAsItsSourceWithHeightUp)
     long long triangles = 0;
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const Placed& want = expected[i];
-        const tinygltf::Mesh& mesh = m.meshes[static_cast<std::size_t>(m.nodes[static_cast<std::size_t>(placed[i].node)].mesh)];
+        const tinygltf::Mesh& mesh =
+            m.meshes[static_cast<std::size_t>(m.nodes[static_cast<std::size_t>(placed[i].node)].mesh)];
         EXPECT_EQ(mesh.name, want.sub->GetName());
         ASSERT_FALSE(mesh.primitives.empty());
         const std::vector<double> pos = Floats(m, mesh.primitives[0].attributes.at("POSITION"));
@@ -405,16 +418,19 @@ TEST(GltfExportTest, SyntheticTrackReadsBackAsItsSourceWithHeightUp)
     std::vector<std::string> lineNames;
     for (std::size_t i = 1; i < keepMeshes.size(); ++i)
         lineNames.push_back(m.nodes[static_cast<std::size_t>(keepMeshes[i].node)].name);
-    EXPECT_EQ(lineNames, (std::vector<std::string>{"Left Wall", "Racing Line", "Overtaking Line", "Back Markers Line",
-                                                   "Right Wall", "Pit Left Wall", "Pit Best Line", "Pit Right Wall",
-                                                   "Boundary"}));
-    const tinygltf::Mesh& racing = m.meshes[static_cast<std::size_t>(m.nodes[static_cast<std::size_t>(keepMeshes[2].node)].mesh)];
+    EXPECT_EQ(lineNames,
+              (std::vector<std::string>{"Left Wall", "Racing Line", "Overtaking Line", "Back Markers Line",
+                                        "Right Wall", "Pit Left Wall", "Pit Best Line", "Pit Right Wall", "Boundary"}));
+    const tinygltf::Mesh& racing =
+        m.meshes[static_cast<std::size_t>(m.nodes[static_cast<std::size_t>(keepMeshes[2].node)].mesh)];
     EXPECT_EQ(racing.primitives[0].mode, TINYGLTF_MODE_LINE_STRIP);
     EXPECT_EQ(Floats(m, racing.primitives[0].attributes.at("POSITION")).size(),
               static_cast<std::size_t>(keep.GetLine(CBfpKeep::kRacingLine)->GetCount()) * 3);
-    const tinygltf::Mesh& boundary = m.meshes[static_cast<std::size_t>(m.nodes[static_cast<std::size_t>(keepMeshes.back().node)].mesh)];
+    const tinygltf::Mesh& boundary =
+        m.meshes[static_cast<std::size_t>(m.nodes[static_cast<std::size_t>(keepMeshes.back().node)].mesh)];
     EXPECT_EQ(boundary.primitives[0].mode, TINYGLTF_MODE_LINE);
-    EXPECT_EQ(Indices(m, boundary.primitives[0].indices).size(), static_cast<std::size_t>(keep.m_WallItems.GetCount()) * 2);
+    EXPECT_EQ(Indices(m, boundary.primitives[0].indices).size(),
+              static_cast<std::size_t>(keep.m_WallItems.GetCount()) * 2);
 }
 
 // Which material each polygon gets: its texture when the archives have it
@@ -439,12 +455,12 @@ TEST(GltfExportTest, MaterialsTexturesAndPlacementsOfAHandMadeTrack)
         std::array<int, 3> rgb;
     };
     const Poly polys[] = {
-        {0, 1, 2, 0, {1, 2, 3}},       // grass1: GRASS1 of the archive
-        {1, 2, 3, 7, {4, 5, 6}},       // past the table: still GRASS1
-        {0, 2, 3, 1, {255, 128, 0}},   // NOPE is in no archive: its colour
-        {0, 1, 3, 9, {10, 20, 30}},    // past the table after a missing one: its colour
-        {3, 2, 1, 2, {7, 8, 9}},       // road1: ROAD1
-        {0, 1, 9, 0, {1, 2, 3}},       // a corner past the vertices: left out
+        {0, 1, 2, 0, {1, 2, 3}},     // grass1: GRASS1 of the archive
+        {1, 2, 3, 7, {4, 5, 6}},     // past the table: still GRASS1
+        {0, 2, 3, 1, {255, 128, 0}}, // NOPE is in no archive: its colour
+        {0, 1, 3, 9, {10, 20, 30}},  // past the table after a missing one: its colour
+        {3, 2, 1, 2, {7, 8, 9}},     // road1: ROAD1
+        {0, 1, 9, 0, {1, 2, 3}},     // a corner past the vertices: left out
     };
     for (const Poly& p : polys)
         AddPolygon(a, p.p1, p.p2, p.p3, p.texture, p.rgb);
@@ -494,9 +510,11 @@ TEST(GltfExportTest, MaterialsTexturesAndPlacementsOfAHandMadeTrack)
                                        49152 / 65535.f, 16383 / 65535.f}));
 
     // B shares GRASS1; C keeps its vertices as points.
-    const tinygltf::Mesh& meshB = m.meshes[static_cast<std::size_t>(m.nodes[static_cast<std::size_t>(placed[1].node)].mesh)];
+    const tinygltf::Mesh& meshB =
+        m.meshes[static_cast<std::size_t>(m.nodes[static_cast<std::size_t>(placed[1].node)].mesh)];
     EXPECT_EQ(meshB.primitives[0].material, meshA.primitives[0].material);
-    const tinygltf::Mesh& meshC = m.meshes[static_cast<std::size_t>(m.nodes[static_cast<std::size_t>(placed[3].node)].mesh)];
+    const tinygltf::Mesh& meshC =
+        m.meshes[static_cast<std::size_t>(m.nodes[static_cast<std::size_t>(placed[3].node)].mesh)];
     ASSERT_EQ(meshC.primitives.size(), 1u);
     EXPECT_EQ(meshC.primitives[0].mode, TINYGLTF_MODE_POINTS);
     EXPECT_EQ(Floats(m, meshC.primitives[0].attributes.at("POSITION")).size(), 6u);
@@ -554,7 +572,7 @@ TEST(GltfExportTest, KeepMeshLinesAndBoundary)
         keep.m_Lines.Add(w);
     };
     line({{0, 0, 0}, {5, 5, 0}, {9, -1.0, -1}, {7, 7, 0}}); // ends at the gap
-    line({{1, 1, 0}});                                       // one point
+    line({{1, 1, 0}});                                      // one point
     line({{0, 1, 0}, {1, 2, 0}, {2, 3, 0}});
     auto* wall = new CWall();
     for (int i = 0; i < 3; ++i)
@@ -582,10 +600,10 @@ TEST(GltfExportTest, KeepMeshLinesAndBoundary)
     std::vector<std::pair<std::string, std::vector<std::uint32_t>>> groups;
     for (const tinygltf::Primitive& p : mesh.primitives)
         groups.emplace_back(MaterialName(m, p.material), Indices(m, p.indices));
-    EXPECT_EQ(groups, (std::vector<std::pair<std::string, std::vector<std::uint32_t>>>{
-                          {"type=1", {0, 1, 2, 0, 2, 3}}, {"type=7", {1, 2, 3}}}));
-    const std::vector<double>& grey = m.materials[static_cast<std::size_t>(mesh.primitives[1].material)]
-                                          .pbrMetallicRoughness.baseColorFactor;
+    EXPECT_EQ(groups, (std::vector<std::pair<std::string, std::vector<std::uint32_t>>>{{"type=1", {0, 1, 2, 0, 2, 3}},
+                                                                                       {"type=7", {1, 2, 3}}}));
+    const std::vector<double>& grey =
+        m.materials[static_cast<std::size_t>(mesh.primitives[1].material)].pbrMetallicRoughness.baseColorFactor;
     EXPECT_NEAR(grey[0], CGltfExport::LinearFromSrgb(0.5), 1e-6);
 
     std::vector<std::pair<std::string, std::size_t>> lines;
@@ -595,7 +613,8 @@ TEST(GltfExportTest, KeepMeshLinesAndBoundary)
         const tinygltf::Mesh& l = m.meshes[static_cast<std::size_t>(m.nodes[static_cast<std::size_t>(child)].mesh)];
         const tinygltf::Primitive& p = l.primitives[0];
         lines.emplace_back(m.nodes[static_cast<std::size_t>(child)].name,
-                           p.indices >= 0 ? Indices(m, p.indices).size() : Floats(m, p.attributes.at("POSITION")).size() / 3);
+                           p.indices >= 0 ? Indices(m, p.indices).size()
+                                          : Floats(m, p.attributes.at("POSITION")).size() / 3);
     }
     // Left Wall: the two points before the gap; Boundary: two segments.
     EXPECT_EQ(lines, (std::vector<std::pair<std::string, std::size_t>>{
