@@ -9,8 +9,6 @@
 #include "CZelkaEditorDoc.h"
 #include "CCommandIds.h"
 #include "CText.h"
-#include "CZelkaEditorApp.h"
-#include "CMainFrame.h"
 
 #include <memory>
 #include <ostream>
@@ -71,13 +69,10 @@ bool CBfaImageDocument::ImportPPM(const QString& chosen)
 void CBfaImageDocument::ImagesChanged()
 {
     UpdateAllViews();
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
-    if (!app)
-        return;
     // A track drawn with its own copy of this archive takes the new pictures
     // over; its views draw them through the images' revisions.
-    for (const auto& doc : app->Documents()) {
-        auto* track = dynamic_cast<CZelkaEditorDoc*>(doc.get());
+    for (CDocument* doc : Shell().OpenDocuments()) {
+        auto* track = dynamic_cast<CZelkaEditorDoc*>(doc);
         if (!track)
             continue;
         bool changed = false;
@@ -125,7 +120,7 @@ bool CBfaImageDocument::CopyImages(const CBfa& from, CBfa& to)
 
 bool CBfaImageDocument::OnCommand(int id)
 {
-    QWidget* parent = CZelkaEditorApp::Instance() ? CZelkaEditorApp::Instance()->MainFrame() : nullptr;
+    QWidget* parent = Shell().DialogParent();
     if (id == ID_EXPORT_PPM) {
         QString chosen = CFileDialogs::Save(parent, "Export PPM", "*.ppm", "ppm", "Portable Pixmap (*.ppm)");
         if (!chosen.isEmpty())

@@ -13,13 +13,10 @@
 #include "CFromTo.h"
 #include "CKeepCsv.h"
 #include "CLapFile.h"
-#include "CMainFrame.h"
-#include "CObjectTreeModel.h"
 #include "CPathResolver.h"
 #include "CRemoveAISectionsCommand.h"
 #include "CText.h"
 #include "CTrackSelector.h"
-#include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
 #include "IPrompts.h"
 
@@ -29,11 +26,6 @@
 #include <memory>
 #include <ostream>
 
-QWidget* CTrackDocCommands::Parent()
-{
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
-    return app ? app->MainFrame() : nullptr;
-}
 
 CFileBackups& CTrackDocCommands::Backups()
 {
@@ -83,16 +75,13 @@ bool CTrackDocCommands::OnUpdateCommand(CZelkaEditorDoc&, int id, CCmdUI& ui)
 
 void CTrackDocCommands::OnSaveTrack(CZelkaEditorDoc& doc)
 {
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
-    if (!app)
-        return;
-    const std::string dir = app->GetGameDirectory();
+    const std::string dir = doc.Shell().GameDirectory();
     if (dir.empty()) {
         CCoreServices::Prompts().Error("You must set your Zelka Directory first");
-        app->OnEditZelkaLocation();
+        doc.Shell().AskForGameDirectory();
         return;
     }
-    CTrackSelector selector(QString::fromStdString(dir), Parent());
+    CTrackSelector selector(QString::fromStdString(dir), doc.Shell().DialogParent());
     selector.m_RequireTrack = true;
     if (CDialogRunner::Exec(selector) != QDialog::Accepted || !selector.HasTrack())
         return;
@@ -151,7 +140,7 @@ CBfpKeep* CTrackDocCommands::AskSections(CZelkaEditorDoc& doc, int defaultFrom, 
         doc.UpdateAllViews();
         return nullptr;
     }
-    CFromTo dialog(Parent());
+    CFromTo dialog(doc.Shell().DialogParent());
     dialog.SetValues(defaultFrom, defaultTo);
     if (CDialogRunner::Exec(dialog) != QDialog::Accepted) {
         doc.UpdateAllViews();
@@ -192,11 +181,10 @@ void CTrackDocCommands::OnAddAISections(CZelkaEditorDoc& doc)
 
 void CTrackDocCommands::RefreshKeepTree(CZelkaEditorDoc& doc)
 {
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
     CBfpKeep* keep = doc.m_Keep.get();
-    if (!app || !keep || !keep->GetTreeEntry())
+    if (!doc.Tree() || !keep || !keep->GetTreeEntry())
         return;
-    CObjectTreeModel& tree = *app->ObjectTree();
+    ITreeSink& tree = *doc.Tree();
     const TreeEntry entry = keep->GetTreeEntry();
     // Not opened yet: its first expansion fills it from the data as it is.
     if (tree.GetChildCount(entry) == 1 && tree.GetText(tree.GetChild(entry, 0)) == "subTree")
@@ -206,7 +194,6 @@ void CTrackDocCommands::RefreshKeepTree(CZelkaEditorDoc& doc)
         tree.DeleteEntry(tree.GetChild(entry, 0));
     keep->FillBranches(tree, entry);
     tree.SetRedraw(true);
-    tree.Flush();
 }
 
 void CTrackDocCommands::OnHistoryEvent(CZelkaEditorDoc& doc, int event, const CCommand* command)
@@ -240,7 +227,7 @@ void CTrackDocCommands::OnCopyBestLine(CZelkaEditorDoc& doc, int target)
 
 void CTrackDocCommands::OnImportLapFile(CZelkaEditorDoc& doc)
 {
-    QString path = CFileDialogs::Open(Parent(), "Import Lap File", "*.lap", "lap", "Zelka Lap Files (*.lap)");
+    QString path = CFileDialogs::Open(doc.Shell().DialogParent(), "Import Lap File", "*.lap", "lap", "Zelka Lap Files (*.lap)");
     if (path.isEmpty())
         return;
     ImportLapFile(doc, path.toStdString());
@@ -254,11 +241,8 @@ bool CTrackDocCommands::ImportLapFile(CZelkaEditorDoc& doc, const std::string& p
         CCoreServices::Prompts().Message(CText::Format("Failed to open Lap File %s", path.c_str()));
         return false;
     }
-    if (CZelkaEditorApp* app = CZelkaEditorApp::Instance()) {
-        ITreeSink& tree = app->Tree();
-        lap->FillTree(tree.GetRootEntry(), tree);
-        app->ObjectTree()->Flush();
-    }
+    if (ITreeSink* tree = doc.Tree())
+        doc.AdoptFileEntry(lap->FillTree(tree->GetRootEntry(), *tree));
     doc.AddLap(lap.release());
     return true;
 }
@@ -269,7 +253,7 @@ void CTrackDocCommands::OnExportCCData(CZelkaEditorDoc& doc)
         CCoreServices::Prompts().Message(CBfpKeep::NoAIText());
         return;
     }
-    QString path = CFileDialogs::Save(Parent(), "Export CC Data", "ccout.csv", "csv", "Comma Seperated (*.csv)");
+    QString path = CFileDialogs::Save(doc.Shell().DialogParent(), "Export CC Data", "ccout.csv", "csv", "Comma Seperated (*.csv)");
     if (path.isEmpty())
         return;
     // CKeepCsv says "Cannot Open CSV file" itself when the file cannot be

@@ -61,6 +61,4 @@ public:
     // The backups of game files replaced by saves in this run.
     static CFileBackups& Backups();
 
-private:
-    static QWidget* Parent();
 };

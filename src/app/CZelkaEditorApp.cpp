@@ -35,6 +35,7 @@
 #include <QMdiSubWindow>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -138,6 +139,34 @@ CDocument* CZelkaEditorApp::FindOpenDocument(const QString& path) const
     return nullptr;
 }
 
+void CZelkaEditorApp::Adopt(CDocument& doc)
+{
+    doc.SetShell(this);
+    doc.SetTree(&Tree());
+}
+
+QWidget* CZelkaEditorApp::DialogParent() const { return m_MainFrame; }
+
+std::vector<CDocument*> CZelkaEditorApp::OpenDocuments() const
+{
+    std::vector<CDocument*> docs;
+    for (const auto& doc : m_Documents)
+        docs.push_back(doc.get());
+    return docs;
+}
+
+QPrinter* CZelkaEditorApp::Printer() { return m_MainFrame ? &m_MainFrame->Printer() : nullptr; }
+
+void CZelkaEditorApp::ShowStatus(const QString& text)
+{
+    if (!m_MainFrame)
+        return;
+    if (text.isEmpty())
+        m_MainFrame->statusBar()->clearMessage();
+    else
+        m_MainFrame->statusBar()->showMessage(text);
+}
+
 CDocument* CZelkaEditorApp::DocumentOfEntry(TreeEntry entry) const
 {
     CObjectTreeModel* tree = ObjectTree();
@@ -174,7 +203,7 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
         CCoreServices::Prompts().Message(CText::Format("Cannot open %s: no such file.", path.toStdString().c_str()));
         return nullptr;
     }
-    doc->SetTree(&Tree());
+    Adopt(*doc);
     if (!doc->OnOpenDocument(path)) {
         // An archive has said why already.
         if (auto* track = dynamic_cast<CZelkaEditorDoc*>(doc.get())) {
@@ -204,7 +233,7 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
 CDocument* CZelkaEditorApp::NewDocument()
 {
     auto doc = std::make_unique<CBfaImageDocument>();
-    doc->SetTree(&Tree());
+    Adopt(*doc);
     CBfaImageDocument* raw = doc.get();
     AddDocument(std::move(doc));
     m_MainFrame->AddChild(raw, new CBfaImageView(raw));

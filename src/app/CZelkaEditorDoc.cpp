@@ -17,7 +17,6 @@
 #include "CM3d.h"
 #include "CM3dInfo.h"
 #include "CM3dSubObject.h"
-#include "CMainFrame.h"
 #include "CPicker.h"
 #include "CPlanCache.h"
 #include "CPointEdit.h"
@@ -30,7 +29,6 @@
 #include "CLookPointCommand.h"
 #include "CVertex.h"
 #include "CLoadWarnings.h"
-#include "CZelkaEditorApp.h"
 
 #include <GL/gl.h>
 
@@ -403,7 +401,7 @@ void CZelkaEditorDoc::ApplyPointEdit(double x, double y, double z, bool proximit
 
 void CZelkaEditorDoc::OnEditLookPoint()
 {
-    CPointEdit dialog(CZelkaEditorApp::Instance() ? CZelkaEditorApp::Instance()->MainFrame() : nullptr);
+    CPointEdit dialog(Shell().DialogParent());
     dialog.SetValues(m_Track->m_LookX, m_Track->m_LookY, m_Track->m_LookZ);
     if (CDialogRunner::Exec(dialog) == QDialog::Accepted)
         Commands().Do(std::make_unique<CLookPointCommand>(m_Track.get(), dialog.m_X, dialog.m_Y, dialog.m_Z));
@@ -511,7 +509,7 @@ bool CZelkaEditorDoc::OnCommand(int id)
     case ID_HIDE_ALL_SUBFILES: SetAllSubFilesVisible(false); return true;
     case ID_SHOW_ALL_SUBFILES: SetAllSubFilesVisible(true); return true;
     case ID_EDIT_LOOK_POINT: OnEditLookPoint(); return true;
-    case ID_2D_VIEW: CZelkaEditorApp::Instance()->Open2DView(this); return true;
+    case ID_2D_VIEW: Shell().Open2DView(this); return true;
     default: return false;
     }
 }

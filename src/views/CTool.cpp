@@ -5,7 +5,6 @@
 #include "CMovePointCommand.h"
 #include "CPointEditorSpecial.h"
 #include "CVertex.h"
-#include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
 
 #include <QApplication>
@@ -93,7 +92,6 @@ bool CTool::OnDoubleClick(CZelkaEditorDoc* doc, unsigned, int, int)
     if (!doc || !doc->m_SelectedPoint)
         return false;
     CVertex* point = doc->m_SelectedPoint;
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
     CPointEditorSpecial editor(doc, QApplication::activeWindow());
     // As the 3D view's double click: values the user leaves alone keep
     // their full precision.
@@ -102,6 +100,6 @@ bool CTool::OnDoubleClick(CZelkaEditorDoc* doc, unsigned, int, int)
     editor.m_OffsetY = doc->m_SelectedY;
     editor.m_OffsetZ = doc->m_SelectedZ;
     if (CDialogRunner::Exec(editor) == QDialog::Accepted)
-        doc->ApplyPointEdit(editor.m_X, editor.m_Y, editor.m_Z, app && app->IsProximityEditing());
+        doc->ApplyPointEdit(editor.m_X, editor.m_Y, editor.m_Z, doc->Shell().IsProximityEditing());
     return true;
 }

@@ -3,13 +3,11 @@
 #include "CBestLineTool.h"
 #include "CBfpKeep.h"
 #include "CCommandIds.h"
-#include "CMainFrame.h"
 #include "CPhysicalTool.h"
 #include "CCoreServices.h"
 #include "IPrompts.h"
 #include "CViewPrinting.h"
 #include "CWallLineTool.h"
-#include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
 
 #include <QMouseEvent>
@@ -66,23 +64,20 @@ void CZelkaEditor2DView::Print(QPrinter& printer)
 
 void CZelkaEditor2DView::OnFilePrint()
 {
-    CViewPrinting::Print(this, m_Document ? m_Document->GetTitle() : QString(), [this](QPrinter& p) { Print(p); });
+    CViewPrinting::Print(this, m_Document ? m_Document->Shell().Printer() : nullptr,
+                         m_Document ? m_Document->GetTitle() : QString(), [this](QPrinter& p) { Print(p); });
 }
 
 void CZelkaEditor2DView::OnFilePrintPreview()
 {
-    CViewPrinting::Preview(this, m_Document ? m_Document->GetTitle() : QString(), [this](QPrinter& p) { Print(p); });
+    CViewPrinting::Preview(this, m_Document ? m_Document->Shell().Printer() : nullptr,
+                           m_Document ? m_Document->GetTitle() : QString(), [this](QPrinter& p) { Print(p); });
 }
 
 void CZelkaEditor2DView::SetStatusMessage(const QString& text)
 {
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
-    if (!app || !app->MainFrame())
-        return;
-    if (text.isEmpty())
-        app->MainFrame()->statusBar()->clearMessage();
-    else
-        app->MainFrame()->statusBar()->showMessage(text);
+    if (m_Document)
+        m_Document->Shell().ShowStatus(text);
 }
 
 void CZelkaEditor2DView::SetTool(std::unique_ptr<CTool> tool)
@@ -126,8 +121,8 @@ bool CZelkaEditor2DView::OnCommand(int id)
     case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
     case ID_WINDOW_NEW:
         // Another window of the same kind: a plan view.
-        if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
-            app->Open2DView(m_Document);
+        if (m_Document)
+            m_Document->Shell().Open2DView(m_Document);
         return true;
     default: return false;
     }

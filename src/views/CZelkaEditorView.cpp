@@ -12,7 +12,6 @@
 #include "CSceneRenderers.h"
 #include "CVertex.h"
 #include "CViewPrinting.h"
-#include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
 #include "IPrompts.h"
 
@@ -99,7 +98,7 @@ void CZelkaEditorView::EditSelectedPoint()
     editor.m_OffsetY = m_Document->m_SelectedY;
     editor.m_OffsetZ = m_Document->m_SelectedZ;
     if (CDialogRunner::Exec(editor) == QDialog::Accepted) {
-        bool proximity = CZelkaEditorApp::Instance() && CZelkaEditorApp::Instance()->IsProximityEditing();
+        const bool proximity = m_Document->Shell().IsProximityEditing();
         m_Document->ApplyPointEdit(editor.m_X, editor.m_Y, editor.m_Z, proximity);
     }
 }
@@ -192,10 +191,10 @@ bool CZelkaEditorView::OnCommand(int id)
         return true;
     case ID_ROTATION_BOX: m_RotationBox = !m_RotationBox; return true;
     case ID_FILE_PRINT:
-        CViewPrinting::Print(this, m_Document->GetTitle(), [this](QPrinter& p) { Print(p); });
+        CViewPrinting::Print(this, m_Document->Shell().Printer(), m_Document->GetTitle(), [this](QPrinter& p) { Print(p); });
         return true;
     case ID_FILE_PRINT_PREVIEW:
-        CViewPrinting::Preview(this, m_Document->GetTitle(), [this](QPrinter& p) { Print(p); });
+        CViewPrinting::Preview(this, m_Document->Shell().Printer(), m_Document->GetTitle(), [this](QPrinter& p) { Print(p); });
         return true;
     default: return false;
     }
