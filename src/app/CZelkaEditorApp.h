@@ -106,10 +106,9 @@ public:
     QStringList RecentFiles() const;
     void AddRecentFile(const QString& path);
 
-    bool OnCommand(int id) override;
-    bool OnUpdateCommand(int id, CCmdUI& ui) override;
 
 private:
+    void AddCommands();
     CDocument* FindOpenDocument(const QString& path) const;
     void AddDocument(std::unique_ptr<CDocument> doc);
     // A new document's place in the program: its shell and its tree.

@@ -15,6 +15,7 @@
 
 CBfaImageDocument::CBfaImageDocument() : CDocument(ImageArchive), m_Archive(std::make_unique<CBfa>())
 {
+    AddCommands();
     // An import undone or redone changes the pictures as the import did.
     Commands().AddListener([this](CCommandStack::Event event, const CCommand*) {
         if (event == CCommandStack::Event::Undone || event == CCommandStack::Event::Redone)
@@ -118,22 +119,18 @@ bool CBfaImageDocument::CopyImages(const CBfa& from, CBfa& to)
     return changed;
 }
 
-bool CBfaImageDocument::OnCommand(int id)
+void CBfaImageDocument::AddCommands()
 {
-    QWidget* parent = Shell().DialogParent();
-    if (id == ID_EXPORT_PPM) {
-        QString chosen = CFileDialogs::Save(parent, "Export PPM", "*.ppm", "ppm", "Portable Pixmap (*.ppm)");
+    CommandTable().Add(ID_EXPORT_PPM, [this] {
+        const QString chosen =
+            CFileDialogs::Save(Shell().DialogParent(), "Export PPM", "*.ppm", "ppm", "Portable Pixmap (*.ppm)");
         if (!chosen.isEmpty())
             ExportPPM(chosen);
-        return true;
-    }
-    if (id == ID_IMPORT_PPM) {
-        QString chosen = CFileDialogs::Open(parent, "Import PPM", "*.ppm", "ppm", "Portable Pixmap (*.ppm)");
+    });
+    CommandTable().Add(ID_IMPORT_PPM, [this] {
+        const QString chosen =
+            CFileDialogs::Open(Shell().DialogParent(), "Import PPM", "*.ppm", "ppm", "Portable Pixmap (*.ppm)");
         if (!chosen.isEmpty())
             ImportPPM(chosen);
-        return true;
-    }
-    return false;
+    });
 }
-
-bool CBfaImageDocument::OnUpdateCommand(int id, CCmdUI&) { return id == ID_EXPORT_PPM || id == ID_IMPORT_PPM; }

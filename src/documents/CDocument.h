@@ -80,8 +80,6 @@ public:
     // The document's undo history: every change of its data goes through it.
     CCommandStack& Commands() { return m_Commands; }
 
-    bool OnCommand(int) override { return false; }
-    bool OnUpdateCommand(int, CCmdUI&) override { return false; }
 
 signals:
     // IsModified has changed: the window titles show it.

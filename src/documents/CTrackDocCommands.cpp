@@ -43,34 +43,17 @@ bool CTrackDocCommands::IsEmptyKeep(const CBfpKeep& keep)
     return keep.m_Lines.GetCount() == 0 && keep.m_Points.GetCount() == 0 && keep.m_Walls.GetCount() == 0;
 }
 
-bool CTrackDocCommands::OnCommand(CZelkaEditorDoc& doc, int id)
+void CTrackDocCommands::AddTo(CCommandTable& table, CZelkaEditorDoc& doc)
 {
-    switch (id) {
-    case ID_SAVE_TRACK: OnSaveTrack(doc); return true;
-    case ID_REMOVE_AI_SECTIONS: OnRemoveAISections(doc); return true;
-    case ID_ADD_AI_SECTIONS: OnAddAISections(doc); return true;
-    case ID_COPY_BEST_TO_OVERTAKING: OnCopyBestLine(doc, 2); return true;
-    case ID_COPY_BEST_TO_PASSING: OnCopyBestLine(doc, 3); return true;
-    case ID_IMPORT_LAP: OnImportLapFile(doc); return true;
-    case ID_EXPORT_CC_DATA: OnExportCCData(doc); return true;
-    case ID_EXPORT_OBJ: OnExportWaveFront(doc); return true;
-    default: return false;
-    }
-}
-
-bool CTrackDocCommands::OnUpdateCommand(CZelkaEditorDoc&, int id, CCmdUI& ui)
-{
-    switch (id) {
-    case ID_SAVE_TRACK:
-    case ID_REMOVE_AI_SECTIONS:
-    case ID_ADD_AI_SECTIONS:
-    case ID_COPY_BEST_TO_OVERTAKING:
-    case ID_COPY_BEST_TO_PASSING:
-    case ID_IMPORT_LAP:
-    case ID_EXPORT_CC_DATA:
-    case ID_EXPORT_OBJ: ui.enabled = true; return true;
-    default: return false;
-    }
+    CZelkaEditorDoc* d = &doc;
+    table.Add(ID_SAVE_TRACK, [d] { OnSaveTrack(*d); });
+    table.Add(ID_REMOVE_AI_SECTIONS, [d] { OnRemoveAISections(*d); });
+    table.Add(ID_ADD_AI_SECTIONS, [d] { OnAddAISections(*d); });
+    table.Add(ID_COPY_BEST_TO_OVERTAKING, [d] { OnCopyBestLine(*d, 2); });
+    table.Add(ID_COPY_BEST_TO_PASSING, [d] { OnCopyBestLine(*d, 3); });
+    table.Add(ID_IMPORT_LAP, [d] { OnImportLapFile(*d); });
+    table.Add(ID_EXPORT_CC_DATA, [d] { OnExportCCData(*d); });
+    table.Add(ID_EXPORT_OBJ, [d] { OnExportWaveFront(*d); });
 }
 
 void CTrackDocCommands::OnSaveTrack(CZelkaEditorDoc& doc)

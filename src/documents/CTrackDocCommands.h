@@ -3,7 +3,7 @@
 #include <string>
 
 class CBfpKeep;
-class CCmdUI;
+class CCommandTable;
 class CFileBackups;
 class CZelkaEditorDoc;
 class QWidget;
@@ -14,9 +14,8 @@ class QWidget;
 // command stack.
 class CTrackDocCommands {
 public:
-    // Runs the command if it is one of these; false otherwise.
-    static bool OnCommand(CZelkaEditorDoc& doc, int id);
-    static bool OnUpdateCommand(CZelkaEditorDoc& doc, int id, CCmdUI& ui);
+    // Declares these commands of doc in its command table.
+    static void AddTo(CCommandTable& table, CZelkaEditorDoc& doc);
 
     // "Save Track...": Track Selector on the game directory, then
     // SaveTrackFiles.

@@ -43,6 +43,7 @@ CZelkaEditorDoc::CZelkaEditorDoc(int kind) : CDocument(kind)
     m_Keep = std::make_unique<CBfpKeep>();
     m_Free = std::make_unique<CBfp>(this);
     m_PlanCache = std::make_unique<CPlanCache>();
+    AddCommands();
     Commands().AddListener([this](CCommandStack::Event event, const CCommand* command) {
         CTrackDocCommands::OnHistoryEvent(*this, static_cast<int>(event), command);
     });
@@ -427,14 +428,6 @@ const ModelCommand kModelCommands[] = {
     {ID_VIEW_CONES, 4},   {ID_VIEW_WALLS, 5}, {ID_VIEW_TREES, 6},
 };
 
-int ModelPosition(int id)
-{
-    for (const ModelCommand& c : kModelCommands)
-        if (c.id == id)
-            return c.position;
-    return -1;
-}
-
 bool* ModelFlag(CBfp& bfp, int position)
 {
     switch (position) {
@@ -451,6 +444,11 @@ bool* ModelFlag(CBfp& bfp, int position)
 } // namespace
 
 namespace {
+const int kKeepFlagCommands[] = {ID_VIEW_CAMERAS,        ID_VIEW_RACING_LINE, ID_VIEW_OVERTAKING_LINE,
+                                 ID_VIEW_BACKMARKER_LINE, ID_VIEW_TRACK_SIDES_AI, ID_VIEW_PITLANE,
+                                 ID_VIEW_HEIGHT_MAP,     ID_VIEW_KEEP_WALLS,  ID_VIEW_PIT_STALLS,
+                                 ID_SHOW_AS_WATERMARK};
+
 bool* KeepFlag(CBfpKeep& keep, int id)
 {
     switch (id) {
@@ -480,72 +478,49 @@ bool CZelkaEditorDoc::ToggleModel(int position)
     return true;
 }
 
-bool CZelkaEditorDoc::OnCommand(int id)
+void CZelkaEditorDoc::AddCommands()
 {
-    if (CTrackDocCommands::OnCommand(*this, id))
-        return true;
-    int position = ModelPosition(id);
-    if (position >= 0)
-        return ToggleModel(position);
-    if (bool* flag = KeepFlag(*m_Keep, id)) {
-        *flag = !*flag;
-        UpdateAllViews();
-        return true;
-    }
-    switch (id) {
-    case ID_DISTANCE_LEVEL1:
-    case ID_DISTANCE_LEVEL2:
-    case ID_DISTANCE_LEVEL3:
-        m_DistanceLevel = id - ID_DISTANCE_LEVEL1;
-        UpdateAllViews();
-        return true;
-    case ID_DAMAGE_LEVEL1:
-    case ID_DAMAGE_LEVEL2:
-    case ID_DAMAGE_LEVEL3:
-    case ID_DAMAGE_LEVEL4:
-        m_DamageLevel = id - ID_DAMAGE_LEVEL1;
-        UpdateAllViews();
-        return true;
-    case ID_HIDE_ALL_SUBFILES: SetAllSubFilesVisible(false); return true;
-    case ID_SHOW_ALL_SUBFILES: SetAllSubFilesVisible(true); return true;
-    case ID_EDIT_LOOK_POINT: OnEditLookPoint(); return true;
-    case ID_2D_VIEW: Shell().Open2DView(this); return true;
-    default: return false;
-    }
-}
-
-bool CZelkaEditorDoc::OnUpdateCommand(int id, CCmdUI& ui)
-{
-    if (CTrackDocCommands::OnUpdateCommand(*this, id, ui))
-        return true;
-    int position = ModelPosition(id);
-    if (position >= 0) {
-        ui.checkable = true;
-        if (CM3d* model = m_Track->GetModel(position)) {
-            if (bool* flag = ModelFlag(*m_Track, position))
-                *flag = model->m_Visible;
-            ui.SetCheck(model->m_Visible);
-        } else {
-            ui.leaveCheck = true;
-        }
-        return true;
-    }
-    if (bool* flag = KeepFlag(*m_Keep, id)) {
-        ui.SetCheck(*flag);
-        return true;
-    }
-    switch (id) {
-    case ID_DISTANCE_LEVEL1:
-    case ID_DISTANCE_LEVEL2:
-    case ID_DISTANCE_LEVEL3: ui.SetCheck(m_DistanceLevel == id - ID_DISTANCE_LEVEL1); return true;
-    case ID_DAMAGE_LEVEL1:
-    case ID_DAMAGE_LEVEL2:
-    case ID_DAMAGE_LEVEL3:
-    case ID_DAMAGE_LEVEL4: ui.SetCheck(m_DamageLevel == id - ID_DAMAGE_LEVEL1); return true;
-    case ID_HIDE_ALL_SUBFILES:
-    case ID_SHOW_ALL_SUBFILES:
-    case ID_EDIT_LOOK_POINT:
-    case ID_2D_VIEW: return true;
-    default: return false;
-    }
+    CCommandTable& table = CommandTable();
+    CTrackDocCommands::AddTo(table, *this);
+    // The models of the track file, shown and hidden one by one.
+    for (const ModelCommand& c : kModelCommands)
+        table.Add(
+            c.id, [this, p = c.position] { ToggleModel(p); },
+            [this, p = c.position](CCmdUI& ui) {
+                ui.checkable = true;
+                if (CM3d* model = m_Track->GetModel(p)) {
+                    if (bool* flag = ModelFlag(*m_Track, p))
+                        *flag = model->m_Visible;
+                    ui.SetCheck(model->m_Visible);
+                } else {
+                    ui.leaveCheck = true;
+                }
+            });
+    // What of the keep file is drawn; the keep file itself may be replaced.
+    for (int id : kKeepFlagCommands)
+        table.Add(
+            id,
+            [this, id] {
+                bool* flag = KeepFlag(*m_Keep, id);
+                *flag = !*flag;
+                UpdateAllViews();
+            },
+            [this, id](CCmdUI& ui) { ui.SetCheck(*KeepFlag(*m_Keep, id)); });
+    auto level = [this, &table](int id, int value, int* target) {
+        table.Add(
+            id,
+            [this, value, target] {
+                *target = value;
+                UpdateAllViews();
+            },
+            [value, target](CCmdUI& ui) { ui.SetCheck(*target == value); });
+    };
+    for (int i = 0; i < 3; ++i)
+        level(ID_DISTANCE_LEVEL1 + i, i, &m_DistanceLevel);
+    for (int i = 0; i < 4; ++i)
+        level(ID_DAMAGE_LEVEL1 + i, i, &m_DamageLevel);
+    table.Add(ID_HIDE_ALL_SUBFILES, [this] { SetAllSubFilesVisible(false); });
+    table.Add(ID_SHOW_ALL_SUBFILES, [this] { SetAllSubFilesVisible(true); });
+    table.Add(ID_EDIT_LOOK_POINT, [this] { OnEditLookPoint(); });
+    table.Add(ID_2D_VIEW, [this] { Shell().Open2DView(this); });
 }

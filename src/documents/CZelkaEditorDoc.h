@@ -75,8 +75,6 @@ public:
     // selected point takes the new coordinates.
     void ApplyPointEdit(double x, double y, double z, bool proximity);
 
-    bool OnCommand(int id) override;
-    bool OnUpdateCommand(int id, CCmdUI& ui) override;
 
     void OnEditLookPoint();
     void SetAllSubFilesVisible(bool visible);
@@ -121,6 +119,7 @@ public:
 
 private:
     bool ToggleModel(int position);
+    void AddCommands();
     std::unique_ptr<CPlanCache> m_PlanCache;
     std::string m_LoadError;
     std::string m_KeepPath;
