@@ -29,6 +29,9 @@ class CWallItem;
 // included).
 class CBfpKeep : public CDisplayItem {
 public:
+    // The AI lines: left wall, racing line, overtaking line, back markers
+    // line and right wall.
+    static constexpr int kAILineCount = 5;
     // One record of a block table: two words and, when a is 0xFFFF, a run of
     // pairs (CDataPair, owned).
     struct BlockRecord {

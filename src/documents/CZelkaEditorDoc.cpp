@@ -293,33 +293,51 @@ void CZelkaEditorDoc::Draw(CSceneRenderers& r)
         CLapRenderer::Draw(*m_Laps.At<CLapFile>(i));
 }
 
+bool CZelkaEditorDoc::ForEachPoint(const PointKinds& kinds, const PointVisitor& visit) const
+{
+    const CBfpKeep& keep = *m_Keep;
+    auto all = [&visit](const CVector& points, int n, const CM3dInfo* block) {
+        for (int i = 0; i < n; ++i)
+            if (!visit(points.At<CVertex>(i), block))
+                return false;
+        return true;
+    };
+    if (kinds.physical && !all(keep.m_Points, std::min(keep.m_PointCount, keep.m_Points.GetCount()), nullptr))
+        return false;
+    if (kinds.boundary)
+        if (const CWall* wall = keep.m_Walls.At<CWall>(0))
+            if (!all(wall->m_Points, wall->m_Points.GetCount(), nullptr))
+                return false;
+    for (int l = 0; l < CBfpKeep::kAILineCount; ++l)
+        if (kinds.lines & (1u << l))
+            if (const CWall* line = keep.m_Lines.At<CWall>(l))
+                if (!all(line->m_Points, line->m_Points.GetCount(), nullptr))
+                    return false;
+    if (!kinds.models)
+        return true;
+    for (int m = 0; m < m_Track->GetModelCount(); ++m) {
+        const CM3d* model = m_Track->GetModel(m);
+        if (kinds.visibleModelsOnly && !model->m_Visible)
+            continue;
+        for (int b = 0; b < model->m_Blocks.GetCount(); ++b) {
+            const CM3dInfo* block = model->m_Blocks.At<CM3dInfo>(b);
+            for (CM3dSubObject* sub : block->GetPlacedSubObjects())
+                if (!(kinds.visibleModelsOnly && !sub->m_Visible))
+                    if (!all(sub->m_Vertices, sub->m_Vertices.GetCount(), block))
+                        return false;
+        }
+    }
+    return true;
+}
+
 bool CZelkaEditorDoc::HoldsPoint(const CVertex* point) const
 {
     if (!point)
         return false;
-    const CBfpKeep& keep = *m_Keep;
-    const int n = std::min(keep.m_PointCount, keep.m_Points.GetCount());
-    for (int i = 0; i < n; ++i)
-        if (keep.m_Points.At<CVertex>(i) == point)
-            return true;
-    if (const CWall* wall = keep.m_Walls.At<CWall>(0))
-        for (int i = 0; i < wall->m_Points.GetCount(); ++i)
-            if (wall->m_Points.At<CVertex>(i) == point)
-                return true;
-    for (int l = 0; l < 5; ++l)
-        if (const CWall* line = keep.m_Lines.At<CWall>(l))
-            for (int i = 0; i < line->m_Points.GetCount(); ++i)
-                if (line->m_Points.At<CVertex>(i) == point)
-                    return true;
-    for (int m = 0; m < m_Track->GetModelCount(); ++m) {
-        const CM3d* model = m_Track->GetModel(m);
-        for (int b = 0; b < model->m_Blocks.GetCount(); ++b)
-            for (CM3dSubObject* sub : model->m_Blocks.At<CM3dInfo>(b)->GetPlacedSubObjects())
-                for (int v = 0; v < sub->m_Vertices.GetCount(); ++v)
-                    if (sub->m_Vertices.At<CVertex>(v) == point)
-                        return true;
-    }
-    return false;
+    PointKinds every;
+    every.physical = every.boundary = every.models = true;
+    every.lines = PointKinds::kAllLines;
+    return !ForEachPoint(every, [point](CVertex* p, const CM3dInfo*) { return p != point; });
 }
 
 void CZelkaEditorDoc::Draw2D(IPainter2D& painter)
@@ -349,40 +367,25 @@ void CZelkaEditorDoc::PickPoint(const CCamera& camera, int mx, int my)
     m_SelectedPoint = nullptr;
     std::ostream& out = CCoreServices::Out();
     const CBfpKeep& keep = *m_Keep;
-    if (keep.m_ShowHeightMap) {
-        const int n = std::min(keep.m_PointCount, keep.m_Points.GetCount());
-        for (int i = 0; i < n; ++i)
-            picker.Test(keep.m_Points.At<CVertex>(i), 0, 0, 0);
-    }
-    if (keep.m_ShowWalls) {
-        if (const CWall* wall = keep.m_Walls.At<CWall>(0))
-            for (int i = 0; i < wall->m_Points.GetCount(); ++i)
-                picker.Test(wall->m_Points.At<CVertex>(i), 0, 0, 0);
+    auto test = [&picker](CVertex* point, const CM3dInfo* block) {
+        // A model's vertex is tested where its block places it, and is
+        // left unmarked.
+        if (block && picker.Test(point, block->GetX(), block->GetY(), block->GetZ()))
+            point->m_Selected = false;
+        else if (!block)
+            picker.Test(point, 0, 0, 0);
+        return true;
+    };
+    PointKinds keepPoints;
+    keepPoints.physical = keep.m_ShowHeightMap;
+    keepPoints.boundary = keep.m_ShowWalls;
+    ForEachPoint(keepPoints, test);
+    if (keep.m_ShowWalls)
         out << "Dist Wall:" << picker.BestDistance() << std::endl;
-    }
-    if (keep.m_ShowAI) {
-        for (int l = 0; l < 5; ++l)
-            if (const CWall* line = keep.m_Lines.At<CWall>(l))
-                for (int i = 0; i < line->m_Points.GetCount(); ++i)
-                    picker.Test(line->m_Points.At<CVertex>(i), 0, 0, 0);
-    }
-    for (int m = 0; m < m_Track->GetModelCount(); ++m) {
-        CM3d* model = m_Track->GetModel(m);
-        if (!model->m_Visible)
-            continue;
-        for (int b = 0; b < model->m_Blocks.GetCount(); ++b) {
-            const CM3dInfo* block = model->m_Blocks.At<CM3dInfo>(b);
-            for (CM3dSubObject* sub : block->GetPlacedSubObjects()) {
-                if (!sub->m_Visible)
-                    continue;
-                for (int v = 0; v < sub->m_Vertices.GetCount(); ++v) {
-                    CVertex* vertex = sub->m_Vertices.At<CVertex>(v);
-                    if (picker.Test(vertex, block->GetX(), block->GetY(), block->GetZ()))
-                        vertex->m_Selected = false;
-                }
-            }
-        }
-    }
+    PointKinds rest;
+    rest.lines = keep.m_ShowAI ? PointKinds::kAllLines : 0;
+    rest.models = rest.visibleModelsOnly = true;
+    ForEachPoint(rest, test);
     out << "Dist Graphical:" << picker.BestDistance() << std::endl;
     m_SelectedPoint = picker.Selected();
     m_SelectedX = picker.OffsetX();

@@ -29,6 +29,21 @@ void CTool::Test(CZelkaEditorDoc* doc, CVertex* point, double px, double py)
     }
 }
 
+void CTool::OnButtonDown(CZelkaEditorDoc* doc, unsigned, int x, int y)
+{
+    BeginSelect();
+    const double px = PlanX(doc, x), py = PlanY(doc, y);
+    doc->ForEachPoint(Candidates(*doc), [this, doc, px, py](CVertex* point, const CM3dInfo*) {
+        Test(doc, point, px, py);
+        return true;
+    });
+    BeginMove(doc, x, y);
+}
+
+void CTool::OnMove(CZelkaEditorDoc* doc, unsigned, int x, int y) { MoveSelected(doc, x, y); }
+
+void CTool::OnButtonUp(CZelkaEditorDoc* doc, unsigned, int, int) { EndMove(doc); }
+
 void CTool::Drop()
 {
     if (m_DragDocument) {
