@@ -14,6 +14,7 @@
 #include "CDialogRunner.h"
 #include "CFileDialogs.h"
 #include "CFileIO.h"
+#include "CFileKind.h"
 #include "CMainFrame.h"
 #include "CObjectTree.h"
 #include "CObjectTreeModel.h"
@@ -192,11 +193,10 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
                 m_MainFrame->MdiArea()->setActiveSubWindow(frame);
         return open;
     }
-    const QString suffix = QFileInfo(path).suffix().toLower();
     std::unique_ptr<CDocument> doc;
-    if (suffix == "bfa")
+    if (CFileKind::FromPath(path.toStdString()) == CFileKind::Archive)
         doc = std::make_unique<CBfaImageDocument>();
-    else if (suffix == "bfp")
+    else if (QFileInfo(path).suffix().toLower() == "bfp")
         doc = std::make_unique<CZelkaEditorDoc>(CDocument::TrackBigFile);
     else
         doc = std::make_unique<CZelkaEditorDoc>(CDocument::TrackModel);

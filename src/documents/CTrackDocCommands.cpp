@@ -33,11 +33,6 @@ CFileBackups& CTrackDocCommands::Backups()
     return backups;
 }
 
-bool CTrackDocCommands::IsKeepFileName(const std::string& path)
-{
-    return CText::FileName(path).find("_Keep") != std::string::npos;
-}
-
 bool CTrackDocCommands::IsEmptyKeep(const CBfpKeep& keep)
 {
     return keep.m_Lines.GetCount() == 0 && keep.m_Points.GetCount() == 0 && keep.m_Walls.GetCount() == 0;

@@ -26,9 +26,6 @@ public:
     // document does not hold (no models, no keep file) is not written over
     // the game's. True when nothing failed.
     static bool SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& dir, const std::string& name);
-    // The writer a document save of path uses: the keep file's when the
-    // file name (not its folder) contains "_Keep".
-    static bool IsKeepFileName(const std::string& path);
     // A keep file object that holds nothing (the document read none).
     static bool IsEmptyKeep(const CBfpKeep& keep);
 

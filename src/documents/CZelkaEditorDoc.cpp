@@ -13,6 +13,7 @@
 #include "CCoreServices.h"
 #include "CDialogRunner.h"
 #include "CFileIO.h"
+#include "CFileKind.h"
 #include "IPrompts.h"
 #include "CM3d.h"
 #include "CM3dInfo.h"
@@ -81,7 +82,7 @@ bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
     if (!CFileIO::Exists(path))
         return false;
     // The file name tells a keep file, not the folders it is in.
-    if (!CTrackDocCommands::IsKeepFileName(path)) {
+    if (!CFileKind::IsKeepPath(path)) {
         std::string error;
         CLoadWarnings warnings(path);
         if (!m_Track->Load(path, &error)) {
@@ -112,14 +113,14 @@ bool CZelkaEditorDoc::OnSaveDocument(const QString& qpath)
         return false;
     if (!backup.message.empty())
         CCoreServices::Out() << backup.message << std::endl;
-    if (CTrackDocCommands::IsKeepFileName(path))
+    if (CFileKind::IsKeepPath(path))
         return m_Keep->Save(path);
     return m_Track->Save(path);
 }
 
 bool CZelkaEditorDoc::SavesAllData(const QString& path) const
 {
-    if (CTrackDocCommands::IsKeepFileName(path.toStdString()))
+    if (CFileKind::IsKeepPath(path.toStdString()))
         return m_Track->GetModelCount() == 0;
     return CTrackDocCommands::IsEmptyKeep(*m_Keep);
 }

@@ -104,17 +104,5 @@ bool CTool::OnDoubleClick(CZelkaEditorDoc* doc, unsigned, int, int)
 {
     // The second press of a double click is no drag.
     Drop();
-    if (!doc || !doc->m_SelectedPoint)
-        return false;
-    CVertex* point = doc->m_SelectedPoint;
-    CPointEditorSpecial editor(doc, QApplication::activeWindow());
-    // As the 3D view's double click: values the user leaves alone keep
-    // their full precision.
-    editor.SetValues(point->m_X, point->m_Y, point->m_Z);
-    editor.m_OffsetX = doc->m_SelectedX;
-    editor.m_OffsetY = doc->m_SelectedY;
-    editor.m_OffsetZ = doc->m_SelectedZ;
-    if (CDialogRunner::Exec(editor) == QDialog::Accepted)
-        doc->ApplyPointEdit(editor.m_X, editor.m_Y, editor.m_Z, doc->Shell().IsProximityEditing());
-    return true;
+    return doc && CPointEditorSpecial::EditSelectedPoint(*doc, QApplication::activeWindow());
 }

@@ -91,18 +91,8 @@ void CZelkaEditorView::Pick(int x, int y)
 
 void CZelkaEditorView::EditSelectedPoint()
 {
-    if (!m_Document || !m_Document->m_SelectedPoint)
-        return;
-    CVertex* point = m_Document->m_SelectedPoint;
-    CPointEditorSpecial editor(m_Document, this);
-    editor.SetValues(point->m_X, point->m_Y, point->m_Z);
-    editor.m_OffsetX = m_Document->m_SelectedX;
-    editor.m_OffsetY = m_Document->m_SelectedY;
-    editor.m_OffsetZ = m_Document->m_SelectedZ;
-    if (CDialogRunner::Exec(editor) == QDialog::Accepted) {
-        const bool proximity = m_Document->Shell().IsProximityEditing();
-        m_Document->ApplyPointEdit(editor.m_X, editor.m_Y, editor.m_Z, proximity);
-    }
+    if (m_Document)
+        CPointEditorSpecial::EditSelectedPoint(*m_Document, this);
 }
 
 void CZelkaEditorView::mousePressEvent(QMouseEvent* event)
