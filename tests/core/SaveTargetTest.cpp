@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -37,13 +38,10 @@ constexpr fs::perms kShared = kOwnerOnly | fs::perms::group_read | fs::perms::gr
 fs::perms Mode(const std::string& path) { return fs::status(path).permissions() & fs::perms::mask; }
 
 // Temporary files left anywhere under dir.
-int TempFiles(const std::string& dir)
+long TempFiles(const std::string& dir)
 {
-    int n = 0;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.path().extension() == ".tmp")
-            ++n;
-    return n;
+    return std::count_if(fs::recursive_directory_iterator(dir), fs::recursive_directory_iterator(),
+                         [](const fs::directory_entry& e) { return e.path().extension() == ".tmp"; });
 }
 
 class SaveTargetTest : public ::testing::Test {
@@ -69,14 +67,14 @@ protected:
 
     std::string File(const std::string& name, const Bytes& bytes, fs::perms mode) const
     {
-        const std::string path = files.Path(name);
+        std::string path = files.Path(name);
         CTestFiles::Write(path, bytes);
         fs::permissions(path, mode);
         return path;
     }
     std::string Link(const std::string& name, const std::string& to) const
     {
-        const std::string path = files.Path(name);
+        std::string path = files.Path(name);
         fs::create_symlink(to, path);
         return path;
     }
