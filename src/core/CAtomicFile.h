@@ -8,6 +8,16 @@
 // target's folder, and Commit renames it over the target. A file that is
 // neither committed nor written successfully is removed again, leaving the
 // target untouched.
+//
+// What the user protected or linked stays so:
+// - a file that is read-only (no write permission in its mode, whoever runs
+//   the program, or none for this user) is not replaced: Open fails with
+//   "PATH is read-only";
+// - a symbolic link (or a chain of them) is written through: the file it
+//   finally names is replaced, with the temporary file beside it, and the
+//   link stays. A link to nothing creates the file it names (when that
+//   file's folder exists);
+// - the replaced file keeps its permissions.
 class CAtomicFile {
 public:
     CAtomicFile() = default;
@@ -22,8 +32,17 @@ public:
     bool Commit(std::string* error);
     void Abort();
 
+    // The file a save to path writes: path itself, or for a symbolic link
+    // the file at the end of its chain. False (with the reason) for a chain
+    // that loops or cannot be read.
+    static bool ResolveLinks(const std::string& path, std::string& target, std::string* error);
+    // Whether an existing file may not be replaced: its mode gives nobody
+    // write permission, or this user has none.
+    static bool IsReadOnly(const std::string& path);
+
 private:
-    std::string m_Path;
+    std::string m_Path;   // as the caller named it, for messages
+    std::string m_Target; // the file replaced
     std::string m_Temp;
     std::FILE* m_File = nullptr;
     int m_Error = 0;

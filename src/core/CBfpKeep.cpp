@@ -248,7 +248,36 @@ void CBfpKeep::LoadFromBuffer(const std::uint8_t* data, std::size_t size)
     ReadBoundary(in);
     if (in.Truncated())
         m_ReadShort = true;
+    if (m_ReadShort)
+        SettleCutShort(size);
     ComputeBounds();
+}
+
+void CBfpKeep::SettleCutShort(std::size_t fileSize)
+{
+    // A section whose contents ran past its stated end shares those bytes
+    // with the next one, which is written over them. That holds only while
+    // both come out as they were read; in a file that ended early the
+    // counts now describe what was kept, so every section is written whole
+    // and its size says so.
+    if (m_PhysicalOverrun > 0) {
+        m_PhysicalOverrun = 0;
+        m_PhysicalSize = static_cast<std::int32_t>(PhysicalSize());
+    }
+    m_AIOverrun = 0;
+    CByteWriter ai;
+    m_AISize = WriteAI(ai);
+    // A section the file ended before starts where the sizes of the ones
+    // before it put it, as it will in the saved file; the others keep the
+    // place they were read from.
+    auto follow = [fileSize](int& start, std::size_t previousStart, std::size_t previousSize) {
+        if (static_cast<std::size_t>(start) >= fileSize)
+            start = static_cast<int>(previousStart + 4 + previousSize);
+    };
+    follow(m_AIStart, static_cast<std::size_t>(m_PhysicalStart), static_cast<std::uint32_t>(m_PhysicalSize));
+    follow(m_CameraStart, static_cast<std::size_t>(m_AIStart), static_cast<std::uint32_t>(m_AISize));
+    follow(m_PitLaneStart, static_cast<std::size_t>(m_CameraStart), m_CameraRecords.size());
+    follow(m_Offset5, static_cast<std::size_t>(m_PitLaneStart), m_PitLaneRecords.size());
 }
 
 void CBfpKeep::ReadPhysical(CByteReader& in)
@@ -269,6 +298,7 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
     m_PointWord = in.ReadU16();
     std::size_t points = Fit(in, static_cast<std::size_t>(m_PointCount), 12);
     m_PointCount = static_cast<int>(points);
+    KeepLastRunEnded();
     m_Points.Reserve(points);
     for (std::size_t i = 0; i < points; ++i) {
         std::int32_t x = in.ReadS32();
@@ -339,6 +369,24 @@ std::size_t CBfpKeep::PhysicalSize() const
     return size + m_PhysicalSkipped.size() - 4;
 }
 
+void CBfpKeep::KeepLastRunEnded()
+{
+    // A run is read up to the pair that starts what follows it. After the
+    // last record of the tables that is the point count and the point word;
+    // where the file ended inside the run, or the point count was cut down
+    // to the points the file holds, those words as written would not end
+    // the run, and it would take them (and more) when read again. The point
+    // word, which nothing interprets, then becomes the end mark.
+    const BlockRecord* last = nullptr;
+    for (const BlockTable& table : m_BlockTables)
+        if (!table.empty())
+            last = table.back().get();
+    if (!last || last->m_A != 0xFFFF || last->m_Pairs.GetCount() >= kMaxRunPairs)
+        return;
+    if (m_PointCount != 0xFFFF && m_PointWord != kRunEndWord)
+        m_PointWord = kRunEndWord;
+}
+
 void CBfpKeep::ReadBlockTable(CByteReader& in, int table)
 {
     BlockTable& records = m_BlockTables[table];
@@ -347,6 +395,14 @@ void CBfpKeep::ReadBlockTable(CByteReader& in, int table)
         m_NumBlocks[table] = static_cast<int>(count) * 16 + m_NumBlocks[table] % 16;
     records.reserve(count);
     for (std::size_t r = 0; r < count; ++r) {
+        if (in.Remaining() < 4) {
+            // Runs took the bytes the count reckoned with: the file ends
+            // here, and so do the tables. The count says how many records
+            // were read (the tables after this one find nothing either).
+            m_ReadShort = true;
+            m_NumBlocks[table] = static_cast<int>(r) * 16 + m_NumBlocks[table] % 16;
+            break;
+        }
         auto record = std::make_unique<BlockRecord>();
         record->m_A = in.ReadU16();
         record->m_B = in.ReadU16();
@@ -357,7 +413,7 @@ void CBfpKeep::ReadBlockTable(CByteReader& in, int table)
                 const std::uint8_t* p = in.Data() + in.Tell();
                 int c = p[0] | (p[1] << 8);
                 int d = p[2] | (p[3] << 8);
-                if (d == 0xFCFC || c == 0xFFFF)
+                if (d == kRunEndWord || c == 0xFFFF)
                     break;
                 in.Skip(4);
                 record->m_Pairs.Add(new CDataPair(c, d));
