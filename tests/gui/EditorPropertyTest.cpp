@@ -332,7 +332,7 @@ struct Plan {
 
 // Sets the text of an edit field as a person does: click into it, select
 // all, type.
-void TypeInto(QLineEdit* edit, const QString& text)
+void TypeText(QLineEdit* edit, const QString& text)
 {
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(edit->width() / 2, edit->height() / 2));
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -842,14 +842,14 @@ void CSession::AnswerPointEdit(CPointEdit& e)
             Problem(QString("the point editor shows \"%1\", not a number").arg(e.Field(i)->text()));
     if (m_Plan.badField >= 0) {
         const QString shown = e.Field(m_Plan.badField)->text();
-        TypeInto(e.Field(m_Plan.badField), "1.2.3");
+        TypeText(e.Field(m_Plan.badField), "1.2.3");
         Click(ButtonNamed(e, "OK"));
         if (!e.isVisible()) {
             Problem("the point editor took \"1.2.3\" as a number");
             return;
         }
         // Back to what it showed: the field counts as untouched again.
-        TypeInto(e.Field(m_Plan.badField), shown);
+        TypeText(e.Field(m_Plan.badField), shown);
     }
     std::array<std::optional<double>, 3> typed;
     for (int i = 0; i < 3; ++i) {
@@ -857,7 +857,7 @@ void CSession::AnswerPointEdit(CPointEdit& e)
             continue;
         const double value = std::floor(m_EditorShown[i]) + m_Plan.delta[i];
         const QString text = Typed(value);
-        TypeInto(e.Field(i), text);
+        TypeText(e.Field(i), text);
         double parsed = 0;
         CNumberText::Parse(text, parsed);
         typed[i] = parsed;
@@ -883,19 +883,19 @@ void CSession::AnswerBlock(CM3dInfoEditor& e)
     m_EditorAccepted = false;
     if (m_Plan.badField >= 0) {
         const QString shown = e.Field(m_Plan.badField)->text();
-        TypeInto(e.Field(m_Plan.badField), "x");
+        TypeText(e.Field(m_Plan.badField), "x");
         Click(ButtonNamed(e, "OK"));
         if (!e.isVisible()) {
             Problem("the block editor took \"x\" as a number");
             return;
         }
-        TypeInto(e.Field(m_Plan.badField), shown);
+        TypeText(e.Field(m_Plan.badField), shown);
     }
     for (int i = 0; i < 3; ++i) {
         if (m_Plan.delta[i] == 0)
             continue;
         const double shown = e.Field(i)->text().toDouble();
-        TypeInto(e.Field(i), QString::number(std::floor(shown) + std::round(m_Plan.delta[i])));
+        TypeText(e.Field(i), QString::number(std::floor(shown) + std::round(m_Plan.delta[i])));
     }
     if (m_Plan.makeViewCenter)
         Click(e.MakeViewCenterButton());
@@ -912,18 +912,18 @@ void CSession::AnswerFromTo(CFromTo& f)
 {
     if (m_Plan.fromToBadFirst) {
         const QString shown = f.FromField()->text();
-        TypeInto(f.FromField(), "3x");
+        TypeText(f.FromField(), "3x");
         Click(BoxButton(f, QDialogButtonBox::Ok));
         if (!f.isVisible()) {
             Problem("the From/To Selection took \"3x\" as a whole number");
             return;
         }
-        TypeInto(f.FromField(), shown);
+        TypeText(f.FromField(), shown);
     }
     if (!m_Plan.from.isEmpty())
-        TypeInto(f.FromField(), m_Plan.from);
+        TypeText(f.FromField(), m_Plan.from);
     if (!m_Plan.to.isEmpty())
-        TypeInto(f.ToField(), m_Plan.to);
+        TypeText(f.ToField(), m_Plan.to);
     Click(BoxButton(f, m_Plan.fromToOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
     if (f.isVisible()) {
         Problem("the From/To Selection stayed open after OK/Cancel");
@@ -1984,7 +1984,7 @@ bool CSession::TreeContextCommand(const QString& actionText)
         if (!menu)
             return;
         for (QAction* a : menu->actions())
-            if (a->text() == actionText) {
+            if (ShownText(a->text()) == actionText) {
                 QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
                 clicked = true;
                 break;
