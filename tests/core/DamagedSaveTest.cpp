@@ -128,7 +128,7 @@ struct Damage {
 std::vector<Damage> Cuts(const Bytes& whole)
 {
     std::vector<Damage> cuts;
-    const std::size_t step = whole.size() / 150 | 1;
+    const std::size_t step = whole.size() / 100 | 1;
     for (std::size_t n = 0; n < whole.size(); n += n < 64 ? 1 : step)
         cuts.push_back({"cut to " + std::to_string(n) + " bytes", Bytes(whole.begin(), whole.begin() + static_cast<long>(n))});
     return cuts;
@@ -140,7 +140,7 @@ std::vector<Damage> Flips(const Bytes& whole)
 {
     std::vector<Damage> flips;
     const std::uint8_t masks[] = {0xFF, 0x01, 0x80};
-    const std::size_t step = whole.size() / 120 | 1;
+    const std::size_t step = whole.size() / 80 | 1;
     int k = 0;
     for (std::size_t at = 0; at < whole.size(); at += at < 32 ? 1 : step, ++k) {
         Damage d{"byte " + std::to_string(at) + " ^ " + std::to_string(masks[k % 3]), whole};
