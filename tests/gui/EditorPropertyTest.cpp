@@ -69,10 +69,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -328,6 +330,9 @@ struct Plan {
     QString from, to; // empty: the field is left as it is
     bool fromToBadFirst = false;
     bool fromToOk = true;
+    // File dialog: the path typed, and Open or Cancel.
+    QString file;
+    bool fileOk = true;
 };
 
 // Sets the text of an edit field as a person does: click into it, select
@@ -430,7 +435,7 @@ const CVertex* Nearest(const std::vector<const CVertex*>& list, double px, doubl
 }
 
 enum class Kind { Open, Save, TreeEdit, Pick3D, PlanDrag, PlanDoubleClick, AISections, UndoRedo, NewWindow,
-                  CloseWindow, ViewCommand };
+                  CloseWindow, ViewCommand, OpenKeep };
 
 // One session: the editor, the game it works on, the dialog answers, the
 // steps done and the history as the session saw it.
@@ -481,6 +486,7 @@ private:
     void AnswerPointEdit(CPointEdit& e);
     void AnswerBlock(CM3dInfoEditor& e);
     void AnswerFromTo(CFromTo& f);
+    void AnswerFile(QFileDialog& f);
     void Problem(const QString& text) { m_Problems << text; }
     int Seen(const QString& kind) const;
 
@@ -503,6 +509,7 @@ private:
     bool DoNewWindow();
     bool DoCloseWindow();
     bool DoViewCommand();
+    bool DoOpenKeep();
     bool TreeContextCommand(const QString& actionText);
     CZelkaEditor2DView* PlanView();
     // Decides how the next point editor is answered; says how.
@@ -769,6 +776,9 @@ void CSession::Answer(QDialog& d)
     } else if (auto* f = qobject_cast<CFromTo*>(&d)) {
         m_Seen.push_back({"from/to", d.windowTitle()});
         AnswerFromTo(*f);
+    } else if (auto* f = qobject_cast<QFileDialog*>(&d)) {
+        m_Seen.push_back({"file", d.windowTitle()});
+        AnswerFile(*f);
     } else {
         m_Seen.push_back({"other", d.windowTitle()});
         Problem(QString("an unexpected dialog \"%1\" (%2) opened").arg(d.windowTitle(), d.metaObject()->className()));
@@ -927,6 +937,30 @@ void CSession::AnswerFromTo(CFromTo& f)
     Click(BoxButton(f, m_Plan.fromToOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
     if (f.isVisible()) {
         Problem("the From/To Selection stayed open after OK/Cancel");
+        f.reject();
+    }
+}
+
+void CSession::AnswerFile(QFileDialog& f)
+{
+    auto* name = f.findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = f.findChild<QDialogButtonBox*>("buttonBox");
+    if (!name || !buttons) {
+        Problem("the file dialog has no name field or no buttons");
+        f.reject();
+        return;
+    }
+    if (m_Plan.fileOk) {
+        // Pasted, as a path is: typed key by key, the name field's completion
+        // would go into the folders on the way.
+        QApplication::clipboard()->setText(m_Plan.file);
+        QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, QPoint(name->width() / 2, name->height() / 2));
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    }
+    Click(buttons->button(m_Plan.fileOk ? QDialogButtonBox::Open : QDialogButtonBox::Cancel));
+    if (f.isVisible()) {
+        Problem(QString("the file dialog stayed open after %1").arg(m_Plan.fileOk ? "Open" : "Cancel"));
         f.reject();
     }
 }
@@ -1280,6 +1314,7 @@ bool CSession::Step(int index)
                                        {Kind::NewWindow, 4}});
     if (!Windows().isEmpty())
         choices.push_back({Kind::CloseWindow, 5});
+    choices.push_back({Kind::OpenKeep, 2});
     int total = 0;
     for (const Choice& c : choices)
         total += c.weight;
@@ -1307,6 +1342,7 @@ bool CSession::Step(int index)
     case Kind::NewWindow: ok = DoNewWindow(); break;
     case Kind::CloseWindow: ok = DoCloseWindow(); break;
     case Kind::ViewCommand: ok = DoViewCommand(); break;
+    case Kind::OpenKeep: ok = DoOpenKeep(); break;
     }
     Settle();
     m_Log << m_Current;
@@ -2043,6 +2079,45 @@ bool CSession::DoViewCommand()
     return true;
 }
 
+bool CSession::DoOpenKeep()
+{
+    ActivateSomeWindow();
+    const bool exists = m_Random.Chance(80);
+    m_Plan.file = QString::fromStdString(CSynthGame::KeepFile(m_Game.toStdString(), kTrack));
+    if (!exists)
+        m_Plan.file = m_Game + "/Data/BigFiles/Data/Missing_Keep.bfp";
+    m_Plan.fileOk = m_Random.Chance(85);
+    const bool expand = m_Random.Chance(50);
+    m_Current += QString("File > Open Keep File: type %1, %2%3")
+                     .arg(exists ? "the track's keep file" : "a file that does not exist",
+                          m_Plan.fileOk ? "Open" : "Cancel", expand ? ", open its branches in the tree" : "");
+    const TreeEntry root = Tree().GetRootEntry();
+    const int entries = Tree().GetChildCount(root);
+    if (!Trigger(ID_OPEN_KEEP_FILE))
+        return Fail("Open Keep File is disabled");
+    Settle();
+    if (Seen("file") != 1)
+        return Fail("Open Keep File did not show the file dialog once");
+    const int added = Tree().GetChildCount(root) - entries;
+    if (added != (exists && m_Plan.fileOk ? 1 : 0))
+        return Fail(QString("Open Keep File added %1 entries under the tree's root").arg(added));
+    if (!added)
+        return true;
+    // Shown in the tree only: no document, no window.
+    const TreeEntry entry = Tree().GetChild(root, Tree().GetChildCount(root) - 1);
+    if (m_Env.App().DocumentOfEntry(entry))
+        return Fail("a keep file opened alone belongs to a document");
+    if (expand) {
+        if (!ExpandInView(entry))
+            return Fail("could not open the branches of the keep file opened alone");
+        const TreeEntry lines = ChildWhere(
+            entry, [this](TreeEntry e) { return Tree().GetText(e).find("AI Datasize") != std::string::npos; });
+        if (!lines || !ExpandInView(lines))
+            return Fail("could not open the AI lines of the keep file opened alone");
+    }
+    return true;
+}
+
 bool CSession::Finish()
 {
     m_Saved = false;
@@ -2106,10 +2181,9 @@ bool CSession::Finish()
     m_Log << m_Current;
     if (!m_Env.App().Documents().empty())
         return Fail("documents are left after every window closed");
-    // No keep file was opened alone: nothing may be left under the root.
-    if (Tree().GetChildCount(Tree().GetRootEntry()) != 0)
-        return Fail(QString("the entry \"%1\" is left under the tree's root with no document open")
-                        .arg(Text(Tree().GetText(Tree().GetChild(Tree().GetRootEntry(), 0)))));
+    // Only keep files opened alone stay in the tree.
+    if (!CheckTree())
+        return false;
     return m_Problems.isEmpty() ? true : Fail(m_Problems.join("; "));
 }
 } // namespace
