@@ -141,6 +141,9 @@ public:
     bool Chance(int percent) { return Int(0, 99) < percent; }
     // A position in a list of count.
     int Index(std::size_t count) { return Int(0, static_cast<int>(count) - 1); }
+    // A point inside the widget, off its top left corner (QTest's mouse
+    // functions take (0, 0) for the widget's centre).
+    QPoint In(const QWidget* w) { return QPoint(Int(1, w->width() - 2), Int(1, w->height() - 2)); }
 
 private:
     std::mt19937 m_Engine;
@@ -330,7 +333,7 @@ struct Plan {
     QString from, to; // empty: the field is left as it is
     bool fromToBadFirst = false;
     bool fromToOk = true;
-    // File dialog: the path typed, and Open or Cancel.
+    // File dialog: the path pasted into its name field, and Open or Cancel.
     QString file;
     bool fileOk = true;
 };
@@ -1635,7 +1638,7 @@ bool CSession::DoPick3D()
                                               double(info->GetY()), double(info->GetZ())});
         }
     }
-    QPoint at(m_Random.Int(0, view->width() - 1), m_Random.Int(0, view->height() - 1));
+    QPoint at = m_Random.In(view);
     QString where = "anywhere";
     if (!candidates.empty() && m_Random.Chance(80)) {
         const Candidate& c = candidates[static_cast<std::size_t>(m_Random.Index(candidates.size()))];
@@ -1737,12 +1740,12 @@ bool CSession::DoPlanDrag()
         return Fail(QString("the %1 tool is disabled in the plan view").arg(tool.name));
     QWidget* viewport = view->viewport();
     const std::vector<const CVertex*> candidates = ToolCandidates(*doc, tool.id);
-    QPoint press(m_Random.Int(0, viewport->width() - 1), m_Random.Int(0, viewport->height() - 1));
+    QPoint press = m_Random.In(viewport);
     if (!candidates.empty() && m_Random.Chance(75)) {
         const CVertex* p = candidates[static_cast<std::size_t>(m_Random.Index(candidates.size()))];
         const QPoint d = view->LogicalToDevice(
             QPoint(static_cast<int>(doc->m_X0 + p->m_X), static_cast<int>(doc->m_Y0 - p->m_Y)));
-        if (viewport->rect().contains(d))
+        if (viewport->rect().adjusted(1, 1, -1, -1).contains(d))
             press = d;
     }
     std::vector<QPoint> moves;
@@ -1750,8 +1753,8 @@ bool CSession::DoPlanDrag()
     QPoint at = press;
     for (int i = 0; i < n; ++i) {
         at += QPoint(m_Random.Int(-60, 60), m_Random.Int(-60, 60));
-        at.setX(std::clamp(at.x(), 0, viewport->width() - 1));
-        at.setY(std::clamp(at.y(), 0, viewport->height() - 1));
+        at.setX(std::clamp(at.x(), 1, viewport->width() - 2));
+        at.setY(std::clamp(at.y(), 1, viewport->height() - 2));
         moves.push_back(at);
     }
     QStringList path;
@@ -1817,7 +1820,7 @@ bool CSession::DoPlanDoubleClick()
     if (!Trigger(tool.id))
         return Fail(QString("the %1 tool is disabled in the plan view").arg(tool.name));
     QWidget* viewport = view->viewport();
-    const QPoint at(m_Random.Int(0, viewport->width() - 1), m_Random.Int(0, viewport->height() - 1));
+    const QPoint at = m_Random.In(viewport);
     const QString editor = PlanEditorValues();
     const std::vector<const CVertex*> candidates = ToolCandidates(*doc, tool.id);
     m_Current += QString(" tool %1 (%2 points on show), double-click at (%3,%4); editor: %5")
