@@ -69,10 +69,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -139,6 +141,9 @@ public:
     bool Chance(int percent) { return Int(0, 99) < percent; }
     // A position in a list of count.
     int Index(std::size_t count) { return Int(0, static_cast<int>(count) - 1); }
+    // A point inside the widget, off its top left corner (QTest's mouse
+    // functions take (0, 0) for the widget's centre).
+    QPoint In(const QWidget* w) { return QPoint(Int(1, w->width() - 2), Int(1, w->height() - 2)); }
 
 private:
     std::mt19937 m_Engine;
@@ -328,6 +333,9 @@ struct Plan {
     QString from, to; // empty: the field is left as it is
     bool fromToBadFirst = false;
     bool fromToOk = true;
+    // File dialog: the path pasted into its name field, and Open or Cancel.
+    QString file;
+    bool fileOk = true;
 };
 
 // Sets the text of an edit field as a person does: click into it, select
@@ -430,7 +438,7 @@ const CVertex* Nearest(const std::vector<const CVertex*>& list, double px, doubl
 }
 
 enum class Kind { Open, Save, TreeEdit, Pick3D, PlanDrag, PlanDoubleClick, AISections, UndoRedo, NewWindow,
-                  CloseWindow, ViewCommand };
+                  CloseWindow, ViewCommand, OpenKeep };
 
 // One session: the editor, the game it works on, the dialog answers, the
 // steps done and the history as the session saw it.
@@ -481,6 +489,7 @@ private:
     void AnswerPointEdit(CPointEdit& e);
     void AnswerBlock(CM3dInfoEditor& e);
     void AnswerFromTo(CFromTo& f);
+    void AnswerFile(QFileDialog& f);
     void Problem(const QString& text) { m_Problems << text; }
     int Seen(const QString& kind) const;
 
@@ -503,6 +512,7 @@ private:
     bool DoNewWindow();
     bool DoCloseWindow();
     bool DoViewCommand();
+    bool DoOpenKeep();
     bool TreeContextCommand(const QString& actionText);
     CZelkaEditor2DView* PlanView();
     // Decides how the next point editor is answered; says how.
@@ -769,6 +779,9 @@ void CSession::Answer(QDialog& d)
     } else if (auto* f = qobject_cast<CFromTo*>(&d)) {
         m_Seen.push_back({"from/to", d.windowTitle()});
         AnswerFromTo(*f);
+    } else if (auto* f = qobject_cast<QFileDialog*>(&d)) {
+        m_Seen.push_back({"file", d.windowTitle()});
+        AnswerFile(*f);
     } else {
         m_Seen.push_back({"other", d.windowTitle()});
         Problem(QString("an unexpected dialog \"%1\" (%2) opened").arg(d.windowTitle(), d.metaObject()->className()));
@@ -927,6 +940,30 @@ void CSession::AnswerFromTo(CFromTo& f)
     Click(BoxButton(f, m_Plan.fromToOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
     if (f.isVisible()) {
         Problem("the From/To Selection stayed open after OK/Cancel");
+        f.reject();
+    }
+}
+
+void CSession::AnswerFile(QFileDialog& f)
+{
+    auto* name = f.findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = f.findChild<QDialogButtonBox*>("buttonBox");
+    if (!name || !buttons) {
+        Problem("the file dialog has no name field or no buttons");
+        f.reject();
+        return;
+    }
+    if (m_Plan.fileOk) {
+        // Pasted, as a path is: typed key by key, the name field's completion
+        // would go into the folders on the way.
+        QApplication::clipboard()->setText(m_Plan.file);
+        QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, QPoint(name->width() / 2, name->height() / 2));
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    }
+    Click(buttons->button(m_Plan.fileOk ? QDialogButtonBox::Open : QDialogButtonBox::Cancel));
+    if (f.isVisible()) {
+        Problem(QString("the file dialog stayed open after %1").arg(m_Plan.fileOk ? "Open" : "Cancel"));
         f.reject();
     }
 }
@@ -1280,6 +1317,7 @@ bool CSession::Step(int index)
                                        {Kind::NewWindow, 4}});
     if (!Windows().isEmpty())
         choices.push_back({Kind::CloseWindow, 5});
+    choices.push_back({Kind::OpenKeep, 2});
     int total = 0;
     for (const Choice& c : choices)
         total += c.weight;
@@ -1307,6 +1345,7 @@ bool CSession::Step(int index)
     case Kind::NewWindow: ok = DoNewWindow(); break;
     case Kind::CloseWindow: ok = DoCloseWindow(); break;
     case Kind::ViewCommand: ok = DoViewCommand(); break;
+    case Kind::OpenKeep: ok = DoOpenKeep(); break;
     }
     Settle();
     m_Log << m_Current;
@@ -1599,7 +1638,7 @@ bool CSession::DoPick3D()
                                               double(info->GetY()), double(info->GetZ())});
         }
     }
-    QPoint at(m_Random.Int(0, view->width() - 1), m_Random.Int(0, view->height() - 1));
+    QPoint at = m_Random.In(view);
     QString where = "anywhere";
     if (!candidates.empty() && m_Random.Chance(80)) {
         const Candidate& c = candidates[static_cast<std::size_t>(m_Random.Index(candidates.size()))];
@@ -1701,12 +1740,12 @@ bool CSession::DoPlanDrag()
         return Fail(QString("the %1 tool is disabled in the plan view").arg(tool.name));
     QWidget* viewport = view->viewport();
     const std::vector<const CVertex*> candidates = ToolCandidates(*doc, tool.id);
-    QPoint press(m_Random.Int(0, viewport->width() - 1), m_Random.Int(0, viewport->height() - 1));
+    QPoint press = m_Random.In(viewport);
     if (!candidates.empty() && m_Random.Chance(75)) {
         const CVertex* p = candidates[static_cast<std::size_t>(m_Random.Index(candidates.size()))];
         const QPoint d = view->LogicalToDevice(
             QPoint(static_cast<int>(doc->m_X0 + p->m_X), static_cast<int>(doc->m_Y0 - p->m_Y)));
-        if (viewport->rect().contains(d))
+        if (viewport->rect().adjusted(1, 1, -1, -1).contains(d))
             press = d;
     }
     std::vector<QPoint> moves;
@@ -1714,8 +1753,8 @@ bool CSession::DoPlanDrag()
     QPoint at = press;
     for (int i = 0; i < n; ++i) {
         at += QPoint(m_Random.Int(-60, 60), m_Random.Int(-60, 60));
-        at.setX(std::clamp(at.x(), 0, viewport->width() - 1));
-        at.setY(std::clamp(at.y(), 0, viewport->height() - 1));
+        at.setX(std::clamp(at.x(), 1, viewport->width() - 2));
+        at.setY(std::clamp(at.y(), 1, viewport->height() - 2));
         moves.push_back(at);
     }
     QStringList path;
@@ -1781,7 +1820,7 @@ bool CSession::DoPlanDoubleClick()
     if (!Trigger(tool.id))
         return Fail(QString("the %1 tool is disabled in the plan view").arg(tool.name));
     QWidget* viewport = view->viewport();
-    const QPoint at(m_Random.Int(0, viewport->width() - 1), m_Random.Int(0, viewport->height() - 1));
+    const QPoint at = m_Random.In(viewport);
     const QString editor = PlanEditorValues();
     const std::vector<const CVertex*> candidates = ToolCandidates(*doc, tool.id);
     m_Current += QString(" tool %1 (%2 points on show), double-click at (%3,%4); editor: %5")
@@ -2043,6 +2082,45 @@ bool CSession::DoViewCommand()
     return true;
 }
 
+bool CSession::DoOpenKeep()
+{
+    ActivateSomeWindow();
+    const bool exists = m_Random.Chance(80);
+    m_Plan.file = QString::fromStdString(CSynthGame::KeepFile(m_Game.toStdString(), kTrack));
+    if (!exists)
+        m_Plan.file = m_Game + "/Data/BigFiles/Data/Missing_Keep.bfp";
+    m_Plan.fileOk = m_Random.Chance(85);
+    const bool expand = m_Random.Chance(50);
+    m_Current += QString("File > Open Keep File: type %1, %2%3")
+                     .arg(exists ? "the track's keep file" : "a file that does not exist",
+                          m_Plan.fileOk ? "Open" : "Cancel", expand ? ", open its branches in the tree" : "");
+    const TreeEntry root = Tree().GetRootEntry();
+    const int entries = Tree().GetChildCount(root);
+    if (!Trigger(ID_OPEN_KEEP_FILE))
+        return Fail("Open Keep File is disabled");
+    Settle();
+    if (Seen("file") != 1)
+        return Fail("Open Keep File did not show the file dialog once");
+    const int added = Tree().GetChildCount(root) - entries;
+    if (added != (exists && m_Plan.fileOk ? 1 : 0))
+        return Fail(QString("Open Keep File added %1 entries under the tree's root").arg(added));
+    if (!added)
+        return true;
+    // Shown in the tree only: no document, no window.
+    const TreeEntry entry = Tree().GetChild(root, Tree().GetChildCount(root) - 1);
+    if (m_Env.App().DocumentOfEntry(entry))
+        return Fail("a keep file opened alone belongs to a document");
+    if (expand) {
+        if (!ExpandInView(entry))
+            return Fail("could not open the branches of the keep file opened alone");
+        const TreeEntry lines = ChildWhere(
+            entry, [this](TreeEntry e) { return Tree().GetText(e).find("AI Datasize") != std::string::npos; });
+        if (!lines || !ExpandInView(lines))
+            return Fail("could not open the AI lines of the keep file opened alone");
+    }
+    return true;
+}
+
 bool CSession::Finish()
 {
     m_Saved = false;
@@ -2106,10 +2184,9 @@ bool CSession::Finish()
     m_Log << m_Current;
     if (!m_Env.App().Documents().empty())
         return Fail("documents are left after every window closed");
-    // No keep file was opened alone: nothing may be left under the root.
-    if (Tree().GetChildCount(Tree().GetRootEntry()) != 0)
-        return Fail(QString("the entry \"%1\" is left under the tree's root with no document open")
-                        .arg(Text(Tree().GetText(Tree().GetChild(Tree().GetRootEntry(), 0)))));
+    // Only keep files opened alone stay in the tree.
+    if (!CheckTree())
+        return false;
     return m_Problems.isEmpty() ? true : Fail(m_Problems.join("; "));
 }
 } // namespace
