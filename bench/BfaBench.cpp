@@ -44,5 +44,3 @@ static void BM_ExportObjLargeTrack(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExportObjLargeTrack)->Unit(benchmark::kMillisecond);
-
-

@@ -23,8 +23,8 @@ std::vector<std::uint8_t> Write(const CLapFile& lap)
     out.WriteByte(lap.m_Head21);
     out.WriteU16(lap.m_Head22);
     out.WriteU16(lap.m_Head24);
-    for (std::uint32_t v : {lap.m_Head26, lap.m_Head30, lap.m_Head34, lap.m_Head38, lap.m_Head42, lap.m_Head46,
-                            lap.m_Head50})
+    for (std::uint32_t v :
+         {lap.m_Head26, lap.m_Head30, lap.m_Head34, lap.m_Head38, lap.m_Head42, lap.m_Head46, lap.m_Head50})
         out.WriteU32(v);
     for (int i = 0; i < lap.GetCount(); ++i)
         for (std::int32_t w : lap.GetRecord(i)->m_W)

@@ -169,9 +169,9 @@ struct Baseline {
                         into.image = image;
                         for (int corner : {p->m_P1, p->m_P2, p->m_P3}) {
                             const CVertex* v = sub->m_Vertices.At<CVertex>(corner);
-                            into.pos.insert(into.pos.end(), {float(block->GetX() + v->m_X),
-                                                             float(block->GetY() + v->m_Y),
-                                                             float(block->GetZ() + v->m_Z)});
+                            into.pos.insert(into.pos.end(),
+                                            {float(block->GetX() + v->m_X), float(block->GetY() + v->m_Y),
+                                             float(block->GetZ() + v->m_Z)});
                             into.uv.insert(into.uv.end(), {float(v->m_U / 65535.0), float(v->m_V / 65535.0)});
                         }
                     }

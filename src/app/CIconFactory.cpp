@@ -72,9 +72,15 @@ QPixmap DrawCommand(int id)
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing, false);
     switch (id) {
-    case ID_FILE_NEW: Page(p, 3, 1, 9, 12); break;
-    case ID_FILE_OPEN: Folder(p); break;
-    case ID_FILE_SAVE: Floppy(p, QColor(60, 90, 200)); break;
+    case ID_FILE_NEW:
+        Page(p, 3, 1, 9, 12);
+        break;
+    case ID_FILE_OPEN:
+        Folder(p);
+        break;
+    case ID_FILE_SAVE:
+        Floppy(p, QColor(60, 90, 200));
+        break;
     case ID_OPEN_TRACK:
         Folder(p);
         Loop(p, QColor(40, 40, 40), 4, 6, 8, 5);

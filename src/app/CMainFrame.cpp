@@ -341,21 +341,66 @@ void CMainFrame::BuildToolBars()
         return tb;
     };
     m_MainBar = bar("Main",
-                    {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_OPEN_TRACK, ID_SAVE_TRACK, 0, ID_EDIT_CUT,
-                     ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_FILE_PRINT, 0, ID_APP_ABOUT, 0, ID_ZOOM_IN, ID_ZOOM_OUT,
-                     ID_ZOOM_RESET, 0, ID_FILL_POLYGONS, 0, ID_SHOW_POINTS, ID_SHOW_GRID, 0, ID_DISTANCE_LEVEL1,
-                     ID_DISTANCE_LEVEL2, ID_DISTANCE_LEVEL3, 0, ID_DAMAGE_LEVEL1, ID_DAMAGE_LEVEL2,
-                     ID_DAMAGE_LEVEL3, ID_DAMAGE_LEVEL4},
+                    {ID_FILE_NEW,
+                     ID_FILE_OPEN,
+                     ID_FILE_SAVE,
+                     ID_OPEN_TRACK,
+                     ID_SAVE_TRACK,
+                     0,
+                     ID_EDIT_CUT,
+                     ID_EDIT_COPY,
+                     ID_EDIT_PASTE,
+                     0,
+                     ID_EDIT_UNDO,
+                     ID_EDIT_REDO,
+                     0,
+                     ID_FILE_PRINT,
+                     0,
+                     ID_APP_ABOUT,
+                     0,
+                     ID_ZOOM_IN,
+                     ID_ZOOM_OUT,
+                     ID_ZOOM_RESET,
+                     0,
+                     ID_FILL_POLYGONS,
+                     0,
+                     ID_SHOW_POINTS,
+                     ID_SHOW_GRID,
+                     0,
+                     ID_DISTANCE_LEVEL1,
+                     ID_DISTANCE_LEVEL2,
+                     ID_DISTANCE_LEVEL3,
+                     0,
+                     ID_DAMAGE_LEVEL1,
+                     ID_DAMAGE_LEVEL2,
+                     ID_DAMAGE_LEVEL3,
+                     ID_DAMAGE_LEVEL4},
                     QSize(16, 15));
     m_ViewBar = bar("View",
-                    {ID_VIEW_SCENERY, ID_VIEW_TRACK, ID_VIEW_OBJECTS, ID_VIEW_BARRIERS, ID_VIEW_CONES, 0,
-                     ID_VIEW_WALLS, ID_VIEW_TREES, 0, ID_VIEW_CAMERAS, 0, ID_VIEW_HEIGHT_MAP,
-                     ID_VIEW_TRACK_SIDES_AI, 0, ID_VIEW_PITLANE, ID_VIEW_RACING_LINE, ID_VIEW_OVERTAKING_LINE,
-                     ID_VIEW_BACKMARKER_LINE, ID_VIEW_KEEP_WALLS, ID_VIEW_PIT_STALLS},
+                    {ID_VIEW_SCENERY,
+                     ID_VIEW_TRACK,
+                     ID_VIEW_OBJECTS,
+                     ID_VIEW_BARRIERS,
+                     ID_VIEW_CONES,
+                     0,
+                     ID_VIEW_WALLS,
+                     ID_VIEW_TREES,
+                     0,
+                     ID_VIEW_CAMERAS,
+                     0,
+                     ID_VIEW_HEIGHT_MAP,
+                     ID_VIEW_TRACK_SIDES_AI,
+                     0,
+                     ID_VIEW_PITLANE,
+                     ID_VIEW_RACING_LINE,
+                     ID_VIEW_OVERTAKING_LINE,
+                     ID_VIEW_BACKMARKER_LINE,
+                     ID_VIEW_KEEP_WALLS,
+                     ID_VIEW_PIT_STALLS},
                     QSize(17, 16));
-    m_Bar2D = bar("2D", {ID_2D_TOOL_0, ID_2D_TOOL_1, ID_2D_TOOL_2, ID_2D_TOOL_3, ID_2D_TOOL_4, 0, ID_2D_TOOL_5,
-                         ID_2D_TOOL_6},
-                  QSize(17, 16));
+    m_Bar2D =
+        bar("2D", {ID_2D_TOOL_0, ID_2D_TOOL_1, ID_2D_TOOL_2, ID_2D_TOOL_3, ID_2D_TOOL_4, 0, ID_2D_TOOL_5, ID_2D_TOOL_6},
+            QSize(17, 16));
 }
 
 QPrinter& CMainFrame::Printer()
@@ -423,10 +468,7 @@ void CMainFrame::UpdateRecentFiles()
     }
 }
 
-CChildFrame* CMainFrame::ActiveChild() const
-{
-    return qobject_cast<CChildFrame*>(m_Mdi->currentSubWindow());
-}
+CChildFrame* CMainFrame::ActiveChild() const { return qobject_cast<CChildFrame*>(m_Mdi->currentSubWindow()); }
 
 QWidget* CMainFrame::ActiveView() const
 {
@@ -478,7 +520,7 @@ void CMainFrame::AddCommands()
                 // The texts name the step: "Undo Move Point".
                 CDocument* doc = ActiveDocument();
                 ui.enabled = doc && (undo ? doc->Commands().CanUndo() : doc->Commands().CanRedo());
-                const std::string text = !doc  ? (undo ? "Undo" : "Redo")
+                const std::string text = !doc   ? (undo ? "Undo" : "Redo")
                                          : undo ? doc->Commands().UndoText()
                                                 : doc->Commands().RedoText();
                 QAction* a = m_Actions.value(id);
@@ -490,11 +532,16 @@ void CMainFrame::AddCommands()
             });
     }
     auto withWindows = [this](CCmdUI& ui) { ui.enabled = !m_Mdi->subWindowList().isEmpty(); };
-    table.Add(ID_WINDOW_CASCADE, [this] { m_Mdi->cascadeSubWindows(); }, withWindows);
-    table.Add(ID_WINDOW_TILE_HORZ, [this] { m_Mdi->tileSubWindows(); }, withWindows);
-    table.Add(ID_WINDOW_ARRANGE, [this] { m_Mdi->tileSubWindows(); }, withWindows);
-    table.Add(ID_NEXT_PANE, [this] { m_Mdi->activateNextSubWindow(); }, withWindows);
-    table.Add(ID_PREV_PANE, [this] { m_Mdi->activatePreviousSubWindow(); }, withWindows);
+    table.Add(
+        ID_WINDOW_CASCADE, [this] { m_Mdi->cascadeSubWindows(); }, withWindows);
+    table.Add(
+        ID_WINDOW_TILE_HORZ, [this] { m_Mdi->tileSubWindows(); }, withWindows);
+    table.Add(
+        ID_WINDOW_ARRANGE, [this] { m_Mdi->tileSubWindows(); }, withWindows);
+    table.Add(
+        ID_NEXT_PANE, [this] { m_Mdi->activateNextSubWindow(); }, withWindows);
+    table.Add(
+        ID_PREV_PANE, [this] { m_Mdi->activatePreviousSubWindow(); }, withWindows);
     table.Add(
         ID_VIEW_TOOLBAR,
         [this] {

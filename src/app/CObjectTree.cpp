@@ -201,12 +201,23 @@ void CObjectTree::OnTreeCommand(int id)
         CBfpKeep* keep = static_cast<CBfpKeep*>(item);
         bool* flag = nullptr;
         switch (id) {
-        case ID_TREE_SHOW_PHYSICAL: flag = &keep->m_ShowHeightMap; break;
-        case ID_TREE_SHOW_AI: flag = &keep->m_ShowAI; break;
-        case ID_TREE_SHOW_CAMERAS: flag = &keep->m_ShowCameras; break;
-        case ID_TREE_SHOW_PITLANE: flag = &keep->m_ShowPodiumCamera; break;
-        case ID_TREE_SHOW_BOUNDARIES: flag = &keep->m_ShowWalls; break;
-        default: break;
+        case ID_TREE_SHOW_PHYSICAL:
+            flag = &keep->m_ShowHeightMap;
+            break;
+        case ID_TREE_SHOW_AI:
+            flag = &keep->m_ShowAI;
+            break;
+        case ID_TREE_SHOW_CAMERAS:
+            flag = &keep->m_ShowCameras;
+            break;
+        case ID_TREE_SHOW_PITLANE:
+            flag = &keep->m_ShowPodiumCamera;
+            break;
+        case ID_TREE_SHOW_BOUNDARIES:
+            flag = &keep->m_ShowWalls;
+            break;
+        default:
+            break;
         }
         if (flag)
             *flag = !*flag;

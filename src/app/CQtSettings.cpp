@@ -19,8 +19,7 @@ void CQtSettings::WriteInt(const std::string& section, const std::string& key, i
     m_Settings.setValue(Key(section, key), value);
 }
 
-std::string CQtSettings::GetString(const std::string& section, const std::string& key,
-                                   const std::string& defaultValue)
+std::string CQtSettings::GetString(const std::string& section, const std::string& key, const std::string& defaultValue)
 {
     return m_Settings.value(Key(section, key), QString::fromStdString(defaultValue)).toString().toStdString();
 }

@@ -12,8 +12,7 @@ public:
 
     int GetInt(const std::string& section, const std::string& key, int defaultValue) override;
     void WriteInt(const std::string& section, const std::string& key, int value) override;
-    std::string GetString(const std::string& section, const std::string& key,
-                          const std::string& defaultValue) override;
+    std::string GetString(const std::string& section, const std::string& key, const std::string& defaultValue) override;
     void WriteString(const std::string& section, const std::string& key, const std::string& value) override;
 
     QSettings& Store() { return m_Settings; }

@@ -264,8 +264,8 @@ bool CZelkaEditorApp::SaveDocument(CDocument* doc, const QString& pathIn)
         doc->SetModifiedFlag(false);
         doc->Commands().MarkSaved();
     } else {
-        std::cerr << "Saved " << path.toStdString()
-                  << "; the rest of the document's data is saved with Save Track." << std::endl;
+        std::cerr << "Saved " << path.toStdString() << "; the rest of the document's data is saved with Save Track."
+                  << std::endl;
     }
     // The titles show the new name and lose the marker.
     for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList())
@@ -355,8 +355,8 @@ void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& na
     const char* d = dir.c_str();
     tree.AddTreeEntry(entry, CText::Format("TrackFile %s\\Data\\BigFiles\\Track\\%s.bfp", d, name.c_str()), 2);
     tree.AddTreeEntry(entry, CText::Format("Objects %s\\Data\\BigFiles\\Data\\%s_Free.bfp", d, name.c_str()), 2);
-    tree.AddTreeEntry(entry,
-                      CText::Format("Unkown Data File %s\\Data\\BigFiles\\Data\\%s_Keep.bfp", d, name.c_str()), 2);
+    tree.AddTreeEntry(entry, CText::Format("Unkown Data File %s\\Data\\BigFiles\\Data\\%s_Keep.bfp", d, name.c_str()),
+                      2);
     tree.AddTreeEntry(entry, CText::Format("Textures File %s\\Data\\BFAs\\%s.bfa", d, name.c_str()), 2);
     tree.AddTreeEntry(entry, CText::Format("Horizon File %s\\Data\\BFAs\\%shor.bfa", d, lower.c_str()), 2);
     tree.AddTreeEntry(entry, CText::Format("Horizon File? %s\\Data\\BFAs\\%shorNA.bfa", d, lower.c_str()), 2);
@@ -416,8 +416,8 @@ void CZelkaEditorApp::OpenKeepFile(const QString& qpath)
     if (!keep)
         return;
     ITreeSink& tree = Tree();
-    TreeEntry e = tree.AddTreeEntry(tree.GetRootEntry(),
-                                    CText::Format("Zelka Keep File %s", CText::FileName(path).c_str()), 2);
+    TreeEntry e =
+        tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Keep File %s", CText::FileName(path).c_str()), 2);
     keep->SetTreeEntry(&tree, e);
     tree.SetEntryData(e, keep.get());
     keep->FillTree(e, tree);
@@ -558,7 +558,8 @@ void CZelkaEditorApp::AddCommands()
         CDialogRunner::Exec(dialog);
     });
     table.Add(ID_APP_EXIT, [this] { m_MainFrame->close(); });
-    table.Add(ID_WINDOW_NEW, [this] { OpenNewWindow(ActiveDocument()); }, withDocument);
+    table.Add(
+        ID_WINDOW_NEW, [this] { OpenNewWindow(ActiveDocument()); }, withDocument);
     table.Add(ID_APP_ABOUT, [this] { OnAppAbout(); });
     table.Add(ID_CREDITS, [this] { OnCredits(); });
     table.Add(ID_EDIT_ZELKA_LOCATION, [this] { OnEditZelkaLocation(); });

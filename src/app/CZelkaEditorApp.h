@@ -106,7 +106,6 @@ public:
     QStringList RecentFiles() const;
     void AddRecentFile(const QString& path);
 
-
 private:
     void AddCommands();
     CDocument* FindOpenDocument(const QString& path) const;

@@ -37,7 +37,9 @@ bool LoadArchive(CBfa& bfa, const std::string& file, CCliContext& ctx)
 
 int UsageError(CCliContext& ctx, const std::string& why)
 {
-    ctx.err << "zelka: " << why << "\n" << "usage:\n" << CArchiveCommands::Usage();
+    ctx.err << "zelka: " << why << "\n"
+            << "usage:\n"
+            << CArchiveCommands::Usage();
     return kExitUsage;
 }
 
@@ -253,8 +255,8 @@ int CArchiveCommands::Info(const std::string& file, CCliContext& ctx)
             int used = 0;
             for (int c = 0; c < im->m_PaletteCount && c < 256; ++c)
                 used += im->m_Palette[static_cast<std::size_t>(c)].used;
-            o << CText::Format("image %d (%s): %d x %d, palette %d, used %d\n", i, im->GetName().c_str(),
-                               im->m_Width, im->m_Height, im->m_PaletteCount, used);
+            o << CText::Format("image %d (%s): %d x %d, palette %d, used %d\n", i, im->GetName().c_str(), im->m_Width,
+                               im->m_Height, im->m_PaletteCount, used);
             pixels += static_cast<long long>(im->m_Width) * im->m_Height;
         }
         o << "pixels: " << pixels << "\n";

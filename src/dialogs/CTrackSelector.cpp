@@ -49,8 +49,8 @@ void CTrackSelector::SelectionChanged()
 
 QStringList CTrackSelector::TrackNames(const QString& gameDirectory)
 {
-    QString folder = QString::fromStdString(
-        CPathResolver::Map(gameDirectory.toStdString() + "\\Data\\BigFiles\\Tracks"));
+    QString folder =
+        QString::fromStdString(CPathResolver::Map(gameDirectory.toStdString() + "\\Data\\BigFiles\\Tracks"));
     QDir dir(folder);
     QStringList names;
     for (const QString& file : dir.entryList(QDir::Files)) {

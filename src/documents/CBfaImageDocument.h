@@ -18,7 +18,6 @@ public:
     // Writes the archive; false when it could not be written.
     bool OnSaveDocument(const QString& path) override;
 
-
     // "Export PPM" and "Import PPM" once a file name is chosen.
     bool ExportPPM(const QString& chosen);
     bool ImportPPM(const QString& chosen);

@@ -26,10 +26,7 @@ public:
     using Run = std::function<void()>;
     using Update = std::function<void(CCmdUI&)>;
 
-    void Add(int id, Run run, Update update = nullptr)
-    {
-        m_Entries[id] = Entry{std::move(run), std::move(update)};
-    }
+    void Add(int id, Run run, Update update = nullptr) { m_Entries[id] = Entry{std::move(run), std::move(update)}; }
     bool Handles(int id) const { return m_Entries.count(id) != 0; }
     // Runs the command; false when the table has none of that id.
     bool RunCommand(int id) const

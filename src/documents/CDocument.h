@@ -80,7 +80,6 @@ public:
     // The document's undo history: every change of its data goes through it.
     CCommandStack& Commands() { return m_Commands; }
 
-
 signals:
     // IsModified has changed: the window titles show it.
     void ModifiedChanged();

@@ -26,7 +26,6 @@
 #include <memory>
 #include <ostream>
 
-
 CFileBackups& CTrackDocCommands::Backups()
 {
     static CFileBackups backups;
@@ -95,9 +94,8 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
         bool ok = i == 0 ? doc.m_Track->Save(path, &error) : doc.m_Keep->Save(path, &error);
         if (!ok) {
             all = false;
-            CCoreServices::Prompts().Error(
-                CText::Format("Could not write %s; the file is as it was.%s%s", path.c_str(),
-                              error.empty() ? "" : "\n", error.c_str()));
+            CCoreServices::Prompts().Error(CText::Format("Could not write %s; the file is as it was.%s%s", path.c_str(),
+                                                         error.empty() ? "" : "\n", error.c_str()));
         } else {
             CCoreServices::Out() << "Saved " << path << std::endl;
         }
@@ -205,7 +203,8 @@ void CTrackDocCommands::OnCopyBestLine(CZelkaEditorDoc& doc, int target)
 
 void CTrackDocCommands::OnImportLapFile(CZelkaEditorDoc& doc)
 {
-    QString path = CFileDialogs::Open(doc.Shell().DialogParent(), "Import Lap File", "*.lap", "lap", "Zelka Lap Files (*.lap)");
+    QString path =
+        CFileDialogs::Open(doc.Shell().DialogParent(), "Import Lap File", "*.lap", "lap", "Zelka Lap Files (*.lap)");
     if (path.isEmpty())
         return;
     ImportLapFile(doc, path.toStdString());
@@ -231,7 +230,8 @@ void CTrackDocCommands::OnExportCCData(CZelkaEditorDoc& doc)
         CCoreServices::Prompts().Message(CBfpKeep::NoAIText());
         return;
     }
-    QString path = CFileDialogs::Save(doc.Shell().DialogParent(), "Export CC Data", "ccout.csv", "csv", "Comma Seperated (*.csv)");
+    QString path =
+        CFileDialogs::Save(doc.Shell().DialogParent(), "Export CC Data", "ccout.csv", "csv", "Comma Seperated (*.csv)");
     if (path.isEmpty())
         return;
     // CKeepCsv says "Cannot Open CSV file" itself when the file cannot be

@@ -56,5 +56,4 @@ public:
 
     // The backups of game files replaced by saves in this run.
     static CFileBackups& Backups();
-
 };

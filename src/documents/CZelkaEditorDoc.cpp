@@ -350,7 +350,8 @@ void CZelkaEditorDoc::Draw2D(IPainter2D& painter)
     options.showPoints = m_ShowPoints != 0;
     options.carMode = m_CarMode != 0;
     CPlanCache& plan = *m_PlanCache;
-    plan.Update(m_Track.get(), m_Keep.get(), m_Free.get(), options, [this](int type) { ReportUnknownSurfaceType(type); });
+    plan.Update(m_Track.get(), m_Keep.get(), m_Free.get(), options,
+                [this](int type) { ReportUnknownSurfaceType(type); });
     plan.Paint(painter);
     if (const CVertex* p = m_SelectedPoint) {
         // The cross is drawn with the pen the drawing ended with.
@@ -435,38 +436,56 @@ const ModelCommand kModelCommands[] = {
 bool* ModelFlag(CBfp& bfp, int position)
 {
     switch (position) {
-    case 0: return &bfp.m_ShowHills;
-    case 1: return &bfp.m_ShowTrack;
-    case 2: return &bfp.m_ShowObjects;
-    case 3: return &bfp.m_ShowBarriers;
-    case 4: return &bfp.m_ShowCones;
-    case 5: return &bfp.m_ShowWalls;
-    case 6: return &bfp.m_ShowTrees;
-    default: return nullptr;
+    case 0:
+        return &bfp.m_ShowHills;
+    case 1:
+        return &bfp.m_ShowTrack;
+    case 2:
+        return &bfp.m_ShowObjects;
+    case 3:
+        return &bfp.m_ShowBarriers;
+    case 4:
+        return &bfp.m_ShowCones;
+    case 5:
+        return &bfp.m_ShowWalls;
+    case 6:
+        return &bfp.m_ShowTrees;
+    default:
+        return nullptr;
     }
 }
 } // namespace
 
 namespace {
-const int kKeepFlagCommands[] = {ID_VIEW_CAMERAS,        ID_VIEW_RACING_LINE, ID_VIEW_OVERTAKING_LINE,
-                                 ID_VIEW_BACKMARKER_LINE, ID_VIEW_TRACK_SIDES_AI, ID_VIEW_PITLANE,
-                                 ID_VIEW_HEIGHT_MAP,     ID_VIEW_KEEP_WALLS,  ID_VIEW_PIT_STALLS,
-                                 ID_SHOW_AS_WATERMARK};
+const int kKeepFlagCommands[] = {
+    ID_VIEW_CAMERAS, ID_VIEW_RACING_LINE, ID_VIEW_OVERTAKING_LINE, ID_VIEW_BACKMARKER_LINE, ID_VIEW_TRACK_SIDES_AI,
+    ID_VIEW_PITLANE, ID_VIEW_HEIGHT_MAP,  ID_VIEW_KEEP_WALLS,      ID_VIEW_PIT_STALLS,      ID_SHOW_AS_WATERMARK};
 
 bool* KeepFlag(CBfpKeep& keep, int id)
 {
     switch (id) {
-    case ID_VIEW_CAMERAS: return &keep.m_ShowCameras;
-    case ID_VIEW_RACING_LINE: return &keep.m_ShowBestLine;
-    case ID_VIEW_OVERTAKING_LINE: return &keep.m_ShowOvertakingLine;
-    case ID_VIEW_BACKMARKER_LINE: return &keep.m_ShowPassingLine;
-    case ID_VIEW_TRACK_SIDES_AI: return &keep.m_ShowTrack;
-    case ID_VIEW_PITLANE: return &keep.m_ShowPit;
-    case ID_VIEW_HEIGHT_MAP: return &keep.m_ShowHeightMap;
-    case ID_VIEW_KEEP_WALLS: return &keep.m_ShowWalls;
-    case ID_VIEW_PIT_STALLS: return &keep.m_ShowStalls;
-    case ID_SHOW_AS_WATERMARK: return &keep.m_ShowAsWatermark;
-    default: return nullptr;
+    case ID_VIEW_CAMERAS:
+        return &keep.m_ShowCameras;
+    case ID_VIEW_RACING_LINE:
+        return &keep.m_ShowBestLine;
+    case ID_VIEW_OVERTAKING_LINE:
+        return &keep.m_ShowOvertakingLine;
+    case ID_VIEW_BACKMARKER_LINE:
+        return &keep.m_ShowPassingLine;
+    case ID_VIEW_TRACK_SIDES_AI:
+        return &keep.m_ShowTrack;
+    case ID_VIEW_PITLANE:
+        return &keep.m_ShowPit;
+    case ID_VIEW_HEIGHT_MAP:
+        return &keep.m_ShowHeightMap;
+    case ID_VIEW_KEEP_WALLS:
+        return &keep.m_ShowWalls;
+    case ID_VIEW_PIT_STALLS:
+        return &keep.m_ShowStalls;
+    case ID_SHOW_AS_WATERMARK:
+        return &keep.m_ShowAsWatermark;
+    default:
+        return nullptr;
     }
 }
 } // namespace

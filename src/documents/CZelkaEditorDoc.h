@@ -93,7 +93,6 @@ public:
     // selected point takes the new coordinates.
     void ApplyPointEdit(double x, double y, double z, bool proximity);
 
-
     void OnEditLookPoint();
     void SetAllSubFilesVisible(bool visible);
     // Marks drawn data as changed (cached geometry is rebuilt).

@@ -23,8 +23,8 @@ bool CKeepRenderer::SurfaceColour(int type, float rgb[3])
         float r, g, b;
     };
     static const Entry table[] = {
-        {0, 0.f, 0.f, 0.f},   {1, 1.f, 0.f, 0.f},     {2, 1.f, 1.f, 0.f},   {3, 0.f, 0.f, 1.f},
-        {4, 0.f, 1.f, 0.f},   {5, 0.f, 1.f, 1.f},     {6, 0.5f, 1.f, 0.5f}, {128, 1.f, 0.f, 1.f},
+        {0, 0.f, 0.f, 0.f},    {1, 1.f, 0.f, 0.f},    {2, 1.f, 1.f, 0.f},    {3, 0.f, 0.f, 1.f},
+        {4, 0.f, 1.f, 0.f},    {5, 0.f, 1.f, 1.f},    {6, 0.5f, 1.f, 0.5f},  {128, 1.f, 0.f, 1.f},
         {131, 1.f, 0.5f, 1.f}, {132, 1.f, 0.8f, 1.f}, {133, 1.f, 0.8f, 1.f},
     };
     for (const Entry& e : table)
@@ -40,7 +40,7 @@ bool CKeepRenderer::SurfaceColour(int type, float rgb[3])
 
 void CKeepRenderer::LineColour(int position, float rgb[3])
 {
-    static const float table[10][3] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}, {0, 0, 1},
+    static const float table[10][3] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0},    {0, 0, 1},
                                        {1, 0, 0}, {0, 1, 1}, {1, 0, 0}, {0, 0.2f, 1}, {0, 0.2f, 1}};
     static const float extra[3][3] = {{0.2f, 1, 1}, {1, 0.2f, 1}, {1, 1, 0.2f}};
     const float* c = position >= 0 && position < 10 ? table[position] : extra[(position - 10) % 3];
@@ -55,23 +55,28 @@ bool CKeepRenderer::LineShown(const CBfpKeep& keep, int position)
 {
     switch (position) {
     case 0:
-    case 4: return keep.m_ShowTrack;
-    case 1: return keep.m_ShowBestLine;
-    case 2: return keep.m_ShowOvertakingLine;
-    case 3: return keep.m_ShowPassingLine;
+    case 4:
+        return keep.m_ShowTrack;
+    case 1:
+        return keep.m_ShowBestLine;
+    case 2:
+        return keep.m_ShowOvertakingLine;
+    case 3:
+        return keep.m_ShowPassingLine;
     case 5:
     case 6:
     case 7:
-    case 8: return keep.m_ShowPit;
-    default: return true;
+    case 8:
+        return keep.m_ShowPit;
+    default:
+        return true;
     }
 }
 
 unsigned CKeepRenderer::FlagBits(const CBfpKeep& k)
 {
-    const bool flags[] = {k.m_ShowAI,           k.m_ShowTrack,       k.m_ShowBestLine, k.m_ShowOvertakingLine,
-                          k.m_ShowPassingLine,  k.m_ShowPit,         k.m_ShowHeightMap, k.m_ShowWalls,
-                          k.m_ShowStalls};
+    const bool flags[] = {k.m_ShowAI,  k.m_ShowTrack,     k.m_ShowBestLine, k.m_ShowOvertakingLine, k.m_ShowPassingLine,
+                          k.m_ShowPit, k.m_ShowHeightMap, k.m_ShowWalls,    k.m_ShowStalls};
     unsigned bits = 0;
     for (std::size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i)
         if (flags[i])
@@ -126,14 +131,14 @@ void CKeepRenderer::Build(const CBfpKeep& keep, bool fill, const UnknownTypeHand
             }
             if (fill) {
                 for (const CVertex* p : t->m_Points)
-                    m_HeightFill.Add(static_cast<float>(p->m_X), static_cast<float>(p->m_Y),
-                                     static_cast<float>(p->m_Z), rgb[0], rgb[1], rgb[2]);
+                    m_HeightFill.Add(static_cast<float>(p->m_X), static_cast<float>(p->m_Y), static_cast<float>(p->m_Z),
+                                     rgb[0], rgb[1], rgb[2]);
             } else {
                 const int seq[6] = {0, 1, 1, 2, 2, 0};
                 for (int k : seq) {
                     const CVertex* p = t->m_Points[k];
-                    m_HeightWire.Add(static_cast<float>(p->m_X), static_cast<float>(p->m_Y),
-                                     static_cast<float>(p->m_Z), rgb[0], rgb[1], rgb[2]);
+                    m_HeightWire.Add(static_cast<float>(p->m_X), static_cast<float>(p->m_Y), static_cast<float>(p->m_Z),
+                                     rgb[0], rgb[1], rgb[2]);
                 }
             }
         }

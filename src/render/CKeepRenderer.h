@@ -41,8 +41,8 @@ private:
     unsigned m_Flags = 0;
     bool m_Fill = false;
 
-    CColoredArrays m_HeightFill;  // GL_TRIANGLES
-    CColoredArrays m_HeightWire;  // GL_LINES
+    CColoredArrays m_HeightFill;   // GL_TRIANGLES
+    CColoredArrays m_HeightWire;   // GL_LINES
     CColoredArrays m_LineSegments; // GL_LINES
     CColoredArrays m_LinePoints;   // GL_POINTS
     CColoredArrays m_WallPoints;   // GL_POINTS

@@ -46,12 +46,12 @@ private:
             std::string name; // looked up at every frame
             std::vector<unsigned> indices;
         };
-        std::vector<float> pos;       // 3 per vertex
-        std::vector<float> uv;        // 2 per vertex
-        std::vector<float> pointCol;  // 3 per vertex, when points are shown
+        std::vector<float> pos;      // 3 per vertex
+        std::vector<float> uv;       // 2 per vertex
+        std::vector<float> pointCol; // 3 per vertex, when points are shown
         std::vector<Batch> textured;
-        std::vector<unsigned> plain;  // filled polygons without a texture
-        std::vector<unsigned> wire;   // three segments per polygon
+        std::vector<unsigned> plain; // filled polygons without a texture
+        std::vector<unsigned> wire;  // three segments per polygon
         float colour[3] = {0, 0, 0};
         double min[3] = {0, 0, 0}, max[3] = {0, 0, 0};
         bool filledBuilt = false;

@@ -27,10 +27,10 @@ CPlanCache::Key CPlanCache::KeepKey(const CBfpKeep* keep, const CPlanOptions& op
     k.options.x0 = options.x0;
     k.options.y0 = options.y0;
     if (keep) {
-        const bool flags[] = {keep->m_ShowAI,          keep->m_ShowTrack,       keep->m_ShowBestLine,
-                              keep->m_ShowOvertakingLine, keep->m_ShowPassingLine, keep->m_ShowPit,
-                              keep->m_ShowHeightMap,   keep->m_ShowAsWatermark, keep->m_ShowWalls,
-                              keep->m_ShowNumbers};
+        const bool flags[] = {
+            keep->m_ShowAI,          keep->m_ShowTrack,  keep->m_ShowBestLine,  keep->m_ShowOvertakingLine,
+            keep->m_ShowPassingLine, keep->m_ShowPit,    keep->m_ShowHeightMap, keep->m_ShowAsWatermark,
+            keep->m_ShowWalls,       keep->m_ShowNumbers};
         for (unsigned i = 0; i < sizeof flags / sizeof flags[0]; ++i)
             if (flags[i])
                 k.keepFlags |= 1u << i;

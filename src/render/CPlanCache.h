@@ -35,8 +35,8 @@ private:
         std::vector<bool> visible;
         bool operator==(const Key& o) const
         {
-            return generation == o.generation && data == o.data && options == o.options &&
-                   keepFlags == o.keepFlags && startPen == o.startPen && visible == o.visible;
+            return generation == o.generation && data == o.data && options == o.options && keepFlags == o.keepFlags &&
+                   startPen == o.startPen && visible == o.visible;
         }
     };
     struct Part {

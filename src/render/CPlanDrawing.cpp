@@ -20,15 +20,23 @@ CPen2D CPlanDrawing::LinePen(int position)
 {
     switch (position) {
     case 0:
-    case 4: return CPen2D{0, 0, 255};
-    case 1: return CPen2D{0, 255, 255};
-    case 2: return CPen2D{255, 0, 255};
-    case 3: return CPen2D{255, 255, 0};
+    case 4:
+        return CPen2D{0, 0, 255};
+    case 1:
+        return CPen2D{0, 255, 255};
+    case 2:
+        return CPen2D{255, 0, 255};
+    case 3:
+        return CPen2D{255, 255, 0};
     case 5:
-    case 7: return CPen2D{255, 0, 0};
-    case 8: return CPen2D{0, 255, 0};
-    case 99: return WatermarkPen();
-    default: return CPen2D{0, 255, 255};
+    case 7:
+        return CPen2D{255, 0, 0};
+    case 8:
+        return CPen2D{0, 255, 0};
+    case 99:
+        return WatermarkPen();
+    default:
+        return CPen2D{0, 255, 255};
     }
 }
 
@@ -198,8 +206,8 @@ void CPlanDrawing::DrawKeep(const CBfpKeep& keep, const CPlanOptions& o, const U
             for (int i = 0; i < end; ++i) {
                 const CVertex& p = *line->m_Points.At<CVertex>(i);
                 const double X = o.x0 + p.m_X, Y = o.y0 - p.m_Y;
-                Rect(static_cast<int>(X - 1), static_cast<int>(Y - 1), static_cast<int>(X + 1),
-                     static_cast<int>(Y + 1), true);
+                Rect(static_cast<int>(X - 1), static_cast<int>(Y - 1), static_cast<int>(X + 1), static_cast<int>(Y + 1),
+                     true);
             }
         }
     }
@@ -213,8 +221,8 @@ void CPlanDrawing::DrawKeep(const CBfpKeep& keep, const CPlanOptions& o, const U
                 if (IsGap(p))
                     break;
                 const double X = o.x0 + p.m_X, Y = o.y0 - p.m_Y;
-                Rect(static_cast<int>(X - 1), static_cast<int>(Y - 1), static_cast<int>(X + 1),
-                     static_cast<int>(Y + 1), true);
+                Rect(static_cast<int>(X - 1), static_cast<int>(Y - 1), static_cast<int>(X + 1), static_cast<int>(Y + 1),
+                     true);
             }
             // Items whose ends have no point are left out.
             for (int i = 0; i < keep.m_WallItems.GetCount(); ++i) {
@@ -232,10 +240,18 @@ void CPlanDrawing::Paint(IPainter2D& painter) const
 {
     for (const Batch& b : m_Batches) {
         switch (b.kind) {
-        case Kind::Lines: painter.DrawLines(b.pen, b.data.data(), b.data.size() / 4); break;
-        case Kind::Rects: painter.DrawRects(b.pen, false, b.data.data(), b.data.size() / 4); break;
-        case Kind::FilledRects: painter.DrawRects(b.pen, true, b.data.data(), b.data.size() / 4); break;
-        case Kind::Numbers: painter.DrawNumbers(b.data.data(), b.data.size() / 3); break;
+        case Kind::Lines:
+            painter.DrawLines(b.pen, b.data.data(), b.data.size() / 4);
+            break;
+        case Kind::Rects:
+            painter.DrawRects(b.pen, false, b.data.data(), b.data.size() / 4);
+            break;
+        case Kind::FilledRects:
+            painter.DrawRects(b.pen, true, b.data.data(), b.data.size() / 4);
+            break;
+        case Kind::Numbers:
+            painter.DrawNumbers(b.data.data(), b.data.size() / 3);
+            break;
         }
     }
 }

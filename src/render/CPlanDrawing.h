@@ -17,8 +17,7 @@ struct CPlanOptions {
     bool carMode = false;
     bool operator==(const CPlanOptions& o) const
     {
-        return x0 == o.x0 && y0 == o.y0 && showGrid == o.showGrid && showPoints == o.showPoints &&
-               carMode == o.carMode;
+        return x0 == o.x0 && y0 == o.y0 && showGrid == o.showGrid && showPoints == o.showPoints && carMode == o.carMode;
     }
 };
 

@@ -3,7 +3,7 @@
 namespace {
 std::uint64_t g_generation = 1;
 std::uint64_t g_keepGeneration = 1;
-}
+} // namespace
 
 std::uint64_t CRenderGeneration::Current() { return g_generation; }
 

@@ -88,10 +88,18 @@ void EmptyRest(CByteWriter& out, bool withAI)
 
 const char* CSynthHostile::Name(Kind kind)
 {
-    static const char* const names[kKindCount] = {
-        "big file: info blocks", "big file: sub-objects", "big file: vertices", "keep: block runs",
-        "keep: block records",   "keep: AI lines",        "archive: images",    "archive: pixels",
-        "damage",                "lap",                   "bitmap",             "PPM"};
+    static const char* const names[kKindCount] = {"big file: info blocks",
+                                                  "big file: sub-objects",
+                                                  "big file: vertices",
+                                                  "keep: block runs",
+                                                  "keep: block records",
+                                                  "keep: AI lines",
+                                                  "archive: images",
+                                                  "archive: pixels",
+                                                  "damage",
+                                                  "lap",
+                                                  "bitmap",
+                                                  "PPM"};
     return kind >= 0 && kind < kKindCount ? names[kind] : "";
 }
 

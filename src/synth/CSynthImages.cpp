@@ -71,8 +71,8 @@ void MakeDistinct(Picture& p)
 // Smooth deterministic noise in [0, 1).
 double Hash(int x, int y, std::uint32_t seed)
 {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
-                      seed * 2246822519u;
+    std::uint32_t h =
+        static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return (h & 0xFFFFFF) / 16777216.0;
@@ -297,7 +297,8 @@ Picture CarBody(const std::string& name, int w, int h)
                 c = white;
             // The number 7 in the circle.
             double u = (dx + r * 0.5) / r, v = (dy + r * 0.6) / r;
-            if ((v >= 0 && v < 0.2 && u >= 0 && u <= 1.0) || (v >= 0 && v <= 1.2 && std::abs(u - (1.0 - v * 0.6)) < 0.15))
+            if ((v >= 0 && v < 0.2 && u >= 0 && u <= 1.0) ||
+                (v >= 0 && v <= 1.2 && std::abs(u - (1.0 - v * 0.6)) < 0.15))
                 c = black;
             p.Set(x, y, c);
         }
@@ -421,12 +422,18 @@ std::vector<std::uint8_t> CSynthImages::MakeTrackArchive(CSynthModels::Size size
         for (int i = static_cast<int>(pictures.size()); i < 64; ++i) {
             std::string name = "EXTRA" + std::to_string(i);
             switch (i % 4) {
-            case 0: pictures.push_back(Rings(name, 256, 256, seed)); break;
+            case 0:
+                pictures.push_back(Rings(name, 256, 256, seed));
+                break;
             case 1:
                 pictures.push_back(Checker(name, 256, 256, colours[i % 5], {245, 245, 245}, 4 << (i % 3)));
                 break;
-            case 2: pictures.push_back(Grass(name, 256, 256, seed)); break;
-            default: pictures.push_back(Bricks(name, 256, 256, seed)); break;
+            case 2:
+                pictures.push_back(Grass(name, 256, 256, seed));
+                break;
+            default:
+                pictures.push_back(Bricks(name, 256, 256, seed));
+                break;
             }
             ++seed;
         }
@@ -471,23 +478,23 @@ std::vector<std::uint8_t> CSynthImages::MakeDamageFile()
 std::vector<std::uint8_t> CSynthImages::MakeLapFile()
 {
     CByteWriter out;
-    out.WriteU32(1);          // 0
-    out.WriteU32(400);        // 4
+    out.WriteU32(1);   // 0
+    out.WriteU32(400); // 4
     const char tag[8] = {'D', 'E', 'M', 'O', 'L', 'A', 'P', 0};
-    out.WriteBytes(tag, 8);   // 8
-    out.WriteU16(7);          // 16
-    out.WriteU16(1);          // 18
-    out.WriteByte(3);         // 20
-    out.WriteByte(0);         // 21
-    out.WriteU16(92);         // 22
-    out.WriteU16(0);          // 24
-    out.WriteU32(93450);      // 26: lap time in ms
-    out.WriteU32(0);          // 30
-    out.WriteU32(31000);      // 34
-    out.WriteU32(62200);      // 38
-    out.WriteU32(93450);      // 42
-    out.WriteU32(0);          // 46
-    out.WriteU32(0);          // 50
+    out.WriteBytes(tag, 8); // 8
+    out.WriteU16(7);        // 16
+    out.WriteU16(1);        // 18
+    out.WriteByte(3);       // 20
+    out.WriteByte(0);       // 21
+    out.WriteU16(92);       // 22
+    out.WriteU16(0);        // 24
+    out.WriteU32(93450);    // 26: lap time in ms
+    out.WriteU32(0);        // 30
+    out.WriteU32(31000);    // 34
+    out.WriteU32(62200);    // 38
+    out.WriteU32(93450);    // 42
+    out.WriteU32(0);        // 46
+    out.WriteU32(0);        // 50
     for (int i = 0; i < 400; ++i) {
         double x, y, dx, dy;
         CSynthShape::CenterLine(i / 400.0, x, y, dx, dy);
@@ -497,10 +504,10 @@ std::vector<std::uint8_t> CSynthImages::MakeLapFile()
         y += dx * side;
         out.WriteS32(static_cast<std::int32_t>(x * 65535.0));
         out.WriteS32(static_cast<std::int32_t>(y * 65535.0));
-        out.WriteS32(static_cast<std::int32_t>(std::lround(std::atan2(dy, dx) * 18000.0 / kPi))); // heading
+        out.WriteS32(static_cast<std::int32_t>(std::lround(std::atan2(dy, dx) * 18000.0 / kPi)));            // heading
         out.WriteS32(static_cast<std::int32_t>(std::lround(60.0 + 20.0 * std::cos(4.0 * kPi * i / 400.0)))); // speed
-        out.WriteS32(i * 93450 / 400);    // time
-        out.WriteS32(3 + (i % 100) / 40); // gear
+        out.WriteS32(i * 93450 / 400);                                                                       // time
+        out.WriteS32(3 + (i % 100) / 40);                                                                    // gear
         out.WriteS32(0);
     }
     return out.Take();

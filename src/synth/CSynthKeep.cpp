@@ -191,11 +191,11 @@ std::vector<std::uint8_t> Keep(const Plan& plan)
     out.WriteU16(0);
     out.WriteU16(0x55);
     const double w = CSynthShape::kHalfRoadWidth;
-    Line(out, n, 0.0, 1.0, w, 0.0);         // left edge
-    Line(out, n, 0.0, 1.0, 0.0, 4.0);       // racing line
-    Line(out, n, 0.0, 1.0, 4.0, 2.0);       // overtaking line
-    Line(out, n, 0.0, 1.0, -4.0, 2.0);      // back markers line
-    Line(out, n, 0.0, 1.0, -w, 0.0);        // right edge
+    Line(out, n, 0.0, 1.0, w, 0.0);    // left edge
+    Line(out, n, 0.0, 1.0, 0.0, 4.0);  // racing line
+    Line(out, n, 0.0, 1.0, 4.0, 2.0);  // overtaking line
+    Line(out, n, 0.0, 1.0, -4.0, 2.0); // back markers line
+    Line(out, n, 0.0, 1.0, -w, 0.0);   // right edge
     for (int i = 0; i < n; ++i) {
         out.WriteByte(i & 0xFF);
         out.WriteByte(i % 7);

@@ -46,8 +46,8 @@ struct Model {
 
 // A grid sub-object of w x h cells; pos(i, j) gives the corner at column i
 // of w + 1 and row j of h + 1.
-Sub Grid(const std::string& name, int w, int h, const std::function<Vtx(int, int)>& pos, int tex,
-         std::uint8_t r, std::uint8_t g, std::uint8_t b)
+Sub Grid(const std::string& name, int w, int h, const std::function<Vtx(int, int)>& pos, int tex, std::uint8_t r,
+         std::uint8_t g, std::uint8_t b)
 {
     Sub s;
     s.name = name;
@@ -87,15 +87,32 @@ void WriteModel(CByteWriter& out, const Model& m)
         for (int i = 0; i < values; ++i) {
             int v = 0;
             switch (i) {
-            case 1: v = b.parent; break;
-            case 2: v = b.damage; break;
-            case 28: v = b.x; break;
-            case 30: v = b.z; break;
-            case 32: v = b.y; break;
-            case 37: v = b.count; break;
-            case 39: v = b.first; break;
-            case 5: v = b.extra; break;
-            default: break;
+            case 1:
+                v = b.parent;
+                break;
+            case 2:
+                v = b.damage;
+                break;
+            case 28:
+                v = b.x;
+                break;
+            case 30:
+                v = b.z;
+                break;
+            case 32:
+                v = b.y;
+                break;
+            case 37:
+                v = b.count;
+                break;
+            case 39:
+                v = b.first;
+                break;
+            case 5:
+                v = b.extra;
+                break;
+            default:
+                break;
             }
             out.WriteU16(v);
         }
@@ -236,10 +253,22 @@ Sub Box(const std::string& name, double w, double d, double h, int cells, double
         double f = s - side;
         double x = 0, y = 0;
         switch (side) {
-        case 0: x = -w / 2 + w * f; y = -d / 2; break;
-        case 1: x = w / 2; y = -d / 2 + d * f; break;
-        case 2: x = w / 2 - w * f; y = d / 2; break;
-        default: x = -w / 2; y = d / 2 - d * f; break;
+        case 0:
+            x = -w / 2 + w * f;
+            y = -d / 2;
+            break;
+        case 1:
+            x = w / 2;
+            y = -d / 2 + d * f;
+            break;
+        case 2:
+            x = w / 2 - w * f;
+            y = d / 2;
+            break;
+        default:
+            x = -w / 2;
+            y = d / 2 - d * f;
+            break;
         }
         double z = h * j / cells;
         if (j == cells) {
@@ -402,8 +431,8 @@ std::vector<std::uint8_t> CSynthModels::MakeCarModel()
     for (int level = 0; level < 3; ++level)
         for (int damage = 0; damage < 4; ++damage) {
             int index = static_cast<int>(m.subs.size());
-            m.subs.push_back(Box("BODY" + std::to_string(level) + std::to_string(damage), 4.2, 1.8, 1.3,
-                                 cells[level], 0.15 * damage, damage == 3 ? 1 : 0, 200, 30, 30));
+            m.subs.push_back(Box("BODY" + std::to_string(level) + std::to_string(damage), 4.2, 1.8, 1.3, cells[level],
+                                 0.15 * damage, damage == 3 ? 1 : 0, 200, 30, 30));
             Block b = Place(1 + level, index, 1, 0, 0, 0, damage);
             b.damage = damage;
             m.blocks.push_back(b);

@@ -7,7 +7,8 @@
 // road).
 class CBestLineTool : public CTool {
 public:
-    CBestLineTool(int type, int firstLine, int secondLine) : CTool(type), m_SecondLine(secondLine), m_FirstLine(firstLine)
+    CBestLineTool(int type, int firstLine, int secondLine)
+        : CTool(type), m_SecondLine(secondLine), m_FirstLine(firstLine)
     {
     }
 

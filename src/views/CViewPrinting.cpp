@@ -8,8 +8,7 @@
 
 namespace {
 // The run's printer; without one, a printer of the view's own.
-template <typename Body>
-void WithPrinter(QPrinter* printer, const QString& docName, Body body)
+template <typename Body> void WithPrinter(QPrinter* printer, const QString& docName, Body body)
 {
     if (printer) {
         printer->setDocName(docName);

@@ -33,7 +33,6 @@ public:
     void OnFilePrint();
     void OnFilePrintPreview();
 
-
     // Repaints done, for tests and measuring.
     int PaintCount() const { return m_Paints; }
 

@@ -77,8 +77,7 @@ CCamera CZelkaEditorView::MakeCamera(int w, int h) const
     camera.SetDistance(m_Document ? m_Document->m_ViewDistance : 100.0);
     camera.SetRotation(m_RotationX, m_RotationY, m_RotationZ);
     if (m_Document && m_Document->m_Track)
-        camera.SetLookPoint(m_Document->m_Track->m_LookX, m_Document->m_Track->m_LookY,
-                            m_Document->m_Track->m_LookZ);
+        camera.SetLookPoint(m_Document->m_Track->m_LookX, m_Document->m_Track->m_LookY, m_Document->m_Track->m_LookZ);
     return camera;
 }
 
@@ -173,8 +172,8 @@ void CZelkaEditorView::AddCommands()
     table.Add(ID_ZOOM_OUT, [zoom, doc] { zoom(doc->m_ViewDistance * 1.1); });
     table.Add(ID_ZOOM_RESET, [zoom] { zoom(100.0); });
     // The document's display switches, shared by all its views.
-    for (auto [id, flag] : {std::pair{ID_FILL_POLYGONS, &doc->m_FillPolygons}, std::pair{ID_SHOW_POINTS, &doc->m_ShowPoints},
-                            std::pair{ID_SHOW_GRID, &doc->m_ShowGrid}}) {
+    for (auto [id, flag] : {std::pair{ID_FILL_POLYGONS, &doc->m_FillPolygons},
+                            std::pair{ID_SHOW_POINTS, &doc->m_ShowPoints}, std::pair{ID_SHOW_GRID, &doc->m_ShowGrid}}) {
         table.Add(
             id,
             [doc, flag = flag] {
@@ -184,7 +183,8 @@ void CZelkaEditorView::AddCommands()
             [flag = flag](CCmdUI& ui) { ui.SetCheck(*flag != 0); });
     }
     table.Add(
-        ID_ROTATION_BOX, [this] { m_RotationBox = !m_RotationBox; }, [this](CCmdUI& ui) { ui.SetCheck(m_RotationBox); });
+        ID_ROTATION_BOX, [this] { m_RotationBox = !m_RotationBox; },
+        [this](CCmdUI& ui) { ui.SetCheck(m_RotationBox); });
     table.Add(ID_FILE_PRINT, [this, doc] {
         CViewPrinting::Print(this, doc->Shell().Printer(), doc->GetTitle(), [this](QPrinter& p) { Print(p); });
     });

@@ -32,7 +32,6 @@ public:
     // page allows with its proportions kept.
     void Print(QPrinter& printer);
 
-
     CSceneRenderers& Renderers() { return *m_Renderers; }
 
 protected:

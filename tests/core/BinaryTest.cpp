@@ -65,8 +65,8 @@ TEST(ByteWriter, WritesLowBitsLittleEndian)
 
 TEST(FixedPoint, StoredValuesComeBackUnchanged)
 {
-    const std::int32_t values[] = {0, 1, -1, 65535, -65535, 65536, 123456789, INT32_MAX, INT32_MIN, 1 << 29,
-                                   (1 << 29) + 1, -(1 << 30) - 3};
+    const std::int32_t values[] = {0,         1,         -1,        65535,   -65535,        65536,
+                                   123456789, INT32_MAX, INT32_MIN, 1 << 29, (1 << 29) + 1, -(1 << 30) - 3};
     for (std::int32_t v : values)
         EXPECT_EQ(CFixedPoint::FromDouble(CFixedPoint::ToDouble(v)), v) << v;
     EXPECT_DOUBLE_EQ(CFixedPoint::ToDouble(65535), 1.0);

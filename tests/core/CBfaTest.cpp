@@ -236,8 +236,8 @@ TEST(CBfaTest, ExportThenImportWithoutResetChangesNothing)
     for (bool large : {false, true}) {
         CTestFiles files;
         Services s;
-        std::vector<std::uint8_t> data = CSynthImages::MakeTrackArchive(large ? CSynthModels::Size::Large
-                                                                              : CSynthModels::Size::Small);
+        std::vector<std::uint8_t> data =
+            CSynthImages::MakeTrackArchive(large ? CSynthModels::Size::Large : CSynthModels::Size::Small);
         CBfa bfa;
         ASSERT_TRUE(bfa.LoadFromBuffer(data));
         ASSERT_TRUE(bfa.ExportPPM(files.Path("t.ppm")));
@@ -254,8 +254,9 @@ TEST(CBfaTest, ImportAsksThroughPromptsAndImports)
     Services s;
     CBfa bfa;
     ASSERT_TRUE(bfa.LoadFromBuffer(MakeArchive({Small(), Small()})));
-    CTestFiles::Write(files.Path("x_1.ppm"), Bytes(std::string("P6\n3 2\n255\n") +
-                                                   std::string("\x28\x28\x28\0\0\x1e\0\x14\0\x0a\0\0\0\0\x1e\x28\x28\x28", 18)));
+    CTestFiles::Write(files.Path("x_1.ppm"),
+                      Bytes(std::string("P6\n3 2\n255\n") +
+                            std::string("\x28\x28\x28\0\0\x1e\0\x14\0\x0a\0\0\0\0\x1e\x28\x28\x28", 18)));
     s.prompts.chooseAnswer = 1;
     s.prompts.yesAnswer = false;
     EXPECT_TRUE(bfa.ImportPPM(files.Path("x.ppm")));

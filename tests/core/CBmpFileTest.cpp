@@ -73,8 +73,9 @@ TEST(CBmpFileTest, SetImageTurnsTopFirstRowsIntoBottomFirst)
     CBmpFile bmp;
     ASSERT_TRUE(bmp.SetImage(5, 3, rows));
     const std::uint8_t* p = bmp.GetPixels();
-    EXPECT_EQ(std::vector<std::uint8_t>(p, p + 24),
-              (std::vector<std::uint8_t>{11, 12, 13, 14, 15, 0, 0, 0, 6, 7, 8, 9, 10, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0}));
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(p, p + 24),
+        (std::vector<std::uint8_t>{11, 12, 13, 14, 15, 0, 0, 0, 6, 7, 8, 9, 10, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0}));
 }
 
 TEST(CBmpFileTest, SaveAndLoadRoundTripAndRealToolsReadTheFile)
@@ -109,12 +110,16 @@ TEST(CBmpFileTest, LoadFailuresPrintTheirText)
     };
     std::vector<std::uint8_t> good = MakeBmp(10, 2, 8, 0, 24, 24);
     std::vector<Case> cases = {
-        {"short file header", std::vector<std::uint8_t>(good.begin(), good.begin() + 10), "Read #1 failed from file '%s'\n"},
+        {"short file header", std::vector<std::uint8_t>(good.begin(), good.begin() + 10),
+         "Read #1 failed from file '%s'\n"},
         {"not BM", MakeBmp(10, 2, 8, 0, 24, 24, 0x4D43), "The file '%s' is not a bitmap file.\n"},
-        {"short info header", std::vector<std::uint8_t>(good.begin(), good.begin() + 30), "Read #2 failed from file '%s'\n"},
+        {"short info header", std::vector<std::uint8_t>(good.begin(), good.begin() + 30),
+         "Read #2 failed from file '%s'\n"},
         {"24 bits", MakeBmp(10, 2, 24, 0, 0, 64), "The bitmap file '%s' is stored in the wrong bitmap sub-format.\n"},
-        {"run-length", MakeBmp(10, 2, 8, 1, 24, 24), "The bitmap file '%s' is stored in the wrong bitmap sub-format.\n"},
-        {"short colour table", std::vector<std::uint8_t>(good.begin(), good.begin() + 500), "Read #3 failed from file '%s'\n"},
+        {"run-length", MakeBmp(10, 2, 8, 1, 24, 24),
+         "The bitmap file '%s' is stored in the wrong bitmap sub-format.\n"},
+        {"short colour table", std::vector<std::uint8_t>(good.begin(), good.begin() + 500),
+         "Read #3 failed from file '%s'\n"},
         {"short pixels", MakeBmp(10, 2, 8, 0, 24, 23), "Read #4 failed from file '%s'\n"},
         {"huge image size", MakeBmp(10, 2, 8, 0, 0xFFFFFFF0u, 24), "Read #4 failed from file '%s'\n"},
     };

@@ -130,7 +130,8 @@ std::vector<Damage> Cuts(const Bytes& whole)
     std::vector<Damage> cuts;
     const std::size_t step = whole.size() / 100 | 1;
     for (std::size_t n = 0; n < whole.size(); n += n < 64 ? 1 : step)
-        cuts.push_back({"cut to " + std::to_string(n) + " bytes", Bytes(whole.begin(), whole.begin() + static_cast<long>(n))});
+        cuts.push_back(
+            {"cut to " + std::to_string(n) + " bytes", Bytes(whole.begin(), whole.begin() + static_cast<long>(n))});
     return cuts;
 }
 
@@ -176,8 +177,8 @@ protected:
         else
             EXPECT_EQ(FirstDifference(WithoutSectionStarts(first.tree), WithoutSectionStarts(second.tree)), "")
                 << kind.name << ", " << damage.what;
-        EXPECT_TRUE(second.bytes == first.bytes) << kind.name << ", " << damage.what << ": " << first.bytes.size()
-                                                 << " bytes, then " << second.bytes.size();
+        EXPECT_TRUE(second.bytes == first.bytes)
+            << kind.name << ", " << damage.what << ": " << first.bytes.size() << " bytes, then " << second.bytes.size();
     }
 
     CRecordingPrompts prompts;

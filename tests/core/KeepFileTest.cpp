@@ -142,9 +142,11 @@ TEST_F(KeepFileTest, ARunCutShortStillEndsThereInTheSavedFile)
     kb.blockWords = {5, 6, 0xFFFF, 1, 10, 11, 12, 13, 14, 15, 7, 0xFCFC};
     kb.points = {{1, 2, 3}, {4, 5, 6}};
     const std::vector<std::uint8_t> whole = kb.Build();
-    const std::size_t run = 24 + 8;   // the first pair of the run
+    const std::size_t run = 24 + 8;    // the first pair of the run
     const std::size_t count = 24 + 24; // the point count
-    auto cut = [&whole](std::size_t n) { return std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(n)); };
+    auto cut = [&whole](std::size_t n) {
+        return std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(n));
+    };
     // Without the last record the run is ended by the point count, which
     // here is 0xFFFF: more points than the file holds.
     CKeepBytes byCount = kb;
@@ -243,8 +245,8 @@ TEST_F(KeepFileTest, PhysicalSectionRunningIntoTheAIDataComesBackUnchanged)
     g[0] = static_cast<std::uint8_t>(g[0] - 4);
     CBfpKeep keep;
     ExpectRoundTrip(keep, g);
-    EXPECT_EQ(prompts.messages, std::vector<std::string>{CText::Format("Physical Data Mismatch %d %d",
-                                                                       static_cast<int>(ai), static_cast<int>(ai) - 4)});
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{CText::Format(
+                                    "Physical Data Mismatch %d %d", static_cast<int>(ai), static_cast<int>(ai) - 4)});
     EXPECT_EQ(keep.m_PhysicalOverrun, 4u);
     EXPECT_EQ(keep.GetAISectionCount(), 4);
     EXPECT_EQ(keep.m_AIStart, static_cast<int>(ai) - 4);
@@ -473,9 +475,19 @@ TEST_F(KeepFileTest, WhateverTheSizesSayAFileReadInFullComesBackUnchanged)
     kb.pitLaneBytes = CKeepBytes::Record(40, 3);
     kb.trailer = {1, 2, 3, 4, 5, 6, 7, 8};
     const std::vector<std::uint8_t> base = kb.Build();
-    const std::size_t spots[] = {0, 1, 24 + 16, kb.aiStart, kb.aiStart + 1, kb.aiStart + 10, kb.pitStart + 2,
-                                 kb.cameraStart, kb.cameraStart + 1, kb.cameraStart + 4 + 384,
-                                 kb.boundaryStart, kb.boundaryStart + 8, kb.boundaryStart + 10};
+    const std::size_t spots[] = {0,
+                                 1,
+                                 24 + 16,
+                                 kb.aiStart,
+                                 kb.aiStart + 1,
+                                 kb.aiStart + 10,
+                                 kb.pitStart + 2,
+                                 kb.cameraStart,
+                                 kb.cameraStart + 1,
+                                 kb.cameraStart + 4 + 384,
+                                 kb.boundaryStart,
+                                 kb.boundaryStart + 8,
+                                 kb.boundaryStart + 10};
     CSynthRandom rnd(7);
     int readInFull = 0;
     for (int round = 0; round < 400; ++round) {
@@ -550,8 +562,8 @@ TEST_F(KeepFileTest, ViewFlagsComeFromAndGoBackToTheSettings)
         EXPECT_TRUE(keep.m_ShowPodiumCamera);
         keep.m_ShowStalls = false;
     }
-    const char* keys[] = {"showAI", "showTrack", "showBestLine", "showOvertakingLine", "showPassingLine",
-                          "showPit", "ShowHeightMap", "showAsWatermark", "showWalls", "showStalls",
+    const char* keys[] = {"showAI",      "showTrack",        "showBestLine",    "showOvertakingLine", "showPassingLine",
+                          "showPit",     "ShowHeightMap",    "showAsWatermark", "showWalls",          "showStalls",
                           "showCameras", "showPodiumCamera", "showNumbers"};
     for (const char* key : keys)
         EXPECT_TRUE(settings.Has("Settings", key)) << key;
@@ -650,7 +662,8 @@ TEST_F(KeepFileTest, TreeIsFilledOnceOnFirstExpansion)
     // Boundary.
     std::vector<TreeEntry> boundary = tree.GetChildren(top[4]);
     EXPECT_EQ(Texts(tree, top[4]), (std::vector<std::string>{"0 WallSize 3", "1 WallItemsSize 2"}));
-    EXPECT_EQ(tree.GetText(tree.GetChildren(boundary[0])[1]), "1 1.000000 2.000000 (65535 131070) (65535 0) (65534 1 )");
+    EXPECT_EQ(tree.GetText(tree.GetChildren(boundary[0])[1]),
+              "1 1.000000 2.000000 (65535 131070) (65535 0) (65534 1 )");
     EXPECT_EQ(Texts(tree, boundary[1]),
               (std::vector<std::string>{"[0] 1 2 3 4 (from=0 to=1) 7 8", "[1] 5 6 7 8 (from=1 to=2) 9 10"}));
     EXPECT_EQ(tree.GetEntryData(tree.GetChildren(boundary[1])[1]), keep.m_WallItems.At<CWallItem>(1));

@@ -91,17 +91,16 @@ TEST_F(SaveTargetTest, ReadOnlyFilesAndLinks)
         const char* name;
         // Makes the files; returns the path saved to.
         std::function<std::string()> make;
-        std::string written;  // the file that must hold the new bytes ("" when the save fails)
-        std::string failure;  // for a failure: the text that must be in the message
-        fs::perms mode;       // of the written file afterwards
+        std::string written; // the file that must hold the new bytes ("" when the save fails)
+        std::string failure; // for a failure: the text that must be in the message
+        fs::perms mode;      // of the written file afterwards
     };
     const std::string game = files.Path("game/Track.bfp");
     const std::string stored = files.Path("mods/Track.bfp");
     const Case cases[] = {
         {"plain file", [&] { return File("game/Track.bfp", kOld, kShared); }, game, "", kShared},
-        {"read-only file",
-         [&] { return File("game/Track.bfp", kOld, kReadOnly); },
-         "", game + " is read-only", kReadOnly},
+        {"read-only file", [&] { return File("game/Track.bfp", kOld, kReadOnly); }, "", game + " is read-only",
+         kReadOnly},
         {"link to a file in another folder",
          [&] {
              File("mods/Track.bfp", kOld, kOwnerOnly);
@@ -111,13 +110,12 @@ TEST_F(SaveTargetTest, ReadOnlyFilesAndLinks)
         {"chain of links, relative and absolute",
          [&] {
              File("mods/Track.bfp", kOld, kShared);
-             Link("mods/current.bfp", "Track.bfp");     // relative to its own folder
+             Link("mods/current.bfp", "Track.bfp"); // relative to its own folder
              Link("game/middle.bfp", files.Path("mods/current.bfp"));
              return Link("game/Track.bfp", "middle.bfp");
          },
          stored, "", kShared},
-        {"link to nothing: the file it names is made",
-         [&] { return Link("game/Track.bfp", "../mods/Track.bfp"); },
+        {"link to nothing: the file it names is made", [&] { return Link("game/Track.bfp", "../mods/Track.bfp"); },
          stored, "", fs::perms::unknown},
         {"link to a read-only file",
          [&] {
@@ -125,9 +123,8 @@ TEST_F(SaveTargetTest, ReadOnlyFilesAndLinks)
              return Link("game/Track.bfp", stored);
          },
          "", game + " is read-only (it links to " + stored + ")", kReadOnly},
-        {"link into a folder that does not exist",
-         [&] { return Link("game/Track.bfp", "../nowhere/Track.bfp"); },
-         "", game, fs::perms::unknown},
+        {"link into a folder that does not exist", [&] { return Link("game/Track.bfp", "../nowhere/Track.bfp"); }, "",
+         game, fs::perms::unknown},
         {"links that go round in a circle",
          [&] {
              Link("game/other.bfp", "Track.bfp");

@@ -478,7 +478,8 @@ TEST_F(UndoDataTest, RandomEditUndoRedoSequencesRestoreTheBytes)
     };
     auto pickPoint = [&]() -> CVertex* {
         switch (rnd(4)) {
-        case 0: return keep.m_Points.At<CVertex>(rnd(keep.m_Points.GetCount()));
+        case 0:
+            return keep.m_Points.At<CVertex>(rnd(keep.m_Points.GetCount()));
         case 1: {
             CWall* line = keep.GetLine(rnd(5));
             return line && line->GetCount() ? line->m_Points.At<CVertex>(rnd(line->GetCount())) : nullptr;
@@ -487,7 +488,8 @@ TEST_F(UndoDataTest, RandomEditUndoRedoSequencesRestoreTheBytes)
             CWall* wall = keep.m_Walls.At<CWall>(0);
             return wall && wall->GetCount() ? wall->m_Points.At<CVertex>(rnd(wall->GetCount())) : nullptr;
         }
-        default: return vertices[static_cast<std::size_t>(rnd(static_cast<int>(vertices.size())))];
+        default:
+            return vertices[static_cast<std::size_t>(rnd(static_cast<int>(vertices.size())))];
         }
     };
 
@@ -509,9 +511,10 @@ TEST_F(UndoDataTest, RandomEditUndoRedoSequencesRestoreTheBytes)
         } else if (action < 10) {
             CVertex* p = pickPoint();
             changed = p && stack.Do(CEditCommands::EditPoint(p, p->m_X + rnd(3) * 0.25, p->m_Y, p->m_Z - 0.5,
-                                                               rnd(2) == 0, &bfp, &keep));
+                                                             rnd(2) == 0, &bfp, &keep));
         } else if (action < 12) {
-            changed = stack.Do(std::make_unique<CAddAISectionsCommand>(&keep, rnd(keep.GetAISectionCount()), 1 + rnd(4)));
+            changed =
+                stack.Do(std::make_unique<CAddAISectionsCommand>(&keep, rnd(keep.GetAISectionCount()), 1 + rnd(4)));
         } else if (action < 14) {
             const int from = rnd(keep.GetAISectionCount() + 2);
             changed = stack.Do(std::make_unique<CRemoveAISectionsCommand>(&keep, from, from + rnd(4)));

@@ -31,10 +31,7 @@ namespace {
 const int kAccepted = QDialog::Accepted;
 const int kRejected = QDialog::Rejected;
 
-QPoint RowCentre(QListWidget* list, int row)
-{
-    return list->visualItemRect(list->item(row)).center();
-}
+QPoint RowCentre(QListWidget* list, int row) { return list->visualItemRect(list->item(row)).center(); }
 
 // What the window system sends for a double click: press, release, the
 // double click (in place of the second press), release.
@@ -48,7 +45,10 @@ void DoubleClick(QWidget* w, QPoint at)
 // Everything one person does with the selector, from the moment it shows.
 using Gesture = std::function<void(CTrackSelector&)>;
 
-void ClickRow(CTrackSelector& s) { QTest::mouseClick(s.List()->viewport(), Qt::LeftButton, {}, RowCentre(s.List(), 0)); }
+void ClickRow(CTrackSelector& s)
+{
+    QTest::mouseClick(s.List()->viewport(), Qt::LeftButton, {}, RowCentre(s.List(), 0));
+}
 void ClickOk(CTrackSelector& s)
 {
     if (s.OkButton()->isEnabled())
@@ -149,14 +149,20 @@ private slots:
         };
         const Case cases[] = {
             // The row that is already current (the only track) takes a click.
-            {"click the row, click OK", true, [](CTrackSelector& s) { ClickRow(s); ClickOk(s); }, kAccepted, "Demo"},
-            {"click the row, Return", true, [](CTrackSelector& s) { ClickRow(s); Key(s, Qt::Key_Return); }, kAccepted,
-             "Demo"},
-            {"double-click the row", true,
+            {"click the row, click OK", true,
              [](CTrackSelector& s) {
-                 DoubleClick(s.List()->viewport(), RowCentre(s.List(), 0));
+                 ClickRow(s);
+                 ClickOk(s);
              },
              kAccepted, "Demo"},
+            {"click the row, Return", true,
+             [](CTrackSelector& s) {
+                 ClickRow(s);
+                 Key(s, Qt::Key_Return);
+             },
+             kAccepted, "Demo"},
+            {"double-click the row", true,
+             [](CTrackSelector& s) { DoubleClick(s.List()->viewport(), RowCentre(s.List(), 0)); }, kAccepted, "Demo"},
             {"Space on the current row, Return", true,
              [](CTrackSelector& s) {
                  s.List()->selectionModel()->setCurrentIndex(s.List()->model()->index(0, 0),
@@ -180,7 +186,12 @@ private slots:
                  ClickOk(s);
              },
              kRejected, ""},
-            {"Escape", true, [](CTrackSelector& s) { ClickRow(s); Key(s, Qt::Key_Escape); }, kRejected, "Demo"},
+            {"Escape", true,
+             [](CTrackSelector& s) {
+                 ClickRow(s);
+                 Key(s, Qt::Key_Escape);
+             },
+             kRejected, "Demo"},
         };
         for (const Case& c : cases) {
             CTrackSelector selector(CGuiTestEnv::GameDir());

@@ -81,10 +81,14 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("trailing backslash") << "C:\\Games\\Zelka\\" << "C:\\Games\\Zelka";
-        QTest::newRow("no trailing backslash") << "C:\\Games\\Zelka" << "C:\\Games";
-        QTest::newRow("no separator") << "Zelka" << "";
-        QTest::newRow("slash counts here") << "/opt/games/zelka/" << "/opt/games/zelka";
+        QTest::newRow("trailing backslash") << "C:\\Games\\Zelka\\"
+                                            << "C:\\Games\\Zelka";
+        QTest::newRow("no trailing backslash") << "C:\\Games\\Zelka"
+                                               << "C:\\Games";
+        QTest::newRow("no separator") << "Zelka"
+                                      << "";
+        QTest::newRow("slash counts here") << "/opt/games/zelka/"
+                                           << "/opt/games/zelka";
     }
     void machineGameDirectoryIsCutAtItsLastSeparator()
     {
@@ -284,8 +288,8 @@ private slots:
         env.App().CloseDocument(doc);
         QTest::qWait(50);
         QVERIFY(!tree.FindChild(tree.GetRootEntry(), "Zelka Damage File "));
-        QVERIFY(!tree.FindChild(tree.GetRootEntry(), "Zelka File " +
-                                (CGuiTestEnv::GameDir() + "/Data/Cars").toStdString()));
+        QVERIFY(!tree.FindChild(tree.GetRootEntry(),
+                                "Zelka File " + (CGuiTestEnv::GameDir() + "/Data/Cars").toStdString()));
     }
 };
 

@@ -381,8 +381,8 @@ struct ToolKind {
     int id;
     const char* name;
 };
-const ToolKind kTools[] = {{ID_2D_TOOL_0, "physical points"}, {ID_2D_TOOL_1, "road edges"},
-                           {ID_2D_TOOL_3, "racing line"},     {ID_2D_TOOL_4, "overtaking line"},
+const ToolKind kTools[] = {{ID_2D_TOOL_0, "physical points"},   {ID_2D_TOOL_1, "road edges"},
+                           {ID_2D_TOOL_3, "racing line"},       {ID_2D_TOOL_4, "overtaking line"},
                            {ID_2D_TOOL_5, "back markers line"}, {ID_2D_TOOL_6, "boundary"}};
 
 // The points the tool chooses from at a press, in the order it tests them.
@@ -437,8 +437,20 @@ const CVertex* Nearest(const std::vector<const CVertex*>& list, double px, doubl
     return best;
 }
 
-enum class Kind { Open, Save, TreeEdit, Pick3D, PlanDrag, PlanDoubleClick, AISections, UndoRedo, NewWindow,
-                  CloseWindow, ViewCommand, OpenKeep };
+enum class Kind {
+    Open,
+    Save,
+    TreeEdit,
+    Pick3D,
+    PlanDrag,
+    PlanDoubleClick,
+    AISections,
+    UndoRedo,
+    NewWindow,
+    CloseWindow,
+    ViewCommand,
+    OpenKeep
+};
 
 // One session: the editor, the game it works on, the dialog answers, the
 // steps done and the history as the session saw it.
@@ -672,9 +684,8 @@ bool CSession::Activate(const std::function<bool(CChildFrame*)>& want)
 
 bool CSession::ActivateTrack3D()
 {
-    return Activate([this](CChildFrame* c) {
-        return c->Document() == TrackDoc() && qobject_cast<CZelkaEditorView*>(c->View());
-    });
+    return Activate(
+        [this](CChildFrame* c) { return c->Document() == TrackDoc() && qobject_cast<CZelkaEditorView*>(c->View()); });
 }
 
 bool CSession::ActivateTrackWindow()
@@ -1083,8 +1094,7 @@ bool CSession::CheckTree()
         if (!doc) {
             // A keep file opened alone: its entry holds it.
             CDisplayItem* item = tree.GetEntryData(top);
-            if (!item || !item->IsType(CDisplayItem::kBfpKeep) ||
-                tree.GetText(top).rfind("Zelka Keep File ", 0) != 0)
+            if (!item || !item->IsType(CDisplayItem::kBfpKeep) || tree.GetText(top).rfind("Zelka Keep File ", 0) != 0)
                 return Fail(QString("the tree entry \"%1\" under the root belongs to no open document")
                                 .arg(Text(tree.GetText(top))));
             AddLive(own, static_cast<const CBfpKeep*>(item));
@@ -1334,18 +1344,42 @@ bool CSession::Step(int index)
     State before = Capture();
     bool ok = false;
     switch (kind) {
-    case Kind::Open: ok = DoOpen(); break;
-    case Kind::Save: ok = DoSave(); break;
-    case Kind::TreeEdit: ok = DoTreeEdit(); break;
-    case Kind::Pick3D: ok = DoPick3D(); break;
-    case Kind::PlanDrag: ok = DoPlanDrag(); break;
-    case Kind::PlanDoubleClick: ok = DoPlanDoubleClick(); break;
-    case Kind::AISections: ok = DoAISections(); break;
-    case Kind::UndoRedo: ok = DoUndoRedo(); break;
-    case Kind::NewWindow: ok = DoNewWindow(); break;
-    case Kind::CloseWindow: ok = DoCloseWindow(); break;
-    case Kind::ViewCommand: ok = DoViewCommand(); break;
-    case Kind::OpenKeep: ok = DoOpenKeep(); break;
+    case Kind::Open:
+        ok = DoOpen();
+        break;
+    case Kind::Save:
+        ok = DoSave();
+        break;
+    case Kind::TreeEdit:
+        ok = DoTreeEdit();
+        break;
+    case Kind::Pick3D:
+        ok = DoPick3D();
+        break;
+    case Kind::PlanDrag:
+        ok = DoPlanDrag();
+        break;
+    case Kind::PlanDoubleClick:
+        ok = DoPlanDoubleClick();
+        break;
+    case Kind::AISections:
+        ok = DoAISections();
+        break;
+    case Kind::UndoRedo:
+        ok = DoUndoRedo();
+        break;
+    case Kind::NewWindow:
+        ok = DoNewWindow();
+        break;
+    case Kind::CloseWindow:
+        ok = DoCloseWindow();
+        break;
+    case Kind::ViewCommand:
+        ok = DoViewCommand();
+        break;
+    case Kind::OpenKeep:
+        ok = DoOpenKeep();
+        break;
     }
     Settle();
     m_Log << m_Current;
@@ -1743,8 +1777,8 @@ bool CSession::DoPlanDrag()
     QPoint press = m_Random.In(viewport);
     if (!candidates.empty() && m_Random.Chance(75)) {
         const CVertex* p = candidates[static_cast<std::size_t>(m_Random.Index(candidates.size()))];
-        const QPoint d = view->LogicalToDevice(
-            QPoint(static_cast<int>(doc->m_X0 + p->m_X), static_cast<int>(doc->m_Y0 - p->m_Y)));
+        const QPoint d =
+            view->LogicalToDevice(QPoint(static_cast<int>(doc->m_X0 + p->m_X), static_cast<int>(doc->m_Y0 - p->m_Y)));
         if (viewport->rect().adjusted(1, 1, -1, -1).contains(d))
             press = d;
     }
@@ -1768,8 +1802,7 @@ bool CSession::DoPlanDrag()
                      .arg(path.join(" "));
     const State before = Capture();
     const QPoint logicalPress = view->DeviceToLogical(press);
-    const CVertex* expected =
-        Nearest(candidates, logicalPress.x() - doc->m_X0, doc->m_Y0 - logicalPress.y());
+    const CVertex* expected = Nearest(candidates, logicalPress.x() - doc->m_X0, doc->m_Y0 - logicalPress.y());
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, press);
     if (expected && doc->m_SelectedPoint != expected)
         return Fail("the press did not select the nearest point of the tool's kind");
@@ -1925,9 +1958,9 @@ bool CSession::DoUndoRedo()
             undo ? (alternative ? Qt::AltModifier : Qt::ControlModifier)
                  : (alternative ? (Qt::ControlModifier | Qt::ShiftModifier) : Qt::ControlModifier);
         viaKeys = Keys(key, mods);
-        m_Current += QString("%1 by %2").arg(undo ? "Undo" : "Redo",
-                                            viaKeys ? QKeySequence(key | mods).toString()
-                                                    : QString("the Edit menu (no active window for keys)"));
+        m_Current += QString("%1 by %2")
+                         .arg(undo ? "Undo" : "Redo", viaKeys ? QKeySequence(key | mods).toString()
+                                                              : QString("the Edit menu (no active window for keys)"));
     } else {
         m_Current += QString("%1 from the Edit menu").arg(undo ? "Undo" : "Redo");
     }
@@ -2046,16 +2079,26 @@ bool CSession::DoViewCommand()
         const char* name;
     };
     static const Command commands[] = {
-        {ID_FILL_POLYGONS, "Fill Polygons"},      {ID_SHOW_POINTS, "Show Points"},
-        {ID_SHOW_GRID, "Show Grid"},              {ID_ZOOM_IN, "Zoom In"},
-        {ID_ZOOM_OUT, "Zoom Out"},                {ID_ZOOM_RESET, "Zoom Reset"},
-        {ID_VIEW_HEIGHT_MAP, "Show Physical Height Map"}, {ID_VIEW_KEEP_WALLS, "Show Keep File Walls"},
-        {ID_VIEW_RACING_LINE, "Racing Line"},     {ID_VIEW_TRACK_SIDES_AI, "View Track Sides AI"},
-        {ID_VIEW_SCENERY, "View Scenery"},        {ID_VIEW_TRACK, "View Track"},
-        {ID_HIDE_ALL_SUBFILES, "Hide All SubFiles"}, {ID_SHOW_ALL_SUBFILES, "Show All SubFiles"},
-        {ID_SHOW_NUMBERS, "Show Numbers"},        {ID_DISTANCE_LEVEL2, "Distance Level 2"},
-        {ID_DISTANCE_LEVEL1, "Distance Level 1"}, {ID_NEXT_PANE, "Next Pane"},
-        {0, "tree: Show/Hide Road & Car AI"},     {-1, "3D: drag to rotate"},
+        {ID_FILL_POLYGONS, "Fill Polygons"},
+        {ID_SHOW_POINTS, "Show Points"},
+        {ID_SHOW_GRID, "Show Grid"},
+        {ID_ZOOM_IN, "Zoom In"},
+        {ID_ZOOM_OUT, "Zoom Out"},
+        {ID_ZOOM_RESET, "Zoom Reset"},
+        {ID_VIEW_HEIGHT_MAP, "Show Physical Height Map"},
+        {ID_VIEW_KEEP_WALLS, "Show Keep File Walls"},
+        {ID_VIEW_RACING_LINE, "Racing Line"},
+        {ID_VIEW_TRACK_SIDES_AI, "View Track Sides AI"},
+        {ID_VIEW_SCENERY, "View Scenery"},
+        {ID_VIEW_TRACK, "View Track"},
+        {ID_HIDE_ALL_SUBFILES, "Hide All SubFiles"},
+        {ID_SHOW_ALL_SUBFILES, "Show All SubFiles"},
+        {ID_SHOW_NUMBERS, "Show Numbers"},
+        {ID_DISTANCE_LEVEL2, "Distance Level 2"},
+        {ID_DISTANCE_LEVEL1, "Distance Level 1"},
+        {ID_NEXT_PANE, "Next Pane"},
+        {0, "tree: Show/Hide Road & Car AI"},
+        {-1, "3D: drag to rotate"},
     };
     ActivateSomeWindow();
     const Command& c = commands[m_Random.Index(std::size(commands))];

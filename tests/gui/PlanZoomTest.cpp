@@ -95,7 +95,8 @@ private slots:
         // the middle.
         QVERIFY(v.horizontalScrollBar()->maximum() > 0);
         QVERIFY(v.verticalScrollBar()->maximum() > 0);
-        QVERIFY((v.LogicalToDevice(p) - QPoint(v.Client().width() / 2, v.Client().height() / 2)).manhattanLength() <= 2);
+        QVERIFY((v.LogicalToDevice(p) - QPoint(v.Client().width() / 2, v.Client().height() / 2)).manhattanLength() <=
+                2);
         float expected = v.m_Scale;
         for (int i = 0; i < 3; ++i) {
             v.ZoomOutAt(&p, 1.25f);

@@ -106,10 +106,7 @@ class CDialogPrompts : public CTestPrompts {
 public:
     explicit CDialogPrompts(CGuiTestEnv& env) : m_Env(env) { CCoreServices::SetPrompts(this); }
     ~CDialogPrompts() override { CCoreServices::SetPrompts(&m_Env.prompts); }
-    bool EditBlock(CM3dInfo& block, double& x, double& y, double& z) override
-    {
-        return m_Qt.EditBlock(block, x, y, z);
-    }
+    bool EditBlock(CM3dInfo& block, double& x, double& y, double& z) override { return m_Qt.EditBlock(block, x, y, z); }
     int ChooseFromList(const std::string& title, const std::vector<std::string>& items, int initial) override
     {
         return m_Qt.ChooseFromList(title, items, initial);
@@ -145,9 +142,12 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<int>("removed"); // -1: cancelled
-        QTest::newRow("defaults") << "0" << "10" << 11;
-        QTest::newRow("beyond the end") << "__last-4" << "__last+10" << 5;
-        QTest::newRow("from after to") << "7" << "3" << 0;
+        QTest::newRow("defaults") << "0"
+                                  << "10" << 11;
+        QTest::newRow("beyond the end") << "__last-4"
+                                        << "__last+10" << 5;
+        QTest::newRow("from after to") << "7"
+                                       << "3" << 0;
         QTest::newRow("cancel") << QString() << QString() << -1;
     }
     void removeAISectionsAsked()
@@ -204,8 +204,8 @@ private slots:
 
         // A section that does not exist, a zero count and Cancel change
         // nothing and say nothing.
-        for (FromToScript s : {FromToScript{QString::number(before + 5), "1"}, FromToScript{"2", "0"},
-                               FromToScript{}}) {
+        for (FromToScript s :
+             {FromToScript{QString::number(before + 5), "1"}, FromToScript{"2", "0"}, FromToScript{}}) {
             env.dialogs = std::ref(s);
             env.App().MainFrame()->OnCommand(ID_ADD_AI_SECTIONS);
             QCOMPARE(s.shown, 1);
@@ -320,8 +320,8 @@ private slots:
         for (int target : {2, 3}) {
             const CVertex* old = keep.m_Lines.At<CWall>(target)->m_Points.At<CVertex>(5);
             const double oldX = old->m_X;
-            QAction* copy = MenuAction(frame, {"Add/Remove", "Copy AI....",
-                                               target == 2 ? "Copy Best to Overtaking" : "Copy Best to Passing"});
+            QAction* copy = MenuAction(
+                frame, {"Add/Remove", "Copy AI....", target == 2 ? "Copy Best to Overtaking" : "Copy Best to Passing"});
             QVERIFY(copy);
             frame.UpdateCommandUI();
             QVERIFY(copy->isEnabled());
@@ -546,8 +546,7 @@ private slots:
         const QString missing = QDir::tempPath() + "/no-such-lap-file.lap";
         env.dialogs = [&](QDialog& d) { return ChooseFile(d, missing); };
         env.App().MainFrame()->OnCommand(ID_IMPORT_LAP);
-        QCOMPARE(env.prompts.messages,
-                 std::vector<std::string>{"Failed to open Lap File " + missing.toStdString()});
+        QCOMPARE(env.prompts.messages, std::vector<std::string>{"Failed to open Lap File " + missing.toStdString()});
         QCOMPARE(doc->m_Laps.GetCount(), 0);
 
         const QString lap = QString::fromStdString(CSynthGame::LapFile(CGuiTestEnv::GameDir().toStdString(), "Demo"));
@@ -729,8 +728,8 @@ private slots:
         };
         images->OnCommand(ID_IMPORT_PPM);
         QCOMPARE(selectors, 1);
-        QCOMPARE(seen, QStringList({"Import Selector", QString::number(archive.GetImageCount()), "tex_1.ppm",
-                                    "disabled"}));
+        QCOMPARE(seen,
+                 QStringList({"Import Selector", QString::number(archive.GetImageCount()), "tex_1.ppm", "disabled"}));
         QVERIFY(prompts.questions.empty());
 
         // The archive's window repaints when its pictures change.

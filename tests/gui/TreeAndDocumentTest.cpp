@@ -83,10 +83,10 @@ private slots:
         CMainFrame& frame = *env.App().MainFrame();
         CBfpKeep& keep = *doc->m_Keep;
         auto flags = [&keep] {
-            return std::vector<bool>{keep.m_ShowCameras, keep.m_ShowBestLine, keep.m_ShowOvertakingLine,
-                                     keep.m_ShowPassingLine, keep.m_ShowTrack, keep.m_ShowPit,
-                                     keep.m_ShowHeightMap, keep.m_ShowWalls, keep.m_ShowStalls,
-                                     keep.m_ShowAsWatermark, keep.m_ShowAI, keep.m_ShowPodiumCamera};
+            return std::vector<bool>{keep.m_ShowCameras,     keep.m_ShowBestLine, keep.m_ShowOvertakingLine,
+                                     keep.m_ShowPassingLine, keep.m_ShowTrack,    keep.m_ShowPit,
+                                     keep.m_ShowHeightMap,   keep.m_ShowWalls,    keep.m_ShowStalls,
+                                     keep.m_ShowAsWatermark, keep.m_ShowAI,       keep.m_ShowPodiumCamera};
         };
         std::vector<bool> before = flags();
         const bool was = Checked(frame, id);

@@ -239,7 +239,8 @@ private slots:
         Scene s;
         s.doc->m_FillPolygons = 1;
         QVERIFY(s.Drawn());
-        s.doc->m_SelectedPoint = s.doc->m_Track->GetModel(1)->m_SubObjects.At<CM3dSubObject>(0)->m_Vertices.At<CVertex>(0);
+        s.doc->m_SelectedPoint =
+            s.doc->m_Track->GetModel(1)->m_SubObjects.At<CM3dSubObject>(0)->m_Vertices.At<CVertex>(0);
         s.doc->ApplyPointEdit(1.0, 2.0, 3.0, false);
         QVERIFY(s.Drawn());
         QCOMPARE(s.view->Renderers().track.BuiltGeneration(), CRenderGeneration::Current());

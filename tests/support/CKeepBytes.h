@@ -13,8 +13,8 @@ public:
     int dRows = 5;
     int numBlocks[4] = {0, 0, 0, 0};
     int word10 = 0x77;
-    std::vector<std::uint16_t> blockWords; // the four block tables, raw
-    std::vector<std::array<std::int32_t, 3>> points; // x, z, y as stored
+    std::vector<std::uint16_t> blockWords;               // the four block tables, raw
+    std::vector<std::array<std::int32_t, 3>> points;     // x, z, y as stored
     std::vector<std::array<std::uint16_t, 4>> triangles; // p1, p2, p3, type
     std::vector<std::uint16_t> index;
     int end1 = 0x11;

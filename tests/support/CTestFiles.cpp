@@ -29,8 +29,8 @@ std::string ReadText(const std::string& path)
 
 CTestFiles::CTestFiles()
 {
-    fs::path base = fs::temp_directory_path() /
-                    ("zelka-test-" + std::to_string(getpid()) + "-" + std::to_string(g_counter++));
+    fs::path base =
+        fs::temp_directory_path() / ("zelka-test-" + std::to_string(getpid()) + "-" + std::to_string(g_counter++));
     fs::remove_all(base);
     fs::create_directories(base);
     m_Dir = base.string();
@@ -66,9 +66,8 @@ void CTestFiles::Write(const std::string& path, const std::vector<std::uint8_t>&
 int CTestFiles::RunCli(const std::string& args, std::string* out, std::string* err)
 {
     static std::atomic<int> runs{0};
-    std::string base = (fs::temp_directory_path() / ("zelka-cli-" + std::to_string(getpid()) + "-" +
-                                                     std::to_string(runs++)))
-                           .string();
+    std::string base =
+        (fs::temp_directory_path() / ("zelka-cli-" + std::to_string(getpid()) + "-" + std::to_string(runs++))).string();
     std::string cmd = std::string("'") + ZELKA_CLI_PATH + "' " + args + " >'" + base + ".out' 2>'" + base + ".err'";
     int status = std::system(cmd.c_str());
     if (out)

@@ -11,8 +11,7 @@ class CMemorySettings : public ISettingsStore {
 public:
     int GetInt(const std::string& section, const std::string& key, int defaultValue) override;
     void WriteInt(const std::string& section, const std::string& key, int value) override;
-    std::string GetString(const std::string& section, const std::string& key,
-                          const std::string& defaultValue) override;
+    std::string GetString(const std::string& section, const std::string& key, const std::string& defaultValue) override;
     void WriteString(const std::string& section, const std::string& key, const std::string& value) override;
 
     bool Has(const std::string& section, const std::string& key) const;

@@ -4,10 +4,7 @@
 
 #include <algorithm>
 
-CMemoryTree::CMemoryTree()
-{
-    m_Root = AddTreeEntry(0, "All Objects", 0);
-}
+CMemoryTree::CMemoryTree() { m_Root = AddTreeEntry(0, "All Objects", 0); }
 
 CMemoryTree::~CMemoryTree() = default;
 

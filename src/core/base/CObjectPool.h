@@ -20,8 +20,7 @@
 // the last object of the pool is freed. Used from the user-interface thread
 // only, like all data objects. Address-sanitizer builds use the ordinary
 // allocator so that misuse is still caught.
-template <std::size_t Size>
-class CObjectPool {
+template <std::size_t Size> class CObjectPool {
 public:
     static void* Allocate(std::size_t n)
     {
@@ -80,8 +79,8 @@ private:
             // A small first slab; then huge-page blocks.
             bool huge = !slabs.empty();
             std::size_t count = huge ? CMemoryHints::kHugeBlock / sizeof(Node) : 512;
-            Node* nodes = static_cast<Node*>(huge ? CMemoryHints::AllocateHugeBlock()
-                                                  : ::operator new(sizeof(Node) * count));
+            Node* nodes =
+                static_cast<Node*>(huge ? CMemoryHints::AllocateHugeBlock() : ::operator new(sizeof(Node) * count));
             slabs.push_back(Slab{nodes, huge});
             for (std::size_t i = count; i-- > 0;) {
                 nodes[i].next = free;

@@ -19,7 +19,6 @@ CVector::~CVector()
 
 int CVector::LiveInstances() { return g_liveVectors.load(); }
 
-
 void CVector::InsertAfter(CObject* key, CObject* object)
 {
     int at = IndexOf(key);

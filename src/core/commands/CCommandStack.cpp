@@ -110,15 +110,9 @@ std::string CCommandStack::RedoName() const
     return CanRedo() ? m_Steps[static_cast<std::size_t>(m_Index)]->GetName() : std::string();
 }
 
-std::string CCommandStack::UndoText() const
-{
-    return CanUndo() ? "Undo " + UndoName() : std::string("Undo");
-}
+std::string CCommandStack::UndoText() const { return CanUndo() ? "Undo " + UndoName() : std::string("Undo"); }
 
-std::string CCommandStack::RedoText() const
-{
-    return CanRedo() ? "Redo " + RedoName() : std::string("Redo");
-}
+std::string CCommandStack::RedoText() const { return CanRedo() ? "Redo " + RedoName() : std::string("Redo"); }
 
 void CCommandStack::BeginDrag()
 {
@@ -211,9 +205,9 @@ int CCommandStack::AddListener(Listener listener)
 
 void CCommandStack::RemoveListener(int id)
 {
-    m_Listeners.erase(std::remove_if(m_Listeners.begin(), m_Listeners.end(),
-                                     [id](const auto& l) { return l.first == id; }),
-                      m_Listeners.end());
+    m_Listeners.erase(
+        std::remove_if(m_Listeners.begin(), m_Listeners.end(), [id](const auto& l) { return l.first == id; }),
+        m_Listeners.end());
 }
 
 void CCommandStack::Notify(Event event, const CCommand* command)

@@ -24,7 +24,7 @@ class CCompoundCommand;
 class CCommandStack {
 public:
     enum class Event {
-        Done,    // a command was done (or merged into the last step)
+        Done, // a command was done (or merged into the last step)
         Undone,
         Redone,
         Cleared, // the history was emptied
@@ -92,7 +92,7 @@ private:
     int m_CleanIndex = 0; // steps done at the save point; -1 when it is gone
     int m_Limit = 0;
     bool m_DragOpen = false;
-    int m_DragStep = -1;  // the step this drag made, -1 before its first command
+    int m_DragStep = -1; // the step this drag made, -1 before its first command
     int m_GroupDepth = 0;
     std::unique_ptr<CCompoundCommand> m_Group;
     std::vector<std::pair<int, Listener>> m_Listeners;

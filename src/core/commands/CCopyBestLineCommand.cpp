@@ -12,9 +12,12 @@ CCopyBestLineCommand::CCopyBestLineCommand(CBfpKeep* keep, int target)
 std::string CCopyBestLineCommand::NameFor(int target)
 {
     switch (target) {
-    case CBfpKeep::kOvertakingLine: return "Copy Best to Overtaking";
-    case CBfpKeep::kBackMarkersLine: return "Copy Best to Passing";
-    default: return "Copy Best Line";
+    case CBfpKeep::kOvertakingLine:
+        return "Copy Best to Overtaking";
+    case CBfpKeep::kBackMarkersLine:
+        return "Copy Best to Passing";
+    default:
+        return "Copy Best Line";
     }
 }
 

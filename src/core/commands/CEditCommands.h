@@ -18,8 +18,8 @@ public:
     // (bfp) and of the keep file's physical points (keep) go first, each
     // when there is such a file, then the point itself moves. Nothing is
     // done yet: hand the result to CCommandStack::Do.
-    static std::unique_ptr<CCommand> EditPoint(CVertex* point, double x, double y, double z, bool proximity,
-                                               CBfp* bfp, CBfpKeep* keep);
+    static std::unique_ptr<CCommand> EditPoint(CVertex* point, double x, double y, double z, bool proximity, CBfp* bfp,
+                                               CBfpKeep* keep);
 
     // A double click on an object's tree entry, with the edits it makes
     // going through stack: a point ("Edit Point") and an object info block

@@ -55,8 +55,8 @@ bool CImportPPMCommand::Do()
         if (m_Index < 0 || i == m_Index)
             if (CBfaImage* image = m_Archive->GetImage(i))
                 candidates.push_back(Change{image, Take(*image), State()});
-    const bool imported = m_Index < 0 ? m_Archive->ImportPPM(m_Path)
-                                      : m_Archive->ImportPPMImage(m_Path, m_Index, m_ResetPalette);
+    const bool imported =
+        m_Index < 0 ? m_Archive->ImportPPM(m_Path) : m_Archive->ImportPPMImage(m_Path, m_Index, m_ResetPalette);
     if (!imported)
         return false;
     m_Changes.clear();

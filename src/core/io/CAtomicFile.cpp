@@ -80,8 +80,7 @@ bool CAtomicFile::Open(const std::string& path, std::string* error)
         return false;
     if (IsReadOnly(m_Target)) {
         if (error)
-            *error = m_Target == path ? path + " is read-only"
-                                      : path + " is read-only (it links to " + m_Target + ")";
+            *error = m_Target == path ? path + " is read-only" : path + " is read-only (it links to " + m_Target + ")";
         return false;
     }
     fs::path target = fs::u8path(m_Target);

@@ -13,10 +13,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-fs::path FolderOf(const std::string& path)
-{
-    return fs::path(path).parent_path() / CFileBackups::FolderName();
-}
+fs::path FolderOf(const std::string& path) { return fs::path(path).parent_path() / CFileBackups::FolderName(); }
 
 // n when name is "<file>.<n>.bak", else -1.
 int NumberOf(const std::string& name, const std::string& file)

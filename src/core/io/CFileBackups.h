@@ -18,10 +18,10 @@ public:
     static const char* FolderName() { return "ZelkaEditor Backups"; }
 
     enum class Status {
-        NoFile,    // nothing to replace: the save creates the file
-        DoneBefore,// a backup was kept earlier in this run
-        Kept,      // backupPath holds the file as it was
-        Failed,    // no backup; error says why
+        NoFile,     // nothing to replace: the save creates the file
+        DoneBefore, // a backup was kept earlier in this run
+        Kept,       // backupPath holds the file as it was
+        Failed,     // no backup; error says why
     };
     struct Result {
         Status status = Status::NoFile;

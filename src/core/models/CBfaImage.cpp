@@ -202,6 +202,7 @@ bool CBfaImage::ToBmp(CBmpFile& bmp) const
     const std::size_t stride = static_cast<std::size_t>(bmp.GetStride());
     std::uint8_t* dst = bmp.GetPixels();
     for (int row = 0; row < m_Height && w > 0; ++row)
-        std::memcpy(dst + static_cast<std::size_t>(row) * stride, m_Pixels.data() + static_cast<std::size_t>(row) * w, w);
+        std::memcpy(dst + static_cast<std::size_t>(row) * stride, m_Pixels.data() + static_cast<std::size_t>(row) * w,
+                    w);
     return true;
 }

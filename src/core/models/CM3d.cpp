@@ -152,8 +152,9 @@ void CM3d::FillTree(TreeEntry parent, ITreeSink& tree)
     tree.AddTreeEntry(header, CText::Format("Unk4 %d", m_Unk4), 1);
     tree.AddTreeEntry(header, CText::Format("m_NumberTextureFiles? (Possibly Hash Table) %d", m_NumberTextureFiles), 1);
     tree.AddTreeEntry(header, CText::Format("m_NumberOfBlocksInM3d %d", m_NumberOfBlocksInM3d), 1);
-    tree.AddTreeEntry(header, CText::Format("m_OffsetToNextM3D %d %x", m_OffsetToNextM3D,
-                                            static_cast<unsigned>(m_OffsetToNextM3D)), 1);
+    tree.AddTreeEntry(
+        header, CText::Format("m_OffsetToNextM3D %d %x", m_OffsetToNextM3D, static_cast<unsigned>(m_OffsetToNextM3D)),
+        1);
 
     TreeEntry info = tree.AddTreeEntry(parent, CText::Format("Object Info %d", m_Blocks.GetCount()), 1);
     for (int i = 0; i < m_Blocks.GetCount(); ++i)

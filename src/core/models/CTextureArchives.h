@@ -16,8 +16,8 @@ public:
     CTextureArchives(const CTextureArchives&) = delete;
     CTextureArchives& operator=(const CTextureArchives&) = delete;
 
-    void Add(CBfa* archive);           // owned
-    void AddReference(CBfa* archive);  // not owned
+    void Add(CBfa* archive);          // owned
+    void AddReference(CBfa* archive); // not owned
     void RemoveAll() { m_Archives.RemoveAll(); }
     int GetCount() const { return m_Archives.GetCount(); }
     CBfa* GetAt(int i) const;

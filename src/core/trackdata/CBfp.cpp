@@ -100,14 +100,29 @@ void CBfp::LoadFromBuffer(const std::uint8_t* data, std::size_t size)
         m_Models.Add(model);
         int n = m_Models.GetCount();
         switch (n) {
-        case 1: model->m_Visible = m_ShowHills; break;
-        case 2: model->m_Visible = m_ShowTrack; break;
-        case 3: model->m_Visible = m_ShowObjects; break;
-        case 4: model->m_Visible = m_ShowBarriers; break;
-        case 5: model->m_Visible = m_ShowCones; break;
-        case 6: model->m_Visible = m_ShowWalls; break;
-        case 7: model->m_Visible = m_ShowTrees; break;
-        default: break;
+        case 1:
+            model->m_Visible = m_ShowHills;
+            break;
+        case 2:
+            model->m_Visible = m_ShowTrack;
+            break;
+        case 3:
+            model->m_Visible = m_ShowObjects;
+            break;
+        case 4:
+            model->m_Visible = m_ShowBarriers;
+            break;
+        case 5:
+            model->m_Visible = m_ShowCones;
+            break;
+        case 6:
+            model->m_Visible = m_ShowWalls;
+            break;
+        case 7:
+            model->m_Visible = m_ShowTrees;
+            break;
+        default:
+            break;
         }
         if (!complete) {
             m_ModelBytes = in.Tell();
@@ -188,10 +203,14 @@ bool CBfp::Save(const std::string& path, std::string* error)
 const char* CBfp::RoleName(int position)
 {
     switch (position) {
-    case 0: return "Scenery";
-    case 1: return "Road";
-    case 2: return "Objects";
-    default: return "Unknown";
+    case 0:
+        return "Scenery";
+    case 1:
+        return "Road";
+    case 2:
+        return "Objects";
+    default:
+        return "Unknown";
     }
 }
 

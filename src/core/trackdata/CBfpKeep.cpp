@@ -238,8 +238,7 @@ void CBfpKeep::LoadFromBuffer(const std::uint8_t* data, std::size_t size)
 
     m_PitLaneStart = static_cast<int>(in.Tell());
     m_PitLaneSize = in.ReadS32();
-    std::size_t pitLane =
-        Fit(in, static_cast<std::uint32_t>(m_PitLaneSize) / kPitLaneRecordSize, kPitLaneRecordSize);
+    std::size_t pitLane = Fit(in, static_cast<std::uint32_t>(m_PitLaneSize) / kPitLaneRecordSize, kPitLaneRecordSize);
     m_PitLaneRecords = in.ReadVector(pitLane * kPitLaneRecordSize);
     if (pitLane < static_cast<std::uint32_t>(m_PitLaneSize) / kPitLaneRecordSize)
         m_PitLaneSize = static_cast<std::int32_t>(pitLane * kPitLaneRecordSize +
@@ -339,8 +338,8 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
 
     std::size_t expected = SectionEnd(start, m_PhysicalSize);
     if (in.Tell() != expected)
-        CCoreServices::Prompts().Message(CText::Format("Physical Data Mismatch %d %d", static_cast<int>(in.Tell()),
-                                                       static_cast<int>(expected)));
+        CCoreServices::Prompts().Message(
+            CText::Format("Physical Data Mismatch %d %d", static_cast<int>(in.Tell()), static_cast<int>(expected)));
     Resynchronise(in, expected, m_PhysicalSkipped, m_PhysicalOverrun);
     if (in.Truncated() || expected > in.Size()) {
         // The file ends inside the section: it is written as long as what
@@ -535,8 +534,7 @@ void CBfpKeep::ReadAI(CByteReader& in)
     std::size_t expected = SectionEnd(start, m_AISize);
     std::size_t pos = in.Tell();
     if (pos != expected)
-        CCoreServices::Prompts().Message(CText::Format("AI Mismatch %dbytes %d %d",
-                                                       Difference(expected, pos),
+        CCoreServices::Prompts().Message(CText::Format("AI Mismatch %dbytes %d %d", Difference(expected, pos),
                                                        static_cast<int>(pitStart), static_cast<int>(expected)));
     Resynchronise(in, expected, m_AISkipped, m_AIOverrun);
     // When the file ended inside the section, what follows it was not read
@@ -595,8 +593,7 @@ void CBfpKeep::ReadBoundary(CByteReader& in)
     std::size_t pos = in.Tell();
     if (pos != expected)
         CCoreServices::Prompts().Message(CText::Format("Wall Data Mismatch %d %d (delta=%d)", static_cast<int>(pos),
-                                                       static_cast<int>(expected),
-                                                       Difference(expected, pos)));
+                                                       static_cast<int>(expected), Difference(expected, pos)));
     m_Trailer = in.ReadVector(in.Remaining());
 }
 
@@ -639,8 +636,8 @@ std::size_t CBfpKeep::EstimateSize() const
 {
     std::size_t estimate = 4096 + static_cast<std::size_t>(m_Points.GetCount()) * 12 +
                            static_cast<std::size_t>(m_Triangles.GetCount()) * 8 + m_CameraRecords.size() +
-                           m_PitLaneRecords.size() + m_Trailer.size() + m_PhysicalSkipped.size() +
-                           m_AISkipped.size() + static_cast<std::size_t>(m_WallItems.GetCount()) * CWallItem::kFileSize;
+                           m_PitLaneRecords.size() + m_Trailer.size() + m_PhysicalSkipped.size() + m_AISkipped.size() +
+                           static_cast<std::size_t>(m_WallItems.GetCount()) * CWallItem::kFileSize;
     for (int i = 0; i < m_Lines.GetCount(); ++i)
         estimate += static_cast<std::size_t>(m_Lines.At<CWall>(i)->GetCount()) * 8;
     estimate += static_cast<std::size_t>(m_AIItems.GetCount()) * CAIItem::kFileSize;
@@ -872,15 +869,24 @@ bool CBfpKeep::GetWallItemPoints(const CWallItem& item, CVertex*& from, CVertex*
 const char* CBfpKeep::LineName(int position)
 {
     switch (position) {
-    case kLeftWall: return "Left Wall";
-    case kRacingLine: return "Racing Line";
-    case kOvertakingLine: return "Overtaking Line";
-    case kBackMarkersLine: return "Back Markers Line";
-    case kRightWall: return "Right Wall";
-    case kPitLeftWall: return "Pit Left Wall";
-    case kPitBestLine: return "Pit Best Line";
-    case kPitRightWall: return "Pit Right Wall";
-    default: return "Unknown AI data";
+    case kLeftWall:
+        return "Left Wall";
+    case kRacingLine:
+        return "Racing Line";
+    case kOvertakingLine:
+        return "Overtaking Line";
+    case kBackMarkersLine:
+        return "Back Markers Line";
+    case kRightWall:
+        return "Right Wall";
+    case kPitLeftWall:
+        return "Pit Left Wall";
+    case kPitBestLine:
+        return "Pit Best Line";
+    case kPitRightWall:
+        return "Pit Right Wall";
+    default:
+        return "Unknown AI data";
     }
 }
 
@@ -888,7 +894,8 @@ std::int32_t CBfpKeep::CameraWord(int record, int word) const
 {
     if (record < 0 || word < 0 || word >= kCameraRecordSize / 4)
         return 0;
-    return Word32(m_CameraRecords, static_cast<std::size_t>(record) * kCameraRecordSize + static_cast<std::size_t>(word) * 4);
+    return Word32(m_CameraRecords,
+                  static_cast<std::size_t>(record) * kCameraRecordSize + static_cast<std::size_t>(word) * 4);
 }
 
 std::int32_t CBfpKeep::PitLaneWord(int record, int word) const
@@ -924,19 +931,26 @@ CBfpKeep::AddCheck CBfpKeep::CheckAddAISections(int index, int count) const
 std::string CBfpKeep::AddCheckMessage(AddCheck check)
 {
     switch (check) {
-    case AddCheck::NoAI: return NoAIText();
-    case AddCheck::TooMany: return CText::Format("Too many AI sections: a keep file holds at most %d", kMaxAISections);
-    default: return std::string();
+    case AddCheck::NoAI:
+        return NoAIText();
+    case AddCheck::TooMany:
+        return CText::Format("Too many AI sections: a keep file holds at most %d", kMaxAISections);
+    default:
+        return std::string();
     }
 }
 
 std::string CBfpKeep::AddCheckText(AddCheck check, int index, int count)
 {
     switch (check) {
-    case AddCheck::Ok: return std::string();
-    case AddCheck::NoSuchSection: return CText::Format("AI section %d does not exist", index);
-    case AddCheck::NothingToAdd: return CText::Format("nothing to insert: the count %d is not positive", count);
-    default: return AddCheckMessage(check);
+    case AddCheck::Ok:
+        return std::string();
+    case AddCheck::NoSuchSection:
+        return CText::Format("AI section %d does not exist", index);
+    case AddCheck::NothingToAdd:
+        return CText::Format("nothing to insert: the count %d is not positive", count);
+    default:
+        return AddCheckMessage(check);
     }
 }
 
@@ -1182,19 +1196,19 @@ void CBfpKeep::FillBranches(ITreeSink& tree, TreeEntry entry)
     for (int r = 0; r < GetCameraCount(); ++r)
         tree.AddTreeEntry(cameras, CameraText(r), 2);
 
-    TreeEntry pitLane = tree.AddTreeEntry(entry,
-                                          CText::Format("[%x]Pitlane Data size=%d (0x%x)",
-                                                        static_cast<unsigned>(m_PitLaneStart), m_PitLaneSize,
-                                                        static_cast<unsigned>(m_PitLaneSize)),
-                                          2);
+    TreeEntry pitLane =
+        tree.AddTreeEntry(entry,
+                          CText::Format("[%x]Pitlane Data size=%d (0x%x)", static_cast<unsigned>(m_PitLaneStart),
+                                        m_PitLaneSize, static_cast<unsigned>(m_PitLaneSize)),
+                          2);
     for (int r = 0; r < GetPitLaneCount(); ++r)
         tree.AddTreeEntry(pitLane, PitLaneText(r), 2);
 
-    TreeEntry boundary = tree.AddTreeEntry(entry,
-                                           CText::Format("[%x]Boundary Data size=%d (0x%x)",
-                                                         static_cast<unsigned>(m_Offset5), m_BoundarySize,
-                                                         static_cast<unsigned>(m_BoundarySize)),
-                                           2);
+    TreeEntry boundary =
+        tree.AddTreeEntry(entry,
+                          CText::Format("[%x]Boundary Data size=%d (0x%x)", static_cast<unsigned>(m_Offset5),
+                                        m_BoundarySize, static_cast<unsigned>(m_BoundarySize)),
+                          2);
     for (int i = 0; i < m_Walls.GetCount(); ++i) {
         CWall* wall = m_Walls.At<CWall>(i);
         TreeEntry e = tree.AddTreeEntry(boundary, CText::Format("%d WallSize %d", i, wall->GetCount()), 2);

@@ -292,7 +292,7 @@ private:
     // RefreshPointTexts.
     struct PointBranch {
         TreeEntry entry;
-        const CWall* line;  // null: the physical points
+        const CWall* line; // null: the physical points
         bool rawFromFile;
     };
     std::vector<PointBranch> m_PointBranches;

@@ -39,9 +39,8 @@ void CDam::FillTree(TreeEntry entry, ITreeSink& tree)
     tree.SetRedraw(false);
     TreeEntry data = tree.AddTreeEntry(entry, CText::Format("Damage Data %d", GetCount()), 2);
     for (std::size_t i = 0; i < m_Values.size(); ++i)
-        tree.AddTreeEntry(data,
-                          CText::Format("[%d] %d (0x%x)", static_cast<int>(i), m_Values[i],
-                                        static_cast<unsigned>(m_Values[i])),
-                          2);
+        tree.AddTreeEntry(
+            data, CText::Format("[%d] %d (0x%x)", static_cast<int>(i), m_Values[i], static_cast<unsigned>(m_Values[i])),
+            2);
     tree.SetRedraw(true);
 }

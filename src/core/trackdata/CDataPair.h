@@ -9,7 +9,10 @@
 class CDataPair : public CDisplayItem {
 public:
     CDataPair() : CDisplayItem(kDataPair) {}
-    CDataPair(int c, int d) : CDisplayItem(kDataPair), m_C(static_cast<std::uint16_t>(c)), m_D(static_cast<std::uint16_t>(d)) {}
+    CDataPair(int c, int d)
+        : CDisplayItem(kDataPair), m_C(static_cast<std::uint16_t>(c)), m_D(static_cast<std::uint16_t>(d))
+    {
+    }
 
     void ExpandSubTree(ITreeSink&, TreeEntry) override {}
 
