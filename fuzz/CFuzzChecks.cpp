@@ -51,6 +51,24 @@ void CFuzzChecks::SameBytes(const std::vector<std::uint8_t>& first, const std::v
     std::abort();
 }
 
+void CFuzzChecks::SameTree(const std::string& first, const std::string& second, const char* what)
+{
+    if (first == second)
+        return;
+    std::size_t line = 1, at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at])
+        if (first[at++] == '\n')
+            ++line;
+    auto LineAt = [at](const std::string& text) {
+        std::size_t from = text.rfind('\n', at == 0 ? 0 : at - 1);
+        from = from == std::string::npos || at == 0 ? 0 : from + 1;
+        return text.substr(from, text.find('\n', from) - from);
+    };
+    std::fprintf(stderr, "%s: the tree of the second read differs at line %zu:\n  %s\n  %s\n", what, line,
+                 LineAt(first).c_str(), LineAt(second).c_str());
+    std::abort();
+}
+
 namespace {
 struct TempFolder {
     std::string path;

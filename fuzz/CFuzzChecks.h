@@ -14,6 +14,9 @@ public:
     // Aborts (a finding) when the two byte strings differ.
     static void SameBytes(const std::vector<std::uint8_t>& first, const std::vector<std::uint8_t>& second,
                           const char* what);
+    // Aborts (a finding) when the object trees of two reads differ; names
+    // the first line that does.
+    static void SameTree(const std::string& first, const std::string& second, const char* what);
     // A folder of this process for files a target writes; removed at exit.
     static const std::string& TempDir();
     // Writes bytes to path (a finding when that fails).

@@ -1,7 +1,7 @@
 // Texture archives: read, write, read again; the second read must give what
-// the first gave. The tree, the PPM export (in memory for every image, to
-// files for small archives) and the bitmap of each image must run on
-// whatever was read.
+// the first gave (the same bytes written, the same tree). The PPM export (in
+// memory for every image, to files for small archives) and the bitmap of
+// each image must run on whatever was read.
 
 #include "CBfa.h"
 #include "CBfaImage.h"
@@ -11,6 +11,18 @@
 #include "CMemoryTree.h"
 
 #include <sstream>
+
+namespace {
+std::string TreeText(CBfa& bfa)
+{
+    CMemoryTree tree;
+    TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), "Archive fuzz", 2);
+    bfa.FillTree(entry, tree);
+    std::ostringstream text;
+    tree.Print(text, entry);
+    return text.str();
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -26,12 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     CFuzzChecks::SameBytes(once, second.Serialize(), "texture archive");
-
-    CMemoryTree tree;
-    TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), "Archive fuzz", 2);
-    first.FillTree(entry, tree);
-    std::ostringstream text;
-    tree.Print(text, entry);
+    CFuzzChecks::SameTree(TreeText(first), TreeText(second), "texture archive");
 
     for (int i = 0; i < first.GetImageCount(); ++i) {
         const CBfaImage* image = first.GetImage(i);

@@ -1,6 +1,7 @@
-// Big files and bare models: read, write, read again; the second read must
-// give the same objects as the first (compared through what they write), and
-// the tree and the exports must run on whatever was read.
+// Big files and bare models: read, write, read again. Whatever the input,
+// the second read must give what the first gave: the same bytes written and
+// the same fully expanded tree. A proximity edit must run on whatever was
+// read.
 
 #include "CBfp.h"
 #include "CFuzzChecks.h"
@@ -8,6 +9,19 @@
 #include "CVertex.h"
 
 #include <sstream>
+
+namespace {
+// The model tree fully expanded (sub-object branches included).
+std::string TreeText(CBfp& bfp)
+{
+    CMemoryTree tree;
+    TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), "Zelka File fuzz", 2);
+    bfp.FillTree(entry, tree);
+    std::ostringstream text;
+    tree.Print(text, entry);
+    return text.str();
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -19,12 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CBfp second(nullptr);
     second.LoadFromBuffer(once);
     CFuzzChecks::SameBytes(once, second.Serialize(), "big file");
-
-    CMemoryTree tree;
-    TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), "Zelka File fuzz", 2);
-    first.FillTree(entry, tree);
-    std::ostringstream text;
-    tree.Print(text, entry);
+    CFuzzChecks::SameTree(TreeText(first), TreeText(second), "big file");
 
     CVertex point(0, 0, 0);
     first.ProximityEdit(point, 1, 2, 3);

@@ -134,6 +134,7 @@ CMainFrame::CMainFrame()
 
     BuildActions();
     BuildToolBars();
+    AddCommands();
 
     statusBar()->showMessage("Ready");
     for (const char* ind : {"CAP", "NUM", "SCRL"}) {
@@ -507,113 +508,94 @@ CChildFrame* CMainFrame::AddChild(CDocument* doc, QWidget* view)
     return child;
 }
 
+void CMainFrame::AddCommands()
+{
+    CCommandTable& table = m_FrameCommands;
+    for (int id : {ID_EDIT_UNDO, ID_EDIT_REDO}) {
+        const bool undo = id == ID_EDIT_UNDO;
+        table.Add(
+            id,
+            [this, undo] {
+                if (CDocument* doc = ActiveDocument())
+                    undo ? doc->Commands().Undo() : doc->Commands().Redo();
+            },
+            [this, undo, id](CCmdUI& ui) {
+                // The texts name the step: "Undo Move Point".
+                CDocument* doc = ActiveDocument();
+                ui.enabled = doc && (undo ? doc->Commands().CanUndo() : doc->Commands().CanRedo());
+                const std::string text = !doc   ? (undo ? "Undo" : "Redo")
+                                         : undo ? doc->Commands().UndoText()
+                                                : doc->Commands().RedoText();
+                QAction* a = m_Actions.value(id);
+                const QString menuText = "&" + CMenuText::Literal(QString::fromStdString(text));
+                if (a && a->text() != menuText) {
+                    a->setText(menuText);
+                    a->setToolTip(QString::fromStdString(text));
+                }
+            });
+    }
+    auto withWindows = [this](CCmdUI& ui) { ui.enabled = !m_Mdi->subWindowList().isEmpty(); };
+    table.Add(
+        ID_WINDOW_CASCADE, [this] { m_Mdi->cascadeSubWindows(); }, withWindows);
+    table.Add(
+        ID_WINDOW_TILE_HORZ, [this] { m_Mdi->tileSubWindows(); }, withWindows);
+    table.Add(
+        ID_WINDOW_ARRANGE, [this] { m_Mdi->tileSubWindows(); }, withWindows);
+    table.Add(
+        ID_NEXT_PANE, [this] { m_Mdi->activateNextSubWindow(); }, withWindows);
+    table.Add(
+        ID_PREV_PANE, [this] { m_Mdi->activatePreviousSubWindow(); }, withWindows);
+    table.Add(
+        ID_VIEW_TOOLBAR,
+        [this] {
+            const bool show = !m_MainBar->isVisible();
+            m_MainBar->setVisible(show);
+            m_ViewBar->setVisible(show);
+            m_Bar2D->setVisible(show);
+        },
+        [this](CCmdUI& ui) { ui.SetCheck(m_MainBar->isVisible()); });
+    table.Add(
+        ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
+        [this](CCmdUI& ui) { ui.SetCheck(statusBar()->isVisible()); });
+}
+
+QList<CCommandTarget*> CMainFrame::Targets() const
+{
+    QList<CCommandTarget*> targets;
+    if (auto* view = dynamic_cast<CCommandTarget*>(ActiveView()))
+        targets << view;
+    if (CDocument* doc = ActiveDocument())
+        targets << doc;
+    return targets;
+}
+
 void CMainFrame::OnCommand(int id)
 {
-    QWidget* view = ActiveView();
-    if (auto* target = dynamic_cast<CCommandTarget*>(view)) {
-        if (target->OnCommand(id)) {
-            UpdateCommandUI();
-            return;
-        }
-    }
-    if (CDocument* doc = ActiveDocument()) {
-        if (doc->OnCommand(id)) {
-            UpdateCommandUI();
-            return;
-        }
-    }
-    switch (id) {
-    case ID_EDIT_UNDO:
-        if (CDocument* doc = ActiveDocument())
-            doc->Commands().Undo();
-        break;
-    case ID_EDIT_REDO:
-        if (CDocument* doc = ActiveDocument())
-            doc->Commands().Redo();
-        break;
-    case ID_WINDOW_CASCADE:
-        m_Mdi->cascadeSubWindows();
-        break;
-    case ID_WINDOW_TILE_HORZ:
-        m_Mdi->tileSubWindows();
-        break;
-    case ID_WINDOW_ARRANGE:
-        m_Mdi->tileSubWindows();
-        break;
-    case ID_NEXT_PANE:
-        m_Mdi->activateNextSubWindow();
-        break;
-    case ID_PREV_PANE:
-        m_Mdi->activatePreviousSubWindow();
-        break;
-    case ID_VIEW_TOOLBAR: {
-        bool show = !m_MainBar->isVisible();
-        m_MainBar->setVisible(show);
-        m_ViewBar->setVisible(show);
-        m_Bar2D->setVisible(show);
-        break;
-    }
-    case ID_VIEW_STATUS_BAR:
-        statusBar()->setVisible(!statusBar()->isVisible());
-        break;
-    default:
+    // The active view, its document, the frame, then the application.
+    bool done = false;
+    for (CCommandTarget* target : Targets())
+        if ((done = target->OnCommand(id)))
+            break;
+    if (!done && !m_FrameCommands.RunCommand(id))
         if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
             app->OnCommand(id);
-        break;
-    }
     UpdateCommandUI();
 }
 
 void CMainFrame::UpdateCommandUI()
 {
-    QWidget* view = ActiveView();
-    auto* viewTarget = dynamic_cast<CCommandTarget*>(view);
-    CDocument* doc = ActiveDocument();
+    const QList<CCommandTarget*> targets = Targets();
     CZelkaEditorApp* app = CZelkaEditorApp::Instance();
     for (auto it = m_Actions.begin(); it != m_Actions.end(); ++it) {
         const int id = it.key();
         QAction* a = it.value();
         CCmdUI ui;
-        bool handled = (viewTarget && viewTarget->OnUpdateCommand(id, ui)) || (doc && doc->OnUpdateCommand(id, ui));
-        if (!handled) {
-            switch (id) {
-            case ID_EDIT_UNDO:
-            case ID_EDIT_REDO: {
-                // The texts name the step: "Undo Move Point".
-                handled = true;
-                const bool undo = id == ID_EDIT_UNDO;
-                ui.enabled = doc && (undo ? doc->Commands().CanUndo() : doc->Commands().CanRedo());
-                const std::string text = !doc   ? (undo ? "Undo" : "Redo")
-                                         : undo ? doc->Commands().UndoText()
-                                                : doc->Commands().RedoText();
-                const QString menuText = "&" + CMenuText::Literal(QString::fromStdString(text));
-                if (a->text() != menuText) {
-                    a->setText(menuText);
-                    a->setToolTip(QString::fromStdString(text));
-                }
+        bool handled = false;
+        for (CCommandTarget* target : targets)
+            if ((handled = target->OnUpdateCommand(id, ui)))
                 break;
-            }
-            case ID_WINDOW_CASCADE:
-            case ID_WINDOW_TILE_HORZ:
-            case ID_WINDOW_ARRANGE:
-            case ID_NEXT_PANE:
-            case ID_PREV_PANE:
-                handled = true;
-                ui.enabled = !m_Mdi->subWindowList().isEmpty();
-                break;
-            case ID_VIEW_TOOLBAR:
-                handled = true;
-                ui.SetCheck(m_MainBar->isVisible());
-                break;
-            case ID_VIEW_STATUS_BAR:
-                handled = true;
-                ui.SetCheck(statusBar()->isVisible());
-                break;
-            default:
-                handled = app && app->OnUpdateCommand(id, ui);
-                break;
-            }
-        }
+        if (!handled)
+            handled = m_FrameCommands.UpdateCommand(id, ui) || (app && app->OnUpdateCommand(id, ui));
         if (!handled)
             ui.enabled = false;
         a->setEnabled(ui.enabled);

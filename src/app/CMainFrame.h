@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CCmdUI.h"
+
 #include <QHash>
 #include <QMainWindow>
 
@@ -73,8 +75,14 @@ private:
     void BuildMenus();
     void BuildToolBars();
     QMenu* BuildFileMenu(int menuId);
+    // The frame's own commands (undo and redo of the active document, the
+    // window arrangement, the bars).
+    void AddCommands();
+    // The targets before the frame: the active view and its document.
+    QList<CCommandTarget*> Targets() const;
 
     QMdiArea* m_Mdi;
+    CCommandTable m_FrameCommands;
     QHash<int, QAction*> m_Actions;
     QHash<int, QList<QMenu*>> m_Menus;
     QHash<QMenu*, QAction*> m_RecentMarker;

@@ -31,7 +31,7 @@ public:
     void Flush();
 
     bool Exists(TreeEntry entry) const;
-    std::string GetText(TreeEntry entry) const;
+    std::string GetText(TreeEntry entry) const override;
     int GetImage(TreeEntry entry) const;
     int GetChildCount(TreeEntry entry) const override;
     TreeEntry GetChild(TreeEntry entry, int i) const override;

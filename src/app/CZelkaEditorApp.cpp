@@ -14,6 +14,7 @@
 #include "CDialogRunner.h"
 #include "CFileDialogs.h"
 #include "CFileIO.h"
+#include "CFileKind.h"
 #include "CMainFrame.h"
 #include "CObjectTree.h"
 #include "CObjectTreeModel.h"
@@ -35,6 +36,7 @@
 #include <QMdiSubWindow>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -52,6 +54,7 @@ CZelkaEditorApp::CZelkaEditorApp()
     m_Prompts = std::make_unique<CQtPrompts>();
     CCoreServices::SetSettings(m_Settings.get());
     CCoreServices::SetPrompts(m_Prompts.get());
+    AddCommands();
 }
 
 CZelkaEditorApp::~CZelkaEditorApp()
@@ -138,6 +141,34 @@ CDocument* CZelkaEditorApp::FindOpenDocument(const QString& path) const
     return nullptr;
 }
 
+void CZelkaEditorApp::Adopt(CDocument& doc)
+{
+    doc.SetShell(this);
+    doc.SetTree(&Tree());
+}
+
+QWidget* CZelkaEditorApp::DialogParent() const { return m_MainFrame; }
+
+std::vector<CDocument*> CZelkaEditorApp::OpenDocuments() const
+{
+    std::vector<CDocument*> docs;
+    for (const auto& doc : m_Documents)
+        docs.push_back(doc.get());
+    return docs;
+}
+
+QPrinter* CZelkaEditorApp::Printer() { return m_MainFrame ? &m_MainFrame->Printer() : nullptr; }
+
+void CZelkaEditorApp::ShowStatus(const QString& text)
+{
+    if (!m_MainFrame)
+        return;
+    if (text.isEmpty())
+        m_MainFrame->statusBar()->clearMessage();
+    else
+        m_MainFrame->statusBar()->showMessage(text);
+}
+
 CDocument* CZelkaEditorApp::DocumentOfEntry(TreeEntry entry) const
 {
     CObjectTreeModel* tree = ObjectTree();
@@ -162,11 +193,10 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
                 m_MainFrame->MdiArea()->setActiveSubWindow(frame);
         return open;
     }
-    const QString suffix = QFileInfo(path).suffix().toLower();
     std::unique_ptr<CDocument> doc;
-    if (suffix == "bfa")
+    if (CFileKind::FromPath(path.toStdString()) == CFileKind::Archive)
         doc = std::make_unique<CBfaImageDocument>();
-    else if (suffix == "bfp")
+    else if (QFileInfo(path).suffix().toLower() == "bfp")
         doc = std::make_unique<CZelkaEditorDoc>(CDocument::TrackBigFile);
     else
         doc = std::make_unique<CZelkaEditorDoc>(CDocument::TrackModel);
@@ -174,7 +204,7 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
         CCoreServices::Prompts().Message(CText::Format("Cannot open %s: no such file.", path.toStdString().c_str()));
         return nullptr;
     }
-    doc->SetTree(&Tree());
+    Adopt(*doc);
     if (!doc->OnOpenDocument(path)) {
         // An archive has said why already.
         if (auto* track = dynamic_cast<CZelkaEditorDoc*>(doc.get())) {
@@ -204,7 +234,7 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
 CDocument* CZelkaEditorApp::NewDocument()
 {
     auto doc = std::make_unique<CBfaImageDocument>();
-    doc->SetTree(&Tree());
+    Adopt(*doc);
     CBfaImageDocument* raw = doc.get();
     AddDocument(std::move(doc));
     m_MainFrame->AddChild(raw, new CBfaImageView(raw));
@@ -495,90 +525,48 @@ void CZelkaEditorApp::AddRecentFile(const QString& path)
         m_MainFrame->UpdateRecentFiles();
 }
 
-bool CZelkaEditorApp::OnCommand(int id)
+void CZelkaEditorApp::AddCommands()
 {
-    CDocument* doc = ActiveDocument();
-    switch (id) {
-    case ID_FILE_NEW:
-        NewDocument();
-        return true;
-    case ID_FILE_OPEN:
-        OnFileOpen();
-        return true;
-    case ID_FILE_SAVE:
-        if (doc)
-            SaveDocument(doc, doc->GetPathName());
-        return true;
-    case ID_FILE_SAVE_AS:
-        if (doc)
-            SaveDocument(doc, QString());
-        return true;
-    case ID_FILE_CLOSE:
-        if (doc && m_MainFrame->ActiveChild())
-            m_MainFrame->ActiveChild()->close();
-        return true;
-    case ID_FILE_PRINT_SETUP: {
+    CCommandTable& table = CommandTable();
+    auto withDocument = [this](CCmdUI& ui) { ui.enabled = ActiveDocument() != nullptr; };
+    table.Add(ID_FILE_NEW, [this] { NewDocument(); });
+    table.Add(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    table.Add(
+        ID_FILE_SAVE,
+        [this] {
+            if (CDocument* doc = ActiveDocument())
+                SaveDocument(doc, doc->GetPathName());
+        },
+        withDocument);
+    table.Add(
+        ID_FILE_SAVE_AS,
+        [this] {
+            if (CDocument* doc = ActiveDocument())
+                SaveDocument(doc, QString());
+        },
+        withDocument);
+    table.Add(
+        ID_FILE_CLOSE,
+        [this] {
+            if (ActiveDocument() && m_MainFrame->ActiveChild())
+                m_MainFrame->ActiveChild()->close();
+        },
+        withDocument);
+    table.Add(ID_FILE_PRINT_SETUP, [this] {
         // The choices hold for every later print and preview of the run.
         QPageSetupDialog dialog(&m_MainFrame->Printer(), m_MainFrame);
         CDialogRunner::Exec(dialog);
-        return true;
-    }
-    case ID_APP_EXIT:
-        m_MainFrame->close();
-        return true;
-    case ID_WINDOW_NEW:
-        OpenNewWindow(doc);
-        return true;
-    case ID_APP_ABOUT:
-        OnAppAbout();
-        return true;
-    case ID_CREDITS:
-        OnCredits();
-        return true;
-    case ID_EDIT_ZELKA_LOCATION:
-        OnEditZelkaLocation();
-        return true;
-    case ID_PROXIMITY_EDITING:
-        m_ProximityEditing = !m_ProximityEditing;
-        return true;
-    case ID_OPEN_TRACK:
-        OnOpenTrack();
-        return true;
-    case ID_OPEN_CAR:
-        OnOpenCar();
-        return true;
-    case ID_OPEN_KEEP_FILE:
-        OnOpenKeepFile();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CZelkaEditorApp::OnUpdateCommand(int id, CCmdUI& ui)
-{
-    switch (id) {
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-    case ID_WINDOW_NEW:
-    case ID_FILE_CLOSE:
-        ui.enabled = ActiveDocument() != nullptr;
-        return true;
-    case ID_PROXIMITY_EDITING:
-        ui.SetCheck(m_ProximityEditing);
-        return true;
-    case ID_FILE_NEW:
-    case ID_FILE_OPEN:
-    case ID_FILE_PRINT_SETUP:
-    case ID_APP_EXIT:
-    case ID_APP_ABOUT:
-    case ID_CREDITS:
-    case ID_EDIT_ZELKA_LOCATION:
-    case ID_OPEN_TRACK:
-    case ID_OPEN_CAR:
-    case ID_OPEN_KEEP_FILE:
-        return true;
-    default:
-        return false;
-    }
+    });
+    table.Add(ID_APP_EXIT, [this] { m_MainFrame->close(); });
+    table.Add(
+        ID_WINDOW_NEW, [this] { OpenNewWindow(ActiveDocument()); }, withDocument);
+    table.Add(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    table.Add(ID_CREDITS, [this] { OnCredits(); });
+    table.Add(ID_EDIT_ZELKA_LOCATION, [this] { OnEditZelkaLocation(); });
+    table.Add(
+        ID_PROXIMITY_EDITING, [this] { m_ProximityEditing = !m_ProximityEditing; },
+        [this](CCmdUI& ui) { ui.SetCheck(m_ProximityEditing); });
+    table.Add(ID_OPEN_TRACK, [this] { OnOpenTrack(); });
+    table.Add(ID_OPEN_CAR, [this] { OnOpenCar(); });
+    table.Add(ID_OPEN_KEEP_FILE, [this] { OnOpenKeepFile(); });
 }

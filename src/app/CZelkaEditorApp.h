@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CCmdUI.h"
+#include "IEditorShell.h"
 #include "ITreeSink.h"
 
 #include <QObject>
@@ -23,7 +24,7 @@ class ITreeSink;
 
 // The application: settings, game directory, documents and the commands
 // that open files and track sets.
-class CZelkaEditorApp : public QObject, public CCommandTarget {
+class CZelkaEditorApp : public QObject, public CCommandTarget, public IEditorShell {
     Q_OBJECT
 public:
     CZelkaEditorApp();
@@ -48,7 +49,7 @@ public:
     static QString CutAtLastSeparator(const QString& value);
     // --game-dir: used for this run instead of the stored value.
     void SetGameDirectoryOverride(const QString& dir) { m_GameDirOverride = dir; }
-    bool IsProximityEditing() const { return m_ProximityEditing; }
+    bool IsProximityEditing() const override { return m_ProximityEditing; }
     void SetProximityEditing(bool on) { m_ProximityEditing = on; }
 
     // Opens a file as the document its extension calls for; an already
@@ -80,7 +81,15 @@ public:
     // "Open Keep File" once the file is chosen.
     void OpenKeepFile(const QString& path);
     // Opens another plan view of doc in a window of its own.
-    void Open2DView(CZelkaEditorDoc* doc);
+    void Open2DView(CZelkaEditorDoc* doc) override;
+
+    // IEditorShell, for the documents
+    QWidget* DialogParent() const override;
+    std::string GameDirectory() const override { return GetGameDirectory(); }
+    void AskForGameDirectory() override { OnEditZelkaLocation(); }
+    std::vector<CDocument*> OpenDocuments() const override;
+    void ShowStatus(const QString& text) override;
+    QPrinter* Printer() override;
     // Window > New Window: one more view of doc in a window of its own.
     QWidget* OpenNewWindow(CDocument* doc);
 
@@ -97,12 +106,12 @@ public:
     QStringList RecentFiles() const;
     void AddRecentFile(const QString& path);
 
-    bool OnCommand(int id) override;
-    bool OnUpdateCommand(int id, CCmdUI& ui) override;
-
 private:
+    void AddCommands();
     CDocument* FindOpenDocument(const QString& path) const;
     void AddDocument(std::unique_ptr<CDocument> doc);
+    // A new document's place in the program: its shell and its tree.
+    void Adopt(CDocument& doc);
 
     CMainFrame* m_MainFrame = nullptr;
     std::unique_ptr<CQtSettings> m_Settings;

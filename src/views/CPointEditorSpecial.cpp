@@ -1,4 +1,6 @@
 #include "CPointEditorSpecial.h"
+#include "CVertex.h"
+#include "CDialogRunner.h"
 
 #include "CBfp.h"
 #include "CLookPointCommand.h"
@@ -33,4 +35,20 @@ void CPointEditorSpecial::OnMakeViewCenter()
     m_Document->Commands().Do(std::make_unique<CLookPointCommand>(
         m_Document->m_Track.get(), v[0] + m_OffsetX, v[1] + m_OffsetY, v[2] + m_OffsetZ, "Make View Center"));
     m_Document->UpdateAllViews();
+}
+
+bool CPointEditorSpecial::EditSelectedPoint(CZelkaEditorDoc& doc, QWidget* parent)
+{
+    const CVertex* point = doc.m_SelectedPoint;
+    if (!point)
+        return false;
+    CPointEditorSpecial editor(&doc, parent);
+    // Values the user leaves alone keep their full precision.
+    editor.SetValues(point->m_X, point->m_Y, point->m_Z);
+    editor.m_OffsetX = doc.m_SelectedX;
+    editor.m_OffsetY = doc.m_SelectedY;
+    editor.m_OffsetZ = doc.m_SelectedZ;
+    if (CDialogRunner::Exec(editor) == QDialog::Accepted)
+        doc.ApplyPointEdit(editor.m_X, editor.m_Y, editor.m_Z, doc.Shell().IsProximityEditing());
+    return true;
 }

@@ -18,6 +18,11 @@ public:
 
     void OnMakeViewCenter();
 
+    // The "Points Editor" on doc's selected point; its OK edits the point
+    // through the document's history (with proximity editing when it is
+    // on). False when no point is selected (no editor was shown).
+    static bool EditSelectedPoint(CZelkaEditorDoc& doc, QWidget* parent);
+
 private:
     CZelkaEditorDoc* m_Document;
 };

@@ -5,7 +5,6 @@
 #include "CMovePointCommand.h"
 #include "CPointEditorSpecial.h"
 #include "CVertex.h"
-#include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
 
 #include <QApplication>
@@ -29,6 +28,21 @@ void CTool::Test(CZelkaEditorDoc* doc, CVertex* point, double px, double py)
         doc->m_SelectedX = doc->m_SelectedY = doc->m_SelectedZ = 0.0;
     }
 }
+
+void CTool::OnButtonDown(CZelkaEditorDoc* doc, unsigned, int x, int y)
+{
+    BeginSelect();
+    const double px = PlanX(doc, x), py = PlanY(doc, y);
+    doc->ForEachPoint(Candidates(*doc), [this, doc, px, py](CVertex* point, const CM3dInfo*) {
+        Test(doc, point, px, py);
+        return true;
+    });
+    BeginMove(doc, x, y);
+}
+
+void CTool::OnMove(CZelkaEditorDoc* doc, unsigned, int x, int y) { MoveSelected(doc, x, y); }
+
+void CTool::OnButtonUp(CZelkaEditorDoc* doc, unsigned, int, int) { EndMove(doc); }
 
 void CTool::Drop()
 {
@@ -90,18 +104,5 @@ bool CTool::OnDoubleClick(CZelkaEditorDoc* doc, unsigned, int, int)
 {
     // The second press of a double click is no drag.
     Drop();
-    if (!doc || !doc->m_SelectedPoint)
-        return false;
-    CVertex* point = doc->m_SelectedPoint;
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
-    CPointEditorSpecial editor(doc, QApplication::activeWindow());
-    // As the 3D view's double click: values the user leaves alone keep
-    // their full precision.
-    editor.SetValues(point->m_X, point->m_Y, point->m_Z);
-    editor.m_OffsetX = doc->m_SelectedX;
-    editor.m_OffsetY = doc->m_SelectedY;
-    editor.m_OffsetZ = doc->m_SelectedZ;
-    if (CDialogRunner::Exec(editor) == QDialog::Accepted)
-        doc->ApplyPointEdit(editor.m_X, editor.m_Y, editor.m_Z, app && app->IsProximityEditing());
-    return true;
+    return doc && CPointEditorSpecial::EditSelectedPoint(*doc, QApplication::activeWindow());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "CZelkaEditorDoc.h"
+
 class CVertex;
-class CZelkaEditorDoc;
 
 // A plan-view editing tool. It gets the view's mouse in logical units of
 // the plan; on button down it selects the nearest point of its kind, while
@@ -14,9 +15,11 @@ public:
     // Ends a drag still open (the tool is dropped while the button is
     // down); the document must still exist.
     void Drop();
-    virtual void OnButtonDown(CZelkaEditorDoc*, unsigned, int, int) {}
-    virtual void OnButtonUp(CZelkaEditorDoc*, unsigned, int, int) {}
-    virtual void OnMove(CZelkaEditorDoc*, unsigned, int, int) {}
+    // The button goes down: the nearest of the tool's points is selected
+    // and a drag starts; with none, nothing is selected.
+    void OnButtonDown(CZelkaEditorDoc* doc, unsigned flags, int x, int y);
+    void OnButtonUp(CZelkaEditorDoc* doc, unsigned flags, int x, int y);
+    void OnMove(CZelkaEditorDoc* doc, unsigned flags, int x, int y);
     // The "Points Editor" on the document's selected point; true when the
     // editor was shown (it has taken the mouse: any drag is over).
     virtual bool OnDoubleClick(CZelkaEditorDoc* doc, unsigned flags, int x, int y);
@@ -26,6 +29,10 @@ public:
     int m_ToolType;
 
 protected:
+    // The points this tool picks from, as the document's drawing shows
+    // them now.
+    virtual CZelkaEditorDoc::PointKinds Candidates(const CZelkaEditorDoc& doc) const = 0;
+
     // Starts a selection: the best distance so far is reset.
     void BeginSelect()
     {

@@ -1,18 +1,15 @@
 #include "CViewPrinting.h"
 
 #include "CDialogRunner.h"
-#include "CMainFrame.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
 namespace {
-// The main frame's printer; a view outside the main frame prints on one of
-// its own.
-template <typename Body> void WithPrinter(QWidget* view, const QString& docName, Body body)
+// The run's printer; without one, a printer of the view's own.
+template <typename Body> void WithPrinter(QPrinter* printer, const QString& docName, Body body)
 {
-    QPrinter* printer = CMainFrame::PrinterFor(view);
     if (printer) {
         printer->setDocName(docName);
         body(*printer);
@@ -24,18 +21,18 @@ template <typename Body> void WithPrinter(QWidget* view, const QString& docName,
 }
 } // namespace
 
-void CViewPrinting::Print(QWidget* view, const QString& docName, const PagePainter& paint)
+void CViewPrinting::Print(QWidget* view, QPrinter* printer, const QString& docName, const PagePainter& paint)
 {
-    WithPrinter(view, docName, [&](QPrinter& printer) {
+    WithPrinter(printer, docName, [&](QPrinter& printer) {
         QPrintDialog dialog(&printer, view);
         if (CDialogRunner::Exec(dialog) == QDialog::Accepted)
             paint(printer);
     });
 }
 
-void CViewPrinting::Preview(QWidget* view, const QString& docName, const PagePainter& paint)
+void CViewPrinting::Preview(QWidget* view, QPrinter* printer, const QString& docName, const PagePainter& paint)
 {
-    WithPrinter(view, docName, [&](QPrinter& printer) {
+    WithPrinter(printer, docName, [&](QPrinter& printer) {
         QPrintPreviewDialog dialog(&printer, view);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, view, [&paint](QPrinter* p) { paint(*p); });
         CDialogRunner::Exec(dialog);

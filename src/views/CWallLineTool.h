@@ -6,9 +6,7 @@
 class CWallLineTool : public CTool {
 public:
     CWallLineTool() : CTool(1) {}
-    void OnButtonDown(CZelkaEditorDoc* doc, unsigned flags, int x, int y) override;
-    void OnButtonUp(CZelkaEditorDoc* doc, unsigned flags, int x, int y) override;
-    void OnMove(CZelkaEditorDoc* doc, unsigned flags, int x, int y) override;
 
-    int m_Moving = 0;
+protected:
+    CZelkaEditorDoc::PointKinds Candidates(const CZelkaEditorDoc& doc) const override;
 };

@@ -3,13 +3,11 @@
 #include "CBestLineTool.h"
 #include "CBfpKeep.h"
 #include "CCommandIds.h"
-#include "CMainFrame.h"
 #include "CPhysicalTool.h"
 #include "CCoreServices.h"
 #include "IPrompts.h"
 #include "CViewPrinting.h"
 #include "CWallLineTool.h"
-#include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
 
 #include <QMouseEvent>
@@ -21,6 +19,7 @@ CZelkaEditor2DView::CZelkaEditor2DView(CZelkaEditorDoc* document, QWidget* paren
     : CZoomView(parent), m_Document(document)
 {
     setMinimumSize(64, 64);
+    AddCommands();
 }
 
 CZelkaEditor2DView::~CZelkaEditor2DView() = default;
@@ -66,23 +65,20 @@ void CZelkaEditor2DView::Print(QPrinter& printer)
 
 void CZelkaEditor2DView::OnFilePrint()
 {
-    CViewPrinting::Print(this, m_Document ? m_Document->GetTitle() : QString(), [this](QPrinter& p) { Print(p); });
+    CViewPrinting::Print(this, m_Document ? m_Document->Shell().Printer() : nullptr,
+                         m_Document ? m_Document->GetTitle() : QString(), [this](QPrinter& p) { Print(p); });
 }
 
 void CZelkaEditor2DView::OnFilePrintPreview()
 {
-    CViewPrinting::Preview(this, m_Document ? m_Document->GetTitle() : QString(), [this](QPrinter& p) { Print(p); });
+    CViewPrinting::Preview(this, m_Document ? m_Document->Shell().Printer() : nullptr,
+                           m_Document ? m_Document->GetTitle() : QString(), [this](QPrinter& p) { Print(p); });
 }
 
 void CZelkaEditor2DView::SetStatusMessage(const QString& text)
 {
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
-    if (!app || !app->MainFrame())
-        return;
-    if (text.isEmpty())
-        app->MainFrame()->statusBar()->clearMessage();
-    else
-        app->MainFrame()->statusBar()->showMessage(text);
+    if (m_Document)
+        m_Document->Shell().ShowStatus(text);
 }
 
 void CZelkaEditor2DView::SetTool(std::unique_ptr<CTool> tool)
@@ -92,118 +88,74 @@ void CZelkaEditor2DView::SetTool(std::unique_ptr<CTool> tool)
     m_CurrentTool = std::move(tool);
 }
 
-bool CZelkaEditor2DView::OnCommand(int id)
+void CZelkaEditor2DView::AddCommands()
 {
-    switch (id) {
-    case ID_ZOOM_IN:
-    case ID_ZOOM_OUT: {
-        const int tool = id == ID_ZOOM_IN ? 1 : 2;
-        SetTool(nullptr);
-        if (m_ZoomTool == tool) {
-            SetZoomTool(0);
-            SetStatusMessage(QString());
-        } else {
-            SetZoomTool(tool);
-            SetStatusMessage(tool == 1 ? "Click to zoom in on point or drag a zoom box."
-                                       : "Click to zoom out on point.");
-        }
-        return true;
+    CCommandTable& table = CommandTable();
+    // The zoom tools: a second press puts the tool down again.
+    for (int tool : {1, 2}) {
+        table.Add(
+            tool == 1 ? ID_ZOOM_IN : ID_ZOOM_OUT,
+            [this, tool] {
+                SetTool(nullptr);
+                if (m_ZoomTool == tool) {
+                    SetZoomTool(0);
+                    SetStatusMessage(QString());
+                } else {
+                    SetZoomTool(tool);
+                    SetStatusMessage(tool == 1 ? "Click to zoom in on point or drag a zoom box."
+                                               : "Click to zoom out on point.");
+                }
+            },
+            [this, tool](CCmdUI& ui) { ui.SetCheck(m_ZoomTool == tool); });
     }
-    case ID_ZOOM_RESET:
-        ZoomToFit();
-        return true;
-    case ID_2D_TOOL_0:
-        SetTool(std::make_unique<CPhysicalTool>());
-        return true;
-    case ID_2D_TOOL_1:
-        SetTool(std::make_unique<CBestLineTool>(4, 0, 4));
-        return true;
-    case ID_2D_TOOL_2:
-        CCoreServices::Prompts().Message("Sorry not supported yet!");
-        return true;
-    case ID_2D_TOOL_3:
-        SetTool(std::make_unique<CBestLineTool>(0, 1, -1));
-        return true;
-    case ID_2D_TOOL_4:
-        SetTool(std::make_unique<CBestLineTool>(3, 2, -1));
-        return true;
-    case ID_2D_TOOL_5:
-        SetTool(std::make_unique<CBestLineTool>(2, 3, -1));
-        return true;
-    case ID_2D_TOOL_6:
-        SetTool(std::make_unique<CWallLineTool>());
-        return true;
-    case ID_SHOW_NUMBERS:
-        if (m_Document && m_Document->m_Keep) {
-            m_Document->m_Keep->m_ShowNumbers = !m_Document->m_Keep->m_ShowNumbers;
-            m_Document->UpdateAllViews();
-        }
-        return true;
-    case ID_FILE_PRINT:
-        OnFilePrint();
-        return true;
-    case ID_FILE_PRINT_PREVIEW:
-        OnFilePrintPreview();
-        return true;
-    case ID_WINDOW_NEW:
-        // Another window of the same kind: a plan view.
-        if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
-            app->Open2DView(m_Document);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CZelkaEditor2DView::OnUpdateCommand(int id, CCmdUI& ui)
-{
-    auto toolCheck = [this, &ui](int type) {
-        ui.checkable = true;
-        if (m_CurrentTool)
-            ui.SetCheck(m_CurrentTool->m_ToolType == type);
-        else
-            ui.leaveCheck = true;
+    table.Add(ID_ZOOM_RESET, [this] { ZoomToFit(); });
+    // The editing tools, each checked while it is the current one.
+    struct Tool {
+        int id;
+        int type;
+        std::function<std::unique_ptr<CTool>()> make;
     };
-    switch (id) {
-    case ID_ZOOM_IN:
-        ui.SetCheck(m_ZoomTool == 1);
-        return true;
-    case ID_ZOOM_OUT:
-        ui.SetCheck(m_ZoomTool == 2);
-        return true;
-    case ID_ZOOM_RESET:
-    case ID_2D_TOOL_2:
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW:
-    case ID_WINDOW_NEW:
-        return true;
-    case ID_2D_TOOL_0:
-        toolCheck(5);
-        return true;
-    case ID_2D_TOOL_1:
-        toolCheck(4);
-        return true;
-    case ID_2D_TOOL_3:
-        toolCheck(0);
-        return true;
-    case ID_2D_TOOL_4:
-        toolCheck(3);
-        return true;
-    case ID_2D_TOOL_5:
-        toolCheck(2);
-        return true;
-    case ID_2D_TOOL_6:
-        toolCheck(1);
-        return true;
-    case ID_SHOW_NUMBERS:
-        if (m_Document && m_Document->m_Keep)
-            ui.SetCheck(m_Document->m_Keep->m_ShowNumbers);
-        else
-            ui.leaveCheck = true;
-        return true;
-    default:
-        return false;
+    const Tool tools[] = {
+        {ID_2D_TOOL_0, 5, [] { return std::make_unique<CPhysicalTool>(); }},
+        {ID_2D_TOOL_1, 4, [] { return std::make_unique<CBestLineTool>(4, 0, 4); }},
+        {ID_2D_TOOL_3, 0, [] { return std::make_unique<CBestLineTool>(0, 1, -1); }},
+        {ID_2D_TOOL_4, 3, [] { return std::make_unique<CBestLineTool>(3, 2, -1); }},
+        {ID_2D_TOOL_5, 2, [] { return std::make_unique<CBestLineTool>(2, 3, -1); }},
+        {ID_2D_TOOL_6, 1, [] { return std::make_unique<CWallLineTool>(); }},
+    };
+    for (const Tool& t : tools) {
+        table.Add(
+            t.id, [this, make = t.make] { SetTool(make()); },
+            [this, type = t.type](CCmdUI& ui) {
+                ui.checkable = true;
+                if (m_CurrentTool)
+                    ui.SetCheck(m_CurrentTool->m_ToolType == type);
+                else
+                    ui.leaveCheck = true;
+            });
     }
+    table.Add(ID_2D_TOOL_2, [] { CCoreServices::Prompts().Message("Sorry not supported yet!"); });
+    table.Add(
+        ID_SHOW_NUMBERS,
+        [this] {
+            if (m_Document && m_Document->m_Keep) {
+                m_Document->m_Keep->m_ShowNumbers = !m_Document->m_Keep->m_ShowNumbers;
+                m_Document->UpdateAllViews();
+            }
+        },
+        [this](CCmdUI& ui) {
+            if (m_Document && m_Document->m_Keep)
+                ui.SetCheck(m_Document->m_Keep->m_ShowNumbers);
+            else
+                ui.leaveCheck = true;
+        });
+    table.Add(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    table.Add(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+    // Another window of the same kind: a plan view.
+    table.Add(ID_WINDOW_NEW, [this] {
+        if (m_Document)
+            m_Document->Shell().Open2DView(m_Document);
+    });
 }
 
 unsigned CZelkaEditor2DView::KeyFlags(const QMouseEvent* event)

@@ -33,9 +33,6 @@ public:
     void OnFilePrint();
     void OnFilePrintPreview();
 
-    bool OnCommand(int id) override;
-    bool OnUpdateCommand(int id, CCmdUI& ui) override;
-
     // Repaints done, for tests and measuring.
     int PaintCount() const { return m_Paints; }
 
@@ -49,6 +46,7 @@ protected:
 
 private:
     void SetStatusMessage(const QString& text);
+    void AddCommands();
     // Makes tool current; the one before is dropped.
     void SetTool(std::unique_ptr<CTool> tool);
     static unsigned KeyFlags(const QMouseEvent* event);

@@ -12,7 +12,6 @@
 #include "CSceneRenderers.h"
 #include "CVertex.h"
 #include "CViewPrinting.h"
-#include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
 #include "IPrompts.h"
 
@@ -31,6 +30,8 @@ CZelkaEditorView::CZelkaEditorView(CZelkaEditorDoc* document, QWidget* parent)
     : COpenGLView(parent), m_Document(document), m_Renderers(std::make_unique<CSceneRenderers>())
 {
     setMouseTracking(false);
+    if (m_Document)
+        AddCommands();
 }
 
 CZelkaEditorView::~CZelkaEditorView()
@@ -89,18 +90,8 @@ void CZelkaEditorView::Pick(int x, int y)
 
 void CZelkaEditorView::EditSelectedPoint()
 {
-    if (!m_Document || !m_Document->m_SelectedPoint)
-        return;
-    CVertex* point = m_Document->m_SelectedPoint;
-    CPointEditorSpecial editor(m_Document, this);
-    editor.SetValues(point->m_X, point->m_Y, point->m_Z);
-    editor.m_OffsetX = m_Document->m_SelectedX;
-    editor.m_OffsetY = m_Document->m_SelectedY;
-    editor.m_OffsetZ = m_Document->m_SelectedZ;
-    if (CDialogRunner::Exec(editor) == QDialog::Accepted) {
-        bool proximity = CZelkaEditorApp::Instance() && CZelkaEditorApp::Instance()->IsProximityEditing();
-        m_Document->ApplyPointEdit(editor.m_X, editor.m_Y, editor.m_Z, proximity);
-    }
+    if (m_Document)
+        CPointEditorSpecial::EditSelectedPoint(*m_Document, this);
 }
 
 void CZelkaEditorView::mousePressEvent(QMouseEvent* event)
@@ -169,73 +160,35 @@ void CZelkaEditorView::Print(QPrinter& printer)
     painter.drawImage(target, picture);
 }
 
-bool CZelkaEditorView::OnCommand(int id)
+void CZelkaEditorView::AddCommands()
 {
-    if (!m_Document)
-        return false;
-    switch (id) {
-    case ID_ZOOM_IN:
-        m_Document->m_ViewDistance *= 0.9;
+    CCommandTable& table = CommandTable();
+    CZelkaEditorDoc* doc = m_Document;
+    auto zoom = [this, doc](double distance) {
+        doc->m_ViewDistance = distance;
         update();
-        return true;
-    case ID_ZOOM_OUT:
-        m_Document->m_ViewDistance *= 1.1;
-        update();
-        return true;
-    case ID_ZOOM_RESET:
-        m_Document->m_ViewDistance = 100.0;
-        update();
-        return true;
-    case ID_FILL_POLYGONS:
-        m_Document->m_FillPolygons = !m_Document->m_FillPolygons;
-        m_Document->UpdateAllViews();
-        return true;
-    case ID_SHOW_POINTS:
-        m_Document->m_ShowPoints = !m_Document->m_ShowPoints;
-        m_Document->UpdateAllViews();
-        return true;
-    case ID_SHOW_GRID:
-        m_Document->m_ShowGrid = !m_Document->m_ShowGrid;
-        m_Document->UpdateAllViews();
-        return true;
-    case ID_ROTATION_BOX:
-        m_RotationBox = !m_RotationBox;
-        return true;
-    case ID_FILE_PRINT:
-        CViewPrinting::Print(this, m_Document->GetTitle(), [this](QPrinter& p) { Print(p); });
-        return true;
-    case ID_FILE_PRINT_PREVIEW:
-        CViewPrinting::Preview(this, m_Document->GetTitle(), [this](QPrinter& p) { Print(p); });
-        return true;
-    default:
-        return false;
+    };
+    table.Add(ID_ZOOM_IN, [zoom, doc] { zoom(doc->m_ViewDistance * 0.9); });
+    table.Add(ID_ZOOM_OUT, [zoom, doc] { zoom(doc->m_ViewDistance * 1.1); });
+    table.Add(ID_ZOOM_RESET, [zoom] { zoom(100.0); });
+    // The document's display switches, shared by all its views.
+    for (auto [id, flag] : {std::pair{ID_FILL_POLYGONS, &doc->m_FillPolygons},
+                            std::pair{ID_SHOW_POINTS, &doc->m_ShowPoints}, std::pair{ID_SHOW_GRID, &doc->m_ShowGrid}}) {
+        table.Add(
+            id,
+            [doc, flag = flag] {
+                *flag = !*flag;
+                doc->UpdateAllViews();
+            },
+            [flag = flag](CCmdUI& ui) { ui.SetCheck(*flag != 0); });
     }
-}
-
-bool CZelkaEditorView::OnUpdateCommand(int id, CCmdUI& ui)
-{
-    if (!m_Document)
-        return false;
-    switch (id) {
-    case ID_ZOOM_IN:
-    case ID_ZOOM_OUT:
-    case ID_ZOOM_RESET:
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW:
-        return true;
-    case ID_FILL_POLYGONS:
-        ui.SetCheck(m_Document->m_FillPolygons != 0);
-        return true;
-    case ID_SHOW_POINTS:
-        ui.SetCheck(m_Document->m_ShowPoints != 0);
-        return true;
-    case ID_SHOW_GRID:
-        ui.SetCheck(m_Document->m_ShowGrid != 0);
-        return true;
-    case ID_ROTATION_BOX:
-        ui.SetCheck(m_RotationBox);
-        return true;
-    default:
-        return false;
-    }
+    table.Add(
+        ID_ROTATION_BOX, [this] { m_RotationBox = !m_RotationBox; },
+        [this](CCmdUI& ui) { ui.SetCheck(m_RotationBox); });
+    table.Add(ID_FILE_PRINT, [this, doc] {
+        CViewPrinting::Print(this, doc->Shell().Printer(), doc->GetTitle(), [this](QPrinter& p) { Print(p); });
+    });
+    table.Add(ID_FILE_PRINT_PREVIEW, [this, doc] {
+        CViewPrinting::Preview(this, doc->Shell().Printer(), doc->GetTitle(), [this](QPrinter& p) { Print(p); });
+    });
 }

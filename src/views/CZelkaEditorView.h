@@ -32,9 +32,6 @@ public:
     // page allows with its proportions kept.
     void Print(QPrinter& printer);
 
-    bool OnCommand(int id) override;
-    bool OnUpdateCommand(int id, CCmdUI& ui) override;
-
     CSceneRenderers& Renderers() { return *m_Renderers; }
 
 protected:
@@ -45,6 +42,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void AddCommands();
+
     CZelkaEditorDoc* m_Document;
     std::unique_ptr<CSceneRenderers> m_Renderers;
 };

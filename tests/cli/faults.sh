@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Faults while saving, through the zelka tool and so through every core
 # writer (big files and models, keep files, texture archives, and the CSV,
-# OBJ, glTF and PPM-import outputs): a read-only target folder, a disk that fills
-# up mid-write, and the process killed during a write. The original file
-# must stay byte-identical, the error must name the file, and no temporary
-# file may be left behind except after the kill.
+# OBJ, glTF and PPM-import outputs): a read-only target folder, a disk that
+# fills up mid-write, a read-only target file, and the process killed during a
+# write. The original file must stay byte-identical, the error must name the
+# file, and no temporary file may be left behind except after the kill. A
+# target that is a link is written through, and stays a link.
 set -euo pipefail
 ZELKA=$1
 WORK=$2
@@ -79,7 +80,39 @@ check_faults() {
   fi
   no_temp_files "$dir" || fail "$name: temporary file left after a full disk"
 
-  # 3. Killed during the write: the target is the old file or the whole new
+  # 3. A read-only target file in a writable folder: the rename could replace
+  #    it, but the file's mode says it is not to be written, whoever runs
+  #    the tool (root included).
+  dir="$WORK/rofile-$name"
+  mkdir -p "$dir"
+  printf 'original contents' >"$dir/$name"
+  chmod 444 "$dir/$name"
+  set +e
+  "$ZELKA" "${@//@OUT@/$dir/$name}" >/dev/null 2>"$WORK/err"
+  rc=$?
+  set -e
+  [ $rc -eq 1 ] || fail "$name: read-only file gave exit $rc"
+  grep -qF "$dir/$name is read-only" "$WORK/err" || fail "$name: no read-only message: $(cat "$WORK/err")"
+  cmp -s "$dir/$name" "$WORK/expected" || fail "$name: read-only file changed"
+  [ "$(stat -c %a "$dir/$name")" = 444 ] || fail "$name: read-only file's mode changed"
+  no_temp_files "$dir" || fail "$name: temporary file left beside a read-only file"
+
+  # 4. The target is a link into another folder (as mod managers deploy
+  #    game files): the file it points to is written, keeping its mode, and
+  #    the link stays a link.
+  dir="$WORK/link-$name"
+  mkdir -p "$dir/game" "$dir/mods"
+  printf 'original contents' >"$dir/mods/$name"
+  chmod 640 "$dir/mods/$name"
+  ln -s "../mods/$name" "$dir/game/$name"
+  "$ZELKA" "${@//@OUT@/$dir/game/$name}" >/dev/null 2>"$WORK/err" || fail "$name: save through a link failed: $(cat "$WORK/err")"
+  [ -L "$dir/game/$name" ] || fail "$name: the link was replaced"
+  [ "$(readlink "$dir/game/$name")" = "../mods/$name" ] || fail "$name: the link points elsewhere"
+  cmp -s "$dir/mods/$name" "$probe" || fail "$name: the linked file was not written"
+  [ "$(stat -c %a "$dir/mods/$name")" = 640 ] || fail "$name: the linked file's mode changed"
+  no_temp_files "$dir" || fail "$name: temporary file left after a save through a link"
+
+  # 5. Killed during the write: the target is the old file or the whole new
   #    one, never anything in between.
   dir="$WORK/kill-$name"
   mkdir -p "$dir"

@@ -106,4 +106,30 @@ TEST_F(FileBackupsTest, FailureKeepsTheOriginalAndAsks)
     EXPECT_EQ(backups.Keep(path).status, CFileBackups::Status::Kept);
 }
 
+TEST_F(FileBackupsTest, ABackupOfALinkHoldsTheBytesItPointsTo)
+{
+    // Mod managers put game files in place as links. The backup, beside the
+    // link, is a plain file with the bytes the link points to; the link and
+    // its file stay as they were. A link to nothing has nothing to back up.
+    fs::create_directories(files.Path("mods"));
+    const std::string stored = files.Path("mods/TRACK.BFP");
+    CTestFiles::Write(stored, Bytes{4, 5, 6});
+    const std::string link = files.Path("TRACK.BFP");
+    fs::create_symlink("mods/TRACK.BFP", link);
+    const std::string dangling = files.Path("OTHER.BFP");
+    fs::create_symlink("mods/OTHER.BFP", dangling);
+
+    CFileBackups backups;
+    CFileBackups::Result r = backups.Keep(link);
+    ASSERT_EQ(r.status, CFileBackups::Status::Kept) << r.error;
+    EXPECT_EQ(r.backupPath, CFileBackups::BackupPath(link, 1));
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(r.backupPath)));
+    EXPECT_EQ(CTestFiles::Read(r.backupPath), (Bytes{4, 5, 6}));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(CTestFiles::Read(stored), (Bytes{4, 5, 6}));
+
+    EXPECT_EQ(backups.Keep(dangling).status, CFileBackups::Status::NoFile);
+    EXPECT_EQ(CFileBackups::ExistingNumbers(dangling), std::set<int>{});
+}
+
 } // namespace

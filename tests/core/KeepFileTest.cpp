@@ -130,6 +130,65 @@ TEST_F(KeepFileTest, BlockRunsEndWhereTheNextRecordStarts)
     }
 }
 
+TEST_F(KeepFileTest, ARunCutShortStillEndsThereInTheSavedFile)
+{
+    // Table 3: a plain record, a run of three pairs, and a record that ends
+    // the run. In a saved file the words after the last record are the
+    // point count and the point word; they must end a last run where it
+    // ended when read, or the next read takes them (and what follows) into
+    // the run and the file grows with every save.
+    CKeepBytes kb;
+    kb.numBlocks[2] = 48;
+    kb.blockWords = {5, 6, 0xFFFF, 1, 10, 11, 12, 13, 14, 15, 7, 0xFCFC};
+    kb.points = {{1, 2, 3}, {4, 5, 6}};
+    const std::vector<std::uint8_t> whole = kb.Build();
+    const std::size_t run = 24 + 8;    // the first pair of the run
+    const std::size_t count = 24 + 24; // the point count
+    auto cut = [&whole](std::size_t n) {
+        return std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(n));
+    };
+    // Without the last record the run is ended by the point count, which
+    // here is 0xFFFF: more points than the file holds.
+    CKeepBytes byCount = kb;
+    byCount.numBlocks[2] = 32;
+    byCount.blockWords.resize(10);
+    std::vector<std::uint8_t> countEnds = byCount.Build();
+    countEnds[count - 4] = countEnds[count - 3] = 0xFF;
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::size_t records; // in table 3
+        int lastPairs;       // of the run
+    } cases[] = {
+        {"cut after the run's first pair", cut(run + 4), 2, 1},
+        {"cut inside the second pair", cut(run + 6), 2, 1},
+        {"cut after the last pair", cut(run + 12), 2, 3},
+        {"cut inside the record after the run", cut(run + 14), 2, 3},
+        {"cut after the record after the run", cut(count), 3, 3},
+        {"point count 0xFFFF ends the run", countEnds, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBfpKeep first;
+        first.LoadFromBuffer(c.bytes);
+        ASSERT_EQ(first.m_BlockTables[2].size(), c.records);
+        EXPECT_EQ(first.m_NumBlocks[2], static_cast<int>(c.records) * 16);
+        EXPECT_EQ(first.m_BlockTables[2][1]->m_Pairs.GetCount(), c.lastPairs);
+        const std::vector<std::uint8_t> once = first.Serialize();
+        CBfpKeep second;
+        second.LoadFromBuffer(once);
+        ASSERT_EQ(second.m_BlockTables[2].size(), c.records);
+        EXPECT_EQ(second.m_BlockTables[2][1]->m_Pairs.GetCount(), c.lastPairs);
+        EXPECT_EQ(second.m_PointCount, first.m_PointCount);
+        EXPECT_EQ(second.Serialize(), once);
+    }
+    // Read whole, the run ends at the record after it, and nothing changes.
+    CBfpKeep keep;
+    ExpectRoundTrip(keep, whole);
+    EXPECT_EQ(keep.m_PointWord, 0x99);
+}
+
 TEST_F(KeepFileTest, PadWordOnlyWhereThePositionIsNotAligned)
 {
     for (int indexWords : {0, 1, 2, 3}) {

@@ -2,6 +2,7 @@
 // editor and the image document's PPM commands, each driven through its
 // dialogs as a user would answer them.
 #include "CGuiTestSupport.h"
+#include "CFileKind.h"
 
 #include "CBfa.h"
 #include "CBfaImage.h"
@@ -434,8 +435,8 @@ private slots:
         CBfpKeep keep;
         QVERIFY(keep.Load((game + "/Data/BigFiles/Data/Copy_Keep.bfp").toStdString()));
         QCOMPARE(keep.GetAISectionCount(), doc->m_Keep->GetAISectionCount());
-        QVERIFY(CTrackDocCommands::IsKeepFileName("/a/b_Keep/Demo_Keep.bfp"));
-        QVERIFY(!CTrackDocCommands::IsKeepFileName("/a/b_Keep/Demo.bfp"));
+        QVERIFY(CFileKind::IsKeepPath("/a/b_Keep/Demo_Keep.bfp"));
+        QVERIFY(!CFileKind::IsKeepPath("/a/b_Keep/Demo.bfp"));
     }
 
     void saveTrackLeavesTheFilesADocumentDoesNotHold()

@@ -3,7 +3,7 @@
 #include <string>
 
 class CBfpKeep;
-class CCmdUI;
+class CCommandTable;
 class CFileBackups;
 class CZelkaEditorDoc;
 class QWidget;
@@ -14,9 +14,8 @@ class QWidget;
 // command stack.
 class CTrackDocCommands {
 public:
-    // Runs the command if it is one of these; false otherwise.
-    static bool OnCommand(CZelkaEditorDoc& doc, int id);
-    static bool OnUpdateCommand(CZelkaEditorDoc& doc, int id, CCmdUI& ui);
+    // Declares these commands of doc in its command table.
+    static void AddTo(CCommandTable& table, CZelkaEditorDoc& doc);
 
     // "Save Track...": Track Selector on the game directory, then
     // SaveTrackFiles.
@@ -27,9 +26,6 @@ public:
     // document does not hold (no models, no keep file) is not written over
     // the game's. True when nothing failed.
     static bool SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& dir, const std::string& name);
-    // The writer a document save of path uses: the keep file's when the
-    // file name (not its folder) contains "_Keep".
-    static bool IsKeepFileName(const std::string& path);
     // A keep file object that holds nothing (the document read none).
     static bool IsEmptyKeep(const CBfpKeep& keep);
 
@@ -60,7 +56,4 @@ public:
 
     // The backups of game files replaced by saves in this run.
     static CFileBackups& Backups();
-
-private:
-    static QWidget* Parent();
 };

@@ -9,14 +9,13 @@
 #include "CZelkaEditorDoc.h"
 #include "CCommandIds.h"
 #include "CText.h"
-#include "CZelkaEditorApp.h"
-#include "CMainFrame.h"
 
 #include <memory>
 #include <ostream>
 
 CBfaImageDocument::CBfaImageDocument() : CDocument(ImageArchive), m_Archive(std::make_unique<CBfa>())
 {
+    AddCommands();
     // An import undone or redone changes the pictures as the import did.
     Commands().AddListener([this](CCommandStack::Event event, const CCommand*) {
         if (event == CCommandStack::Event::Undone || event == CCommandStack::Event::Redone)
@@ -71,13 +70,10 @@ bool CBfaImageDocument::ImportPPM(const QString& chosen)
 void CBfaImageDocument::ImagesChanged()
 {
     UpdateAllViews();
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
-    if (!app)
-        return;
     // A track drawn with its own copy of this archive takes the new pictures
     // over; its views draw them through the images' revisions.
-    for (const auto& doc : app->Documents()) {
-        auto* track = dynamic_cast<CZelkaEditorDoc*>(doc.get());
+    for (CDocument* doc : Shell().OpenDocuments()) {
+        auto* track = dynamic_cast<CZelkaEditorDoc*>(doc);
         if (!track)
             continue;
         bool changed = false;
@@ -123,22 +119,18 @@ bool CBfaImageDocument::CopyImages(const CBfa& from, CBfa& to)
     return changed;
 }
 
-bool CBfaImageDocument::OnCommand(int id)
+void CBfaImageDocument::AddCommands()
 {
-    QWidget* parent = CZelkaEditorApp::Instance() ? CZelkaEditorApp::Instance()->MainFrame() : nullptr;
-    if (id == ID_EXPORT_PPM) {
-        QString chosen = CFileDialogs::Save(parent, "Export PPM", "*.ppm", "ppm", "Portable Pixmap (*.ppm)");
+    CommandTable().Add(ID_EXPORT_PPM, [this] {
+        const QString chosen =
+            CFileDialogs::Save(Shell().DialogParent(), "Export PPM", "*.ppm", "ppm", "Portable Pixmap (*.ppm)");
         if (!chosen.isEmpty())
             ExportPPM(chosen);
-        return true;
-    }
-    if (id == ID_IMPORT_PPM) {
-        QString chosen = CFileDialogs::Open(parent, "Import PPM", "*.ppm", "ppm", "Portable Pixmap (*.ppm)");
+    });
+    CommandTable().Add(ID_IMPORT_PPM, [this] {
+        const QString chosen =
+            CFileDialogs::Open(Shell().DialogParent(), "Import PPM", "*.ppm", "ppm", "Portable Pixmap (*.ppm)");
         if (!chosen.isEmpty())
             ImportPPM(chosen);
-        return true;
-    }
-    return false;
+    });
 }
-
-bool CBfaImageDocument::OnUpdateCommand(int id, CCmdUI&) { return id == ID_EXPORT_PPM || id == ID_IMPORT_PPM; }

@@ -5,10 +5,9 @@
 #include "CCoreServices.h"
 #include "CFileDialogs.h"
 #include "CGltfExport.h"
-#include "CMainFrame.h"
 #include "CTrackDocCommands.h"
-#include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
+#include "IEditorShell.h"
 #include "IPrompts.h"
 
 #include <QDir>
@@ -28,9 +27,8 @@ void CGltfExportCommand::Run(CZelkaEditorDoc& doc)
 {
     if (!doc.m_Track)
         return;
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
-    const QString path = CFileDialogs::Save(app ? app->MainFrame() : nullptr, "Export glTF", ProposedPath(doc), "glb",
-                                            "glTF Binary (*.glb)");
+    const QString path =
+        CFileDialogs::Save(doc.Shell().DialogParent(), "Export glTF", ProposedPath(doc), "glb", "glTF Binary (*.glb)");
     if (path.isEmpty())
         return;
     const CBfpKeep* keep = doc.m_Keep && !CTrackDocCommands::IsEmptyKeep(*doc.m_Keep) ? doc.m_Keep.get() : nullptr;

@@ -8,6 +8,7 @@
 #include "ITreeSink.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@ class CBfpKeep;
 class CDam;
 class CLapFile;
 class CCamera;
+class CM3dInfo;
 class CVertex;
 class CSceneRenderers;
 class CPlanCache;
@@ -69,14 +71,27 @@ public:
     // read (each kept as a backup first); the save point when both went
     // well, false (after saying why) otherwise.
     bool SaveAllFiles();
+    // Which of the document's editable points a walk visits, in this
+    // order: the keep file's physical points, the points of its boundary
+    // (first wall), of the AI lines chosen, and the vertices of the track's
+    // placed sub-objects.
+    struct PointKinds {
+        static constexpr unsigned kAllLines = 0x1F;
+        bool physical = false;
+        bool boundary = false;
+        unsigned lines = 0; // bit i: AI line i
+        bool models = false;
+        bool visibleModelsOnly = false;
+    };
+    // Visits each point with the block that places it (null for keep-file
+    // points) until visit returns false; false when it was stopped.
+    using PointVisitor = std::function<bool(CVertex*, const CM3dInfo*)>;
+    bool ForEachPoint(const PointKinds& kinds, const PointVisitor& visit) const;
     // Whether point is one of the points PickPoint can choose from.
     bool HoldsPoint(const CVertex* point) const;
     // The point editor's OK: proximity edit when it is on, then the
     // selected point takes the new coordinates.
     void ApplyPointEdit(double x, double y, double z, bool proximity);
-
-    bool OnCommand(int id) override;
-    bool OnUpdateCommand(int id, CCmdUI& ui) override;
 
     void OnEditLookPoint();
     void SetAllSubFilesVisible(bool visible);
@@ -121,6 +136,7 @@ public:
 
 private:
     bool ToggleModel(int position);
+    void AddCommands();
     std::unique_ptr<CPlanCache> m_PlanCache;
     std::string m_LoadError;
     std::string m_KeepPath;

@@ -26,7 +26,7 @@ public:
     TreeEntry GetChild(TreeEntry entry, int i) const override;
 
     bool Exists(TreeEntry entry) const;
-    std::string GetText(TreeEntry entry) const;
+    std::string GetText(TreeEntry entry) const override;
     int GetImage(TreeEntry entry) const;
     std::vector<TreeEntry> GetChildren(TreeEntry entry) const;
     TreeEntry GetParent(TreeEntry entry) const;

@@ -29,6 +29,9 @@ class CWallItem;
 // included).
 class CBfpKeep : public CDisplayItem {
 public:
+    // The AI lines: left wall, racing line, overtaking line, back markers
+    // line and right wall.
+    static constexpr int kAILineCount = 5;
     // One record of a block table: two words and, when a is 0xFFFF, a run of
     // pairs (CDataPair, owned).
     struct BlockRecord {
@@ -55,6 +58,9 @@ public:
     };
 
     static constexpr int kMaxRunPairs = 5001;
+    // A pair with this second word ends a run (so does one whose first word
+    // is 0xFFFF, the start of the next run).
+    static constexpr int kRunEndWord = 0xFCFC;
     static constexpr int kMaxStallGroups = 16;
     static constexpr int kAITableWords = 212;
     static constexpr int kCameraRecordSize = 128;
@@ -249,8 +255,14 @@ public:
 
 private:
     void Clear();
+    // After a read that ended early: the sizes the writer will write, and
+    // starts for the sections the file ended before.
+    void SettleCutShort(std::size_t fileSize);
     void ReadPhysical(CByteReader& in);
     void ReadBlockTable(CByteReader& in, int table);
+    // Makes the words after the block tables end their last run where it
+    // ended when read.
+    void KeepLastRunEnded();
     void ReadAI(CByteReader& in);
     void ReadBoundary(CByteReader& in);
     CWall* ReadLine(CByteReader& in, int count, bool keepRaw);

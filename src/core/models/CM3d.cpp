@@ -13,10 +13,9 @@ CM3d::CM3d(IDocumentLink* document, std::uint32_t leadWord)
 
 bool CM3d::Read(CByteReader& in)
 {
-    if (in.Remaining() < 32) {
-        in.Skip(in.Remaining());
-        return false;
-    }
+    // A header cut short keeps the fields that are there (0 past the end),
+    // the magic above all: a bare model is known by it when read again.
+    const bool headerWhole = in.Remaining() >= 32;
     for (std::uint8_t& b : m_Magic)
         b = in.ReadByte();
     m_Unk4 = in.ReadS32();
@@ -27,6 +26,14 @@ bool CM3d::Read(CByteReader& in)
     m_HeaderWord20 = in.ReadS32();
     m_HeaderWord24 = in.ReadS32();
     m_OffsetToNextM3D = in.ReadS32();
+    if (!headerWhole) {
+        // Nothing of what the counts promise is there.
+        m_NumberOfBlocksInM3d = 0;
+        m_SubObjectCount = 0;
+        if (m_NumberTextureFiles > 0)
+            m_NumberTextureFiles = 0;
+        return false;
+    }
 
     bool complete = true;
     // Each block takes at least its 2-byte length.

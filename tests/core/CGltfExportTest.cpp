@@ -290,7 +290,7 @@ CBfa* MakeArchive(const std::vector<std::tuple<std::string, int, int>>& images)
 // its block's position with the game's height as glTF's y, the texture
 // coordinates, the triangles of the Wavefront export, one embedded image
 // per texture found, and the keep file's mesh and lines.
-TEST(GltfExportTest, SyntheticTrackReadsBackAsItsSourceWithHeightUp)
+TEST(CGltfExportTest, SyntheticTrackReadsBackAsItsSourceWithHeightUp)
 {
     const std::string game = CTestFiles::SharedGame();
     CBfp bfp(nullptr);
@@ -438,7 +438,7 @@ TEST(GltfExportTest, SyntheticTrackReadsBackAsItsSourceWithHeightUp)
 // its own colour; images shared between meshes, meshes between placements;
 // hidden models, empty sub-objects and polygons with a corner past the
 // vertices left out; names made valid text.
-TEST(GltfExportTest, MaterialsTexturesAndPlacementsOfAHandMadeTrack)
+TEST(CGltfExportTest, MaterialsTexturesAndPlacementsOfAHandMadeTrack)
 {
     CBfp bfp(nullptr);
     auto* hidden = new CM3d(nullptr, 1);
@@ -542,7 +542,7 @@ TEST(GltfExportTest, MaterialsTexturesAndPlacementsOfAHandMadeTrack)
 // in grey), triangles with a corner past the points left out, a line ends
 // at its gap point, a one-point line and wall items past the boundary's
 // points left out; a keep file without data adds nothing.
-TEST(GltfExportTest, KeepMeshLinesAndBoundary)
+TEST(CGltfExportTest, KeepMeshLinesAndBoundary)
 {
     CBfp bfp(nullptr);
     CBfpKeep keep;
@@ -631,7 +631,7 @@ TEST(GltfExportTest, KeepMeshLinesAndBoundary)
 // Written through a temporary file: the file has the serialized bytes and
 // nothing else is left; a file that cannot be written says so and leaves
 // nothing.
-TEST(GltfExportTest, WritesThroughATemporaryFile)
+TEST(CGltfExportTest, WritesThroughATemporaryFile)
 {
     CBfp bfp(nullptr);
     auto* model = new CM3d(nullptr, 1);

@@ -28,6 +28,7 @@ public:
     // sink that keeps no entries).
     virtual int GetChildCount(TreeEntry /*entry*/) const { return 0; }
     virtual TreeEntry GetChild(TreeEntry /*entry*/, int /*i*/) const { return 0; }
+    virtual std::string GetText(TreeEntry /*entry*/) const { return std::string(); }
     // Bulk insertion hint: redrawing off while many entries go in.
     virtual void SetRedraw(bool /*on*/) {}
     virtual void ExpandEntry(TreeEntry /*entry*/) {}

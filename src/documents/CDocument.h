@@ -2,6 +2,7 @@
 
 #include "CCmdUI.h"
 #include "CCommandStack.h"
+#include "IEditorShell.h"
 #include "ITreeSink.h"
 
 #include <QList>
@@ -24,12 +25,22 @@ public:
     // Every entry the document put under the tree's root goes with it.
     ~CDocument() override;
 
+    // What the document needs of the program around it.
+    void SetShell(IEditorShell* shell) { m_Shell = shell; }
+    IEditorShell& Shell() const { return m_Shell ? *m_Shell : IEditorShell::None(); }
     // The object tree the document lists its files in.
     void SetTree(ITreeSink* tree) { m_Tree = tree; }
     ITreeSink* Tree() const { return m_Tree; }
     // Adds an entry under the tree's root that belongs to this document:
     // it is removed when the document goes. 0 when there is no tree.
     TreeEntry AddFileEntry(const std::string& text, int image = 2);
+    // Makes an entry under the tree's root (made by a file's own FillTree)
+    // one of the document's.
+    void AdoptFileEntry(TreeEntry entry)
+    {
+        if (entry)
+            m_FileEntries.push_back(entry);
+    }
     // Removes one of the document's entries now.
     void RemoveFileEntry(TreeEntry entry);
     // Whether entry (an entry right under the tree's root) is one of the
@@ -69,9 +80,6 @@ public:
     // The document's undo history: every change of its data goes through it.
     CCommandStack& Commands() { return m_Commands; }
 
-    bool OnCommand(int) override { return false; }
-    bool OnUpdateCommand(int, CCmdUI&) override { return false; }
-
 signals:
     // IsModified has changed: the window titles show it.
     void ModifiedChanged();
@@ -79,6 +87,7 @@ signals:
 private:
     int m_Kind;
     ITreeSink* m_Tree = nullptr;
+    IEditorShell* m_Shell = nullptr;
     std::vector<TreeEntry> m_FileEntries;
     QString m_PathName;
     bool m_Modified = false;

@@ -18,9 +18,6 @@ public:
     // Writes the archive; false when it could not be written.
     bool OnSaveDocument(const QString& path) override;
 
-    bool OnCommand(int id) override;
-    bool OnUpdateCommand(int id, CCmdUI& ui) override;
-
     // "Export PPM" and "Import PPM" once a file name is chosen.
     bool ExportPPM(const QString& chosen);
     bool ImportPPM(const QString& chosen);
@@ -36,5 +33,6 @@ public:
     static bool CopyImages(const CBfa& from, CBfa& to);
 
 private:
+    void AddCommands();
     std::unique_ptr<CBfa> m_Archive;
 };

@@ -20,17 +20,70 @@ namespace fs = std::filesystem;
 namespace {
 std::atomic<unsigned> g_tempCounter{0};
 
+// As many links as the system itself follows in one path.
+constexpr int kMaxLinks = 40;
+
 std::string Reason(int err) { return err ? std::string(std::strerror(err)) : std::string("unknown error"); }
 } // namespace
 
 CAtomicFile::~CAtomicFile() { Abort(); }
+
+bool CAtomicFile::ResolveLinks(const std::string& path, std::string& target, std::string* error)
+{
+    fs::path at = fs::u8path(path);
+    for (int links = 0;; ++links) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec)))
+            break; // a file, a folder, or nothing there
+        if (links == kMaxLinks) {
+            if (error)
+                *error = "cannot write " + path + ": " + Reason(ELOOP);
+            return false;
+        }
+        fs::path next = fs::read_symlink(at, ec);
+        if (ec) {
+            if (error)
+                *error = "cannot write " + path + ": " + ec.message();
+            return false;
+        }
+        // A relative link names a place from the folder the link is in.
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    target = at.u8string();
+    return true;
+}
+
+bool CAtomicFile::IsReadOnly(const std::string& path)
+{
+    std::error_code ec;
+    fs::file_status st = fs::status(fs::u8path(path), ec);
+    if (ec || !fs::exists(st))
+        return false;
+    // The mode first: the system lets a privileged user write any file,
+    // but a file that nobody may write is meant to stay as it is.
+    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((st.permissions() & write) == fs::perms::none)
+        return true;
+#if !defined(_WIN32)
+    if (access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        return true;
+#endif
+    return false;
+}
 
 bool CAtomicFile::Open(const std::string& path, std::string* error)
 {
     Abort();
     m_Path = path;
     m_Error = 0;
-    fs::path target = fs::u8path(path);
+    if (!ResolveLinks(path, m_Target, error))
+        return false;
+    if (IsReadOnly(m_Target)) {
+        if (error)
+            *error = m_Target == path ? path + " is read-only" : path + " is read-only (it links to " + m_Target + ")";
+        return false;
+    }
+    fs::path target = fs::u8path(m_Target);
     fs::path dir = target.parent_path();
     std::string name = "." + target.filename().u8string() + ".zelka-" + std::to_string(ZELKA_GETPID()) + "-" +
                        std::to_string(g_tempCounter++) + ".tmp";
@@ -78,7 +131,7 @@ bool CAtomicFile::Commit(std::string* error)
     m_File = nullptr;
     std::error_code ec;
     if (!err) {
-        fs::path target = fs::u8path(m_Path);
+        fs::path target = fs::u8path(m_Target);
         fs::path temp = fs::u8path(m_Temp);
         // Keep the permissions of the file being replaced.
         auto st = fs::status(target, ec);

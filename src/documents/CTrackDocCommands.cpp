@@ -14,13 +14,10 @@
 #include "CGltfExportCommand.h"
 #include "CKeepCsv.h"
 #include "CLapFile.h"
-#include "CMainFrame.h"
-#include "CObjectTreeModel.h"
 #include "CPathResolver.h"
 #include "CRemoveAISectionsCommand.h"
 #include "CText.h"
 #include "CTrackSelector.h"
-#include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
 #include "IPrompts.h"
 
@@ -30,21 +27,10 @@
 #include <memory>
 #include <ostream>
 
-QWidget* CTrackDocCommands::Parent()
-{
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
-    return app ? app->MainFrame() : nullptr;
-}
-
 CFileBackups& CTrackDocCommands::Backups()
 {
     static CFileBackups backups;
     return backups;
-}
-
-bool CTrackDocCommands::IsKeepFileName(const std::string& path)
-{
-    return CText::FileName(path).find("_Keep") != std::string::npos;
 }
 
 bool CTrackDocCommands::IsEmptyKeep(const CBfpKeep& keep)
@@ -52,72 +38,29 @@ bool CTrackDocCommands::IsEmptyKeep(const CBfpKeep& keep)
     return keep.m_Lines.GetCount() == 0 && keep.m_Points.GetCount() == 0 && keep.m_Walls.GetCount() == 0;
 }
 
-bool CTrackDocCommands::OnCommand(CZelkaEditorDoc& doc, int id)
+void CTrackDocCommands::AddTo(CCommandTable& table, CZelkaEditorDoc& doc)
 {
-    switch (id) {
-    case ID_SAVE_TRACK:
-        OnSaveTrack(doc);
-        return true;
-    case ID_REMOVE_AI_SECTIONS:
-        OnRemoveAISections(doc);
-        return true;
-    case ID_ADD_AI_SECTIONS:
-        OnAddAISections(doc);
-        return true;
-    case ID_COPY_BEST_TO_OVERTAKING:
-        OnCopyBestLine(doc, 2);
-        return true;
-    case ID_COPY_BEST_TO_PASSING:
-        OnCopyBestLine(doc, 3);
-        return true;
-    case ID_IMPORT_LAP:
-        OnImportLapFile(doc);
-        return true;
-    case ID_EXPORT_CC_DATA:
-        OnExportCCData(doc);
-        return true;
-    case ID_EXPORT_OBJ:
-        OnExportWaveFront(doc);
-        return true;
-    case ID_EXPORT_GLTF:
-        CGltfExportCommand::Run(doc);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CTrackDocCommands::OnUpdateCommand(CZelkaEditorDoc&, int id, CCmdUI& ui)
-{
-    switch (id) {
-    case ID_SAVE_TRACK:
-    case ID_REMOVE_AI_SECTIONS:
-    case ID_ADD_AI_SECTIONS:
-    case ID_COPY_BEST_TO_OVERTAKING:
-    case ID_COPY_BEST_TO_PASSING:
-    case ID_IMPORT_LAP:
-    case ID_EXPORT_CC_DATA:
-    case ID_EXPORT_OBJ:
-    case ID_EXPORT_GLTF:
-        ui.enabled = true;
-        return true;
-    default:
-        return false;
-    }
+    CZelkaEditorDoc* d = &doc;
+    table.Add(ID_SAVE_TRACK, [d] { OnSaveTrack(*d); });
+    table.Add(ID_REMOVE_AI_SECTIONS, [d] { OnRemoveAISections(*d); });
+    table.Add(ID_ADD_AI_SECTIONS, [d] { OnAddAISections(*d); });
+    table.Add(ID_COPY_BEST_TO_OVERTAKING, [d] { OnCopyBestLine(*d, 2); });
+    table.Add(ID_COPY_BEST_TO_PASSING, [d] { OnCopyBestLine(*d, 3); });
+    table.Add(ID_IMPORT_LAP, [d] { OnImportLapFile(*d); });
+    table.Add(ID_EXPORT_CC_DATA, [d] { OnExportCCData(*d); });
+    table.Add(ID_EXPORT_OBJ, [d] { OnExportWaveFront(*d); });
+    table.Add(ID_EXPORT_GLTF, [d] { CGltfExportCommand::Run(*d); });
 }
 
 void CTrackDocCommands::OnSaveTrack(CZelkaEditorDoc& doc)
 {
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
-    if (!app)
-        return;
-    const std::string dir = app->GetGameDirectory();
+    const std::string dir = doc.Shell().GameDirectory();
     if (dir.empty()) {
         CCoreServices::Prompts().Error("You must set your Zelka Directory first");
-        app->OnEditZelkaLocation();
+        doc.Shell().AskForGameDirectory();
         return;
     }
-    CTrackSelector selector(QString::fromStdString(dir), Parent());
+    CTrackSelector selector(QString::fromStdString(dir), doc.Shell().DialogParent());
     selector.m_RequireTrack = true;
     if (CDialogRunner::Exec(selector) != QDialog::Accepted || !selector.HasTrack())
         return;
@@ -175,7 +118,7 @@ CBfpKeep* CTrackDocCommands::AskSections(CZelkaEditorDoc& doc, int defaultFrom, 
         doc.UpdateAllViews();
         return nullptr;
     }
-    CFromTo dialog(Parent());
+    CFromTo dialog(doc.Shell().DialogParent());
     dialog.SetValues(defaultFrom, defaultTo);
     if (CDialogRunner::Exec(dialog) != QDialog::Accepted) {
         doc.UpdateAllViews();
@@ -216,11 +159,10 @@ void CTrackDocCommands::OnAddAISections(CZelkaEditorDoc& doc)
 
 void CTrackDocCommands::RefreshKeepTree(CZelkaEditorDoc& doc)
 {
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
     CBfpKeep* keep = doc.m_Keep.get();
-    if (!app || !keep || !keep->GetTreeEntry())
+    if (!doc.Tree() || !keep || !keep->GetTreeEntry())
         return;
-    CObjectTreeModel& tree = *app->ObjectTree();
+    ITreeSink& tree = *doc.Tree();
     const TreeEntry entry = keep->GetTreeEntry();
     // Not opened yet: its first expansion fills it from the data as it is.
     if (tree.GetChildCount(entry) == 1 && tree.GetText(tree.GetChild(entry, 0)) == "subTree")
@@ -230,7 +172,6 @@ void CTrackDocCommands::RefreshKeepTree(CZelkaEditorDoc& doc)
         tree.DeleteEntry(tree.GetChild(entry, 0));
     keep->FillBranches(tree, entry);
     tree.SetRedraw(true);
-    tree.Flush();
 }
 
 void CTrackDocCommands::OnHistoryEvent(CZelkaEditorDoc& doc, int event, const CCommand* command)
@@ -264,7 +205,8 @@ void CTrackDocCommands::OnCopyBestLine(CZelkaEditorDoc& doc, int target)
 
 void CTrackDocCommands::OnImportLapFile(CZelkaEditorDoc& doc)
 {
-    QString path = CFileDialogs::Open(Parent(), "Import Lap File", "*.lap", "lap", "Zelka Lap Files (*.lap)");
+    QString path =
+        CFileDialogs::Open(doc.Shell().DialogParent(), "Import Lap File", "*.lap", "lap", "Zelka Lap Files (*.lap)");
     if (path.isEmpty())
         return;
     ImportLapFile(doc, path.toStdString());
@@ -278,11 +220,8 @@ bool CTrackDocCommands::ImportLapFile(CZelkaEditorDoc& doc, const std::string& p
         CCoreServices::Prompts().Message(CText::Format("Failed to open Lap File %s", path.c_str()));
         return false;
     }
-    if (CZelkaEditorApp* app = CZelkaEditorApp::Instance()) {
-        ITreeSink& tree = app->Tree();
-        lap->FillTree(tree.GetRootEntry(), tree);
-        app->ObjectTree()->Flush();
-    }
+    if (ITreeSink* tree = doc.Tree())
+        doc.AdoptFileEntry(lap->FillTree(tree->GetRootEntry(), *tree));
     doc.AddLap(lap.release());
     return true;
 }
@@ -293,7 +232,8 @@ void CTrackDocCommands::OnExportCCData(CZelkaEditorDoc& doc)
         CCoreServices::Prompts().Message(CBfpKeep::NoAIText());
         return;
     }
-    QString path = CFileDialogs::Save(Parent(), "Export CC Data", "ccout.csv", "csv", "Comma Seperated (*.csv)");
+    QString path =
+        CFileDialogs::Save(doc.Shell().DialogParent(), "Export CC Data", "ccout.csv", "csv", "Comma Seperated (*.csv)");
     if (path.isEmpty())
         return;
     // CKeepCsv says "Cannot Open CSV file" itself when the file cannot be

@@ -13,11 +13,11 @@
 #include "CCoreServices.h"
 #include "CDialogRunner.h"
 #include "CFileIO.h"
+#include "CFileKind.h"
 #include "IPrompts.h"
 #include "CM3d.h"
 #include "CM3dInfo.h"
 #include "CM3dSubObject.h"
-#include "CMainFrame.h"
 #include "CPicker.h"
 #include "CPlanCache.h"
 #include "CPointEdit.h"
@@ -30,7 +30,6 @@
 #include "CLookPointCommand.h"
 #include "CVertex.h"
 #include "CLoadWarnings.h"
-#include "CZelkaEditorApp.h"
 
 #include <GL/gl.h>
 
@@ -45,6 +44,7 @@ CZelkaEditorDoc::CZelkaEditorDoc(int kind) : CDocument(kind)
     m_Keep = std::make_unique<CBfpKeep>();
     m_Free = std::make_unique<CBfp>(this);
     m_PlanCache = std::make_unique<CPlanCache>();
+    AddCommands();
     Commands().AddListener([this](CCommandStack::Event event, const CCommand* command) {
         CTrackDocCommands::OnHistoryEvent(*this, static_cast<int>(event), command);
     });
@@ -82,7 +82,7 @@ bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
     if (!CFileIO::Exists(path))
         return false;
     // The file name tells a keep file, not the folders it is in.
-    if (!CTrackDocCommands::IsKeepFileName(path)) {
+    if (!CFileKind::IsKeepPath(path)) {
         std::string error;
         CLoadWarnings warnings(path);
         if (!m_Track->Load(path, &error)) {
@@ -113,14 +113,14 @@ bool CZelkaEditorDoc::OnSaveDocument(const QString& qpath)
         return false;
     if (!backup.message.empty())
         CCoreServices::Out() << backup.message << std::endl;
-    if (CTrackDocCommands::IsKeepFileName(path))
+    if (CFileKind::IsKeepPath(path))
         return m_Keep->Save(path);
     return m_Track->Save(path);
 }
 
 bool CZelkaEditorDoc::SavesAllData(const QString& path) const
 {
-    if (CTrackDocCommands::IsKeepFileName(path.toStdString()))
+    if (CFileKind::IsKeepPath(path.toStdString()))
         return m_Track->GetModelCount() == 0;
     return CTrackDocCommands::IsEmptyKeep(*m_Keep);
 }
@@ -294,33 +294,51 @@ void CZelkaEditorDoc::Draw(CSceneRenderers& r)
         CLapRenderer::Draw(*m_Laps.At<CLapFile>(i));
 }
 
+bool CZelkaEditorDoc::ForEachPoint(const PointKinds& kinds, const PointVisitor& visit) const
+{
+    const CBfpKeep& keep = *m_Keep;
+    auto all = [&visit](const CVector& points, int n, const CM3dInfo* block) {
+        for (int i = 0; i < n; ++i)
+            if (!visit(points.At<CVertex>(i), block))
+                return false;
+        return true;
+    };
+    if (kinds.physical && !all(keep.m_Points, std::min(keep.m_PointCount, keep.m_Points.GetCount()), nullptr))
+        return false;
+    if (kinds.boundary)
+        if (const CWall* wall = keep.m_Walls.At<CWall>(0))
+            if (!all(wall->m_Points, wall->m_Points.GetCount(), nullptr))
+                return false;
+    for (int l = 0; l < CBfpKeep::kAILineCount; ++l)
+        if (kinds.lines & (1u << l))
+            if (const CWall* line = keep.m_Lines.At<CWall>(l))
+                if (!all(line->m_Points, line->m_Points.GetCount(), nullptr))
+                    return false;
+    if (!kinds.models)
+        return true;
+    for (int m = 0; m < m_Track->GetModelCount(); ++m) {
+        const CM3d* model = m_Track->GetModel(m);
+        if (kinds.visibleModelsOnly && !model->m_Visible)
+            continue;
+        for (int b = 0; b < model->m_Blocks.GetCount(); ++b) {
+            const CM3dInfo* block = model->m_Blocks.At<CM3dInfo>(b);
+            for (CM3dSubObject* sub : block->GetPlacedSubObjects())
+                if (!(kinds.visibleModelsOnly && !sub->m_Visible))
+                    if (!all(sub->m_Vertices, sub->m_Vertices.GetCount(), block))
+                        return false;
+        }
+    }
+    return true;
+}
+
 bool CZelkaEditorDoc::HoldsPoint(const CVertex* point) const
 {
     if (!point)
         return false;
-    const CBfpKeep& keep = *m_Keep;
-    const int n = std::min(keep.m_PointCount, keep.m_Points.GetCount());
-    for (int i = 0; i < n; ++i)
-        if (keep.m_Points.At<CVertex>(i) == point)
-            return true;
-    if (const CWall* wall = keep.m_Walls.At<CWall>(0))
-        for (int i = 0; i < wall->m_Points.GetCount(); ++i)
-            if (wall->m_Points.At<CVertex>(i) == point)
-                return true;
-    for (int l = 0; l < 5; ++l)
-        if (const CWall* line = keep.m_Lines.At<CWall>(l))
-            for (int i = 0; i < line->m_Points.GetCount(); ++i)
-                if (line->m_Points.At<CVertex>(i) == point)
-                    return true;
-    for (int m = 0; m < m_Track->GetModelCount(); ++m) {
-        const CM3d* model = m_Track->GetModel(m);
-        for (int b = 0; b < model->m_Blocks.GetCount(); ++b)
-            for (CM3dSubObject* sub : model->m_Blocks.At<CM3dInfo>(b)->GetPlacedSubObjects())
-                for (int v = 0; v < sub->m_Vertices.GetCount(); ++v)
-                    if (sub->m_Vertices.At<CVertex>(v) == point)
-                        return true;
-    }
-    return false;
+    PointKinds every;
+    every.physical = every.boundary = every.models = true;
+    every.lines = PointKinds::kAllLines;
+    return !ForEachPoint(every, [point](CVertex* p, const CM3dInfo*) { return p != point; });
 }
 
 void CZelkaEditorDoc::Draw2D(IPainter2D& painter)
@@ -351,40 +369,25 @@ void CZelkaEditorDoc::PickPoint(const CCamera& camera, int mx, int my)
     m_SelectedPoint = nullptr;
     std::ostream& out = CCoreServices::Out();
     const CBfpKeep& keep = *m_Keep;
-    if (keep.m_ShowHeightMap) {
-        const int n = std::min(keep.m_PointCount, keep.m_Points.GetCount());
-        for (int i = 0; i < n; ++i)
-            picker.Test(keep.m_Points.At<CVertex>(i), 0, 0, 0);
-    }
-    if (keep.m_ShowWalls) {
-        if (const CWall* wall = keep.m_Walls.At<CWall>(0))
-            for (int i = 0; i < wall->m_Points.GetCount(); ++i)
-                picker.Test(wall->m_Points.At<CVertex>(i), 0, 0, 0);
+    auto test = [&picker](CVertex* point, const CM3dInfo* block) {
+        // A model's vertex is tested where its block places it, and is
+        // left unmarked.
+        if (block && picker.Test(point, block->GetX(), block->GetY(), block->GetZ()))
+            point->m_Selected = false;
+        else if (!block)
+            picker.Test(point, 0, 0, 0);
+        return true;
+    };
+    PointKinds keepPoints;
+    keepPoints.physical = keep.m_ShowHeightMap;
+    keepPoints.boundary = keep.m_ShowWalls;
+    ForEachPoint(keepPoints, test);
+    if (keep.m_ShowWalls)
         out << "Dist Wall:" << picker.BestDistance() << std::endl;
-    }
-    if (keep.m_ShowAI) {
-        for (int l = 0; l < 5; ++l)
-            if (const CWall* line = keep.m_Lines.At<CWall>(l))
-                for (int i = 0; i < line->m_Points.GetCount(); ++i)
-                    picker.Test(line->m_Points.At<CVertex>(i), 0, 0, 0);
-    }
-    for (int m = 0; m < m_Track->GetModelCount(); ++m) {
-        CM3d* model = m_Track->GetModel(m);
-        if (!model->m_Visible)
-            continue;
-        for (int b = 0; b < model->m_Blocks.GetCount(); ++b) {
-            const CM3dInfo* block = model->m_Blocks.At<CM3dInfo>(b);
-            for (CM3dSubObject* sub : block->GetPlacedSubObjects()) {
-                if (!sub->m_Visible)
-                    continue;
-                for (int v = 0; v < sub->m_Vertices.GetCount(); ++v) {
-                    CVertex* vertex = sub->m_Vertices.At<CVertex>(v);
-                    if (picker.Test(vertex, block->GetX(), block->GetY(), block->GetZ()))
-                        vertex->m_Selected = false;
-                }
-            }
-        }
-    }
+    PointKinds rest;
+    rest.lines = keep.m_ShowAI ? PointKinds::kAllLines : 0;
+    rest.models = rest.visibleModelsOnly = true;
+    ForEachPoint(rest, test);
     out << "Dist Graphical:" << picker.BestDistance() << std::endl;
     m_SelectedPoint = picker.Selected();
     m_SelectedX = picker.OffsetX();
@@ -404,7 +407,7 @@ void CZelkaEditorDoc::ApplyPointEdit(double x, double y, double z, bool proximit
 
 void CZelkaEditorDoc::OnEditLookPoint()
 {
-    CPointEdit dialog(CZelkaEditorApp::Instance() ? CZelkaEditorApp::Instance()->MainFrame() : nullptr);
+    CPointEdit dialog(Shell().DialogParent());
     dialog.SetValues(m_Track->m_LookX, m_Track->m_LookY, m_Track->m_LookZ);
     if (CDialogRunner::Exec(dialog) == QDialog::Accepted)
         Commands().Do(std::make_unique<CLookPointCommand>(m_Track.get(), dialog.m_X, dialog.m_Y, dialog.m_Z));
@@ -430,14 +433,6 @@ const ModelCommand kModelCommands[] = {
     {ID_VIEW_CONES, 4},   {ID_VIEW_WALLS, 5}, {ID_VIEW_TREES, 6},
 };
 
-int ModelPosition(int id)
-{
-    for (const ModelCommand& c : kModelCommands)
-        if (c.id == id)
-            return c.position;
-    return -1;
-}
-
 bool* ModelFlag(CBfp& bfp, int position)
 {
     switch (position) {
@@ -462,6 +457,10 @@ bool* ModelFlag(CBfp& bfp, int position)
 } // namespace
 
 namespace {
+const int kKeepFlagCommands[] = {
+    ID_VIEW_CAMERAS, ID_VIEW_RACING_LINE, ID_VIEW_OVERTAKING_LINE, ID_VIEW_BACKMARKER_LINE, ID_VIEW_TRACK_SIDES_AI,
+    ID_VIEW_PITLANE, ID_VIEW_HEIGHT_MAP,  ID_VIEW_KEEP_WALLS,      ID_VIEW_PIT_STALLS,      ID_SHOW_AS_WATERMARK};
+
 bool* KeepFlag(CBfpKeep& keep, int id)
 {
     switch (id) {
@@ -502,87 +501,49 @@ bool CZelkaEditorDoc::ToggleModel(int position)
     return true;
 }
 
-bool CZelkaEditorDoc::OnCommand(int id)
+void CZelkaEditorDoc::AddCommands()
 {
-    if (CTrackDocCommands::OnCommand(*this, id))
-        return true;
-    int position = ModelPosition(id);
-    if (position >= 0)
-        return ToggleModel(position);
-    if (bool* flag = KeepFlag(*m_Keep, id)) {
-        *flag = !*flag;
-        UpdateAllViews();
-        return true;
-    }
-    switch (id) {
-    case ID_DISTANCE_LEVEL1:
-    case ID_DISTANCE_LEVEL2:
-    case ID_DISTANCE_LEVEL3:
-        m_DistanceLevel = id - ID_DISTANCE_LEVEL1;
-        UpdateAllViews();
-        return true;
-    case ID_DAMAGE_LEVEL1:
-    case ID_DAMAGE_LEVEL2:
-    case ID_DAMAGE_LEVEL3:
-    case ID_DAMAGE_LEVEL4:
-        m_DamageLevel = id - ID_DAMAGE_LEVEL1;
-        UpdateAllViews();
-        return true;
-    case ID_HIDE_ALL_SUBFILES:
-        SetAllSubFilesVisible(false);
-        return true;
-    case ID_SHOW_ALL_SUBFILES:
-        SetAllSubFilesVisible(true);
-        return true;
-    case ID_EDIT_LOOK_POINT:
-        OnEditLookPoint();
-        return true;
-    case ID_2D_VIEW:
-        CZelkaEditorApp::Instance()->Open2DView(this);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool CZelkaEditorDoc::OnUpdateCommand(int id, CCmdUI& ui)
-{
-    if (CTrackDocCommands::OnUpdateCommand(*this, id, ui))
-        return true;
-    int position = ModelPosition(id);
-    if (position >= 0) {
-        ui.checkable = true;
-        if (CM3d* model = m_Track->GetModel(position)) {
-            if (bool* flag = ModelFlag(*m_Track, position))
-                *flag = model->m_Visible;
-            ui.SetCheck(model->m_Visible);
-        } else {
-            ui.leaveCheck = true;
-        }
-        return true;
-    }
-    if (bool* flag = KeepFlag(*m_Keep, id)) {
-        ui.SetCheck(*flag);
-        return true;
-    }
-    switch (id) {
-    case ID_DISTANCE_LEVEL1:
-    case ID_DISTANCE_LEVEL2:
-    case ID_DISTANCE_LEVEL3:
-        ui.SetCheck(m_DistanceLevel == id - ID_DISTANCE_LEVEL1);
-        return true;
-    case ID_DAMAGE_LEVEL1:
-    case ID_DAMAGE_LEVEL2:
-    case ID_DAMAGE_LEVEL3:
-    case ID_DAMAGE_LEVEL4:
-        ui.SetCheck(m_DamageLevel == id - ID_DAMAGE_LEVEL1);
-        return true;
-    case ID_HIDE_ALL_SUBFILES:
-    case ID_SHOW_ALL_SUBFILES:
-    case ID_EDIT_LOOK_POINT:
-    case ID_2D_VIEW:
-        return true;
-    default:
-        return false;
-    }
+    CCommandTable& table = CommandTable();
+    CTrackDocCommands::AddTo(table, *this);
+    // The models of the track file, shown and hidden one by one.
+    for (const ModelCommand& c : kModelCommands)
+        table.Add(
+            c.id, [this, p = c.position] { ToggleModel(p); },
+            [this, p = c.position](CCmdUI& ui) {
+                ui.checkable = true;
+                if (CM3d* model = m_Track->GetModel(p)) {
+                    if (bool* flag = ModelFlag(*m_Track, p))
+                        *flag = model->m_Visible;
+                    ui.SetCheck(model->m_Visible);
+                } else {
+                    ui.leaveCheck = true;
+                }
+            });
+    // What of the keep file is drawn; the keep file itself may be replaced.
+    for (int id : kKeepFlagCommands)
+        table.Add(
+            id,
+            [this, id] {
+                bool* flag = KeepFlag(*m_Keep, id);
+                *flag = !*flag;
+                UpdateAllViews();
+            },
+            [this, id](CCmdUI& ui) { ui.SetCheck(*KeepFlag(*m_Keep, id)); });
+    auto level = [this, &table](int id, int value, int* target) {
+        table.Add(
+            id,
+            [this, value, target] {
+                *target = value;
+                UpdateAllViews();
+            },
+            [value, target](CCmdUI& ui) { ui.SetCheck(*target == value); });
+    };
+    for (int i = 0; i < 3; ++i)
+        level(ID_DISTANCE_LEVEL1 + i, i, &m_DistanceLevel);
+    for (int i = 0; i < 4; ++i)
+        level(ID_DAMAGE_LEVEL1 + i, i, &m_DamageLevel);
+    table.Add(ID_HIDE_ALL_SUBFILES, [this] { SetAllSubFilesVisible(false); });
+    table.Add(ID_SHOW_ALL_SUBFILES, [this] { SetAllSubFilesVisible(true); });
+    table.Add(ID_EDIT_LOOK_POINT, [this] { OnEditLookPoint(); });
+    table.Add(ID_2D_VIEW, [this] { Shell().Open2DView(this); });
 }

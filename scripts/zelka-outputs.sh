@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs every command of the zelka tool on the small and the large synthetic
+# game and writes one checksum per output (standard output, standard error,
+# exit status and every file written) to OUT, so that two builds can be
+# compared: scripts/zelka-outputs.sh ZELKA OUT
+set -euo pipefail
+zelka=$(realpath "$1")
+out=$(realpath -m "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+: > "$out"
+
+# run NAME ARGS...: one line "NAME status sha(stdout) sha(stderr)", with the
+# paths of the work folder taken out of the messages.
+run() {
+  local name=$1; shift
+  local status=0
+  (cd "$work" && "$zelka" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
+  sed -i "s#$work#WORK#g" "$work/stdout" "$work/stderr"
+  echo "$name $status $(sha256sum < "$work/stdout" | cut -c1-16) $(sha256sum < "$work/stderr" | cut -c1-16)" >> "$out"
+}
+file() { echo "$1 $(sha256sum < "$2" | cut -c1-16)" >> "$out"; }
+
+for size in small large; do
+  g=$work/$size
+  run "synth-$size" synth "$g" --track Demo --size "$size"
+  for f in $(cd "$g" && find . -type f | sort); do
+    file "$size:$f" "$g/$f"
+    run "$size:tree:$f" tree "$g/$f"
+    run "$size:info:$f" info "$g/$f"
+    run "$size:copy:$f" copy "$g/$f" "$work/copy.out"
+    [ -f "$work/copy.out" ] && file "$size:copy-out:$f" "$work/copy.out" && rm -f "$work/copy.out"
+  done
+  keep=$g/Data/BigFiles/Data/Demo_Keep.bfp
+  run "$size:export-csv" export-csv "$keep" "$work/out.csv"; file "$size:csv" "$work/out.csv"
+  run "$size:ai-remove" ai-remove "$keep" 1 3 "$work/r_Keep.bfp"; file "$size:ai-remove-out" "$work/r_Keep.bfp"
+  run "$size:ai-insert" ai-insert "$keep" 2 2 "$work/i_Keep.bfp"; file "$size:ai-insert-out" "$work/i_Keep.bfp"
+  run "$size:ai-copy-best" ai-copy-best "$keep" 2 "$work/c_Keep.bfp"; file "$size:ai-copy-out" "$work/c_Keep.bfp"
+  mkdir -p "$work/ppm"
+  run "$size:export-ppm" export-ppm "$g/Data/BFAs/Demo.bfa" "$work/ppm/tex.ppm"
+  for p in $(cd "$work/ppm" && ls | sort); do file "$size:ppm:$p" "$work/ppm/$p"; done
+  run "$size:import-ppm" import-ppm "$g/Data/BFAs/Demo.bfa" 0 "$work/ppm/tex.ppm" "$work/imp.bfa"
+  file "$size:import-ppm-out" "$work/imp.bfa"
+  run "$size:export-obj" export-obj "$g/Data/BigFiles/Tracks/Demo.bfp" "$work/out.obj"; file "$size:obj" "$work/out.obj"
+  rm -rf "$work/ppm" "$work"/*.bfp "$work"/*.bfa "$work"/*.csv "$work"/*.obj
+done
+echo "$(wc -l < "$out") outputs written to $out"

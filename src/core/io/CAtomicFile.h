@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// A file written in full or not at all: bytes go to a temporary file in the
+// target's folder, and Commit renames it over the target. A file that is
+// neither committed nor written successfully is removed again, leaving the
+// target untouched.
+//
+// What the user protected or linked stays so:
+// - a file that is read-only (no write permission in its mode, whoever runs
+//   the program, or none for this user) is not replaced: Open fails with
+//   "PATH is read-only";
+// - a symbolic link (or a chain of them) is written through: the file it
+//   finally names is replaced, with the temporary file beside it, and the
+//   link stays. A link to nothing creates the file it names (when that
+//   file's folder exists);
+// - the replaced file keeps its permissions.
+class CAtomicFile {
+public:
+    CAtomicFile() = default;
+    ~CAtomicFile();
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+    bool Open(const std::string& path, std::string* error);
+    bool Write(const void* data, std::size_t n);
+    // Flushes, closes and renames into place; false (with the reason) when
+    // anything failed on the way, the target then being untouched.
+    bool Commit(std::string* error);
+    void Abort();
+
+    // The file a save to path writes: path itself, or for a symbolic link
+    // the file at the end of its chain. False (with the reason) for a chain
+    // that loops or cannot be read.
+    static bool ResolveLinks(const std::string& path, std::string& target, std::string* error);
+    // Whether an existing file may not be replaced: its mode gives nobody
+    // write permission, or this user has none.
+    static bool IsReadOnly(const std::string& path);
+
+private:
+    std::string m_Path;   // as the caller named it, for messages
+    std::string m_Target; // the file replaced
+    std::string m_Temp;
+    std::FILE* m_File = nullptr;
+    int m_Error = 0;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class CDocument;
+class CZelkaEditorDoc;
+class QPrinter;
+class QWidget;
+
+// What documents, their commands and their views need of the program
+// around them. The application gives every document its shell; a document
+// without one (a test) gets a shell that does nothing.
+class IEditorShell {
+public:
+    virtual ~IEditorShell() = default;
+
+    // The window dialogs and message boxes belong to; may be null.
+    virtual QWidget* DialogParent() const { return nullptr; }
+    // The game directory ("" when none is known).
+    virtual std::string GameDirectory() const { return std::string(); }
+    // Lets the user choose the game directory (after a command found none).
+    virtual void AskForGameDirectory() {}
+    // Whether a point edit moves the points near it too.
+    virtual bool IsProximityEditing() const { return false; }
+    // Opens another plan view of doc in a window of its own.
+    virtual void Open2DView(CZelkaEditorDoc* /*doc*/) {}
+    // Every open document.
+    virtual std::vector<CDocument*> OpenDocuments() const { return {}; }
+    // The printer of the run (the choices of Print Setup); null when the
+    // views print on one of their own.
+    virtual QPrinter* Printer() { return nullptr; }
+    // A prompt in the status bar; empty text clears it.
+    virtual void ShowStatus(const QString& /*text*/) {}
+
+    // The shell that does nothing.
+    static IEditorShell& None()
+    {
+        static IEditorShell none;
+        return none;
+    }
+};

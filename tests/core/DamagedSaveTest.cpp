@@ -1,0 +1,234 @@
+// Saving a damaged file settles at once. Whatever was cut off or changed,
+// what the first save writes reads back as the same data (the same fully
+// expanded tree), and saving that again gives the same bytes. Every kind of
+// file the program writes back, taken from a small synthetic game, cut at
+// many lengths and with single bytes changed.
+
+#include "CBfa.h"
+#include "CBfp.h"
+#include "CBfpKeep.h"
+#include "CCoreServices.h"
+#include "CMemorySettings.h"
+#include "CMemoryTree.h"
+#include "CRecordingPrompts.h"
+#include "CTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// What one read of a file gives: its tree and what it writes.
+struct Reading {
+    std::string tree;
+    Bytes bytes;
+};
+
+std::string Print(CMemoryTree& tree, TreeEntry entry)
+{
+    std::ostringstream text;
+    tree.Print(text, entry);
+    return text.str();
+}
+
+Reading ReadKeep(const Bytes& data)
+{
+    CBfpKeep keep;
+    keep.LoadFromBuffer(data);
+    CMemoryTree tree;
+    TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), "Keep", 2);
+    keep.FillBranches(tree, entry);
+    return {Print(tree, entry), keep.Serialize()};
+}
+
+Reading ReadBigFile(const Bytes& data)
+{
+    CBfp bfp(nullptr);
+    bfp.LoadFromBuffer(data);
+    CMemoryTree tree;
+    TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), "Big file", 2);
+    bfp.FillTree(entry, tree);
+    return {Print(tree, entry), bfp.Serialize()};
+}
+
+Reading ReadArchive(const Bytes& data)
+{
+    CBfa bfa;
+    bfa.LoadFromBuffer(data);
+    CMemoryTree tree;
+    TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), "Archive", 2);
+    bfa.FillTree(entry, tree);
+    return {Print(tree, entry), bfa.Serialize()};
+}
+
+// The tree without the file offsets at which the keep file's sections were
+// read. Where a section ran past its stated end and the file then ended
+// early, the first save writes that section whole, and the ones after it
+// move on: the same data at other places.
+std::string WithoutSectionStarts(const std::string& tree)
+{
+    std::istringstream lines(tree);
+    std::string out;
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t open = line.find_first_not_of(' ');
+        std::size_t close = line.find(']');
+        if (open != std::string::npos && line[open] == '[' && close != std::string::npos &&
+            line.find("size=", close) != std::string::npos)
+            line.erase(open, close + 1 - open);
+        out += line + '\n';
+    }
+    return out;
+}
+
+// The first line where two trees differ, for the failure message.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream x(a), y(b);
+    for (int n = 1;; ++n) {
+        std::string la, lb;
+        bool moreA = static_cast<bool>(std::getline(x, la)), moreB = static_cast<bool>(std::getline(y, lb));
+        if (!moreA && !moreB)
+            return std::string();
+        if (la != lb || moreA != moreB)
+            return "line " + std::to_string(n) + ":\n  " + (moreA ? la : "(end)") + "\n  " + (moreB ? lb : "(end)");
+    }
+}
+
+struct Kind {
+    const char* name;
+    const char* path; // in the synthetic game
+    Reading (*read)(const Bytes&);
+};
+
+// Every kind of file that "zelka copy" writes back (lap and damage files are
+// only read).
+const Kind kKinds[] = {
+    {"track big file", "Data/BigFiles/Tracks/Demo.bfp", ReadBigFile},
+    {"objects file", "Data/BigFiles/Data/Demo_Free.bfp", ReadBigFile},
+    {"keep file", "Data/BigFiles/Data/Demo_Keep.bfp", ReadKeep},
+    {"track textures", "Data/BFAs/Demo.bfa", ReadArchive},
+    {"car textures", "Data/BFAs/MainCar7.bfa", ReadArchive},
+    {"bare model", "Data/Cars/MainCar7.m3d", ReadBigFile},
+};
+
+struct Damage {
+    std::string what;
+    Bytes bytes;
+};
+
+// Every length below 64 (headers), then lengths spread over the whole file
+// at steps that are not a multiple of 4, so that cuts fall inside words as
+// well as between them.
+std::vector<Damage> Cuts(const Bytes& whole)
+{
+    std::vector<Damage> cuts;
+    const std::size_t step = whole.size() / 100 | 1;
+    for (std::size_t n = 0; n < whole.size(); n += n < 64 ? 1 : step)
+        cuts.push_back(
+            {"cut to " + std::to_string(n) + " bytes", Bytes(whole.begin(), whole.begin() + static_cast<long>(n))});
+    return cuts;
+}
+
+// One byte changed, at places spread over the whole file: all bits, the
+// lowest or the highest of the byte.
+std::vector<Damage> Flips(const Bytes& whole)
+{
+    std::vector<Damage> flips;
+    const std::uint8_t masks[] = {0xFF, 0x01, 0x80};
+    const std::size_t step = whole.size() / 80 | 1;
+    int k = 0;
+    for (std::size_t at = 0; at < whole.size(); at += at < 32 ? 1 : step, ++k) {
+        Damage d{"byte " + std::to_string(at) + " ^ " + std::to_string(masks[k % 3]), whole};
+        d.bytes[at] ^= masks[k % 3];
+        flips.push_back(d);
+    }
+    return flips;
+}
+
+class DamagedSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CCoreServices::SetPrompts(&prompts);
+        CCoreServices::SetSettings(&settings);
+        CCoreServices::SetOut(&out);
+    }
+    void TearDown() override
+    {
+        CCoreServices::SetOut(nullptr);
+        CCoreServices::SetSettings(nullptr);
+        CCoreServices::SetPrompts(nullptr);
+    }
+
+    // The first save of the damaged bytes reads back with the same tree and
+    // is written again unchanged.
+    static void ExpectSettled(const Kind& kind, const Damage& damage, bool sameSectionStarts)
+    {
+        const Reading first = kind.read(damage.bytes);
+        const Reading second = kind.read(first.bytes);
+        if (sameSectionStarts)
+            EXPECT_EQ(FirstDifference(first.tree, second.tree), "") << kind.name << ", " << damage.what;
+        else
+            EXPECT_EQ(FirstDifference(WithoutSectionStarts(first.tree), WithoutSectionStarts(second.tree)), "")
+                << kind.name << ", " << damage.what;
+        EXPECT_TRUE(second.bytes == first.bytes)
+            << kind.name << ", " << damage.what << ": " << first.bytes.size() << " bytes, then " << second.bytes.size();
+    }
+
+    CRecordingPrompts prompts;
+    CMemorySettings settings;
+    std::ostringstream out;
+};
+
+TEST_F(DamagedSaveTest, UndamagedFilesAreWrittenBackUnchanged)
+{
+    for (const Kind& kind : kKinds) {
+        const Bytes whole = CTestFiles::Read(CTestFiles::SharedGame() + "/" + kind.path);
+        ASSERT_FALSE(whole.empty()) << kind.path;
+        EXPECT_EQ(kind.read(whole).bytes, whole) << kind.name;
+    }
+}
+
+TEST_F(DamagedSaveTest, AFileCutShortSettlesOnTheFirstSave)
+{
+    for (const Kind& kind : kKinds) {
+        const Bytes whole = CTestFiles::Read(CTestFiles::SharedGame() + "/" + kind.path);
+        // Nothing ran past its end before the cut: every section is
+        // written where it was read.
+        for (const Damage& cut : Cuts(whole))
+            ExpectSettled(kind, cut, true);
+    }
+}
+
+TEST_F(DamagedSaveTest, AFileWithAByteChangedSettlesOnTheFirstSave)
+{
+    for (const Kind& kind : kKinds) {
+        const Bytes whole = CTestFiles::Read(CTestFiles::SharedGame() + "/" + kind.path);
+        for (const Damage& flip : Flips(whole))
+            ExpectSettled(kind, flip, false);
+    }
+}
+
+TEST_F(DamagedSaveTest, ACutKeepFileSavedAgainAndAgainKeepsItsSize)
+{
+    // Cut inside the long run of pairs of the physical section's block
+    // tables: the counts written after the run must not continue it.
+    const Bytes whole = CTestFiles::Read(CTestFiles::SharedGame() + "/Data/BigFiles/Data/Demo_Keep.bfp");
+    ASSERT_GT(whole.size(), 3000u);
+    Bytes bytes(whole.begin(), whole.begin() + 3000);
+    std::vector<std::size_t> sizes;
+    for (int save = 0; save < 3; ++save) {
+        bytes = ReadKeep(bytes).bytes;
+        sizes.push_back(bytes.size());
+    }
+    EXPECT_EQ(sizes[1], sizes[0]);
+    EXPECT_EQ(sizes[2], sizes[0]);
+}
+
+} // namespace
