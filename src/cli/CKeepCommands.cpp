@@ -24,16 +24,6 @@ CBfpKeep& LongLived(CCliContext& ctx)
     return keep;
 }
 
-bool LoadOrFail(CBfpKeep& keep, const std::string& file, CCliContext& ctx)
-{
-    std::string error;
-    if (!keep.Load(file, &error)) {
-        ctx.err << "error: " << error << std::endl;
-        return false;
-    }
-    return true;
-}
-
 bool SaveOrFail(CBfpKeep& keep, const std::string& file, CCliContext& ctx)
 {
     std::string error;

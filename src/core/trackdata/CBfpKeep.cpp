@@ -263,7 +263,7 @@ bool CBfpKeep::InsertAISections(int index, int count)
 {
     if (CheckAddAISections(index, count) != AddCheck::Ok)
         return false;
-    for (int l = 0; l < 5; ++l) {
+    for (int l = 0; l < kAILineCount; ++l) {
         CWall* line = GetLine(l);
         if (!line || index >= line->GetCount())
             continue;
@@ -281,7 +281,7 @@ bool CBfpKeep::InsertAISections(int index, int count)
 
 void CBfpKeep::RemoveAISections(int from, int to)
 {
-    for (int l = 0; l < 5; ++l)
+    for (int l = 0; l < kAILineCount; ++l)
         if (CWall* line = GetLine(l))
             RemovePositions(line->m_Points, from, to);
     RemovePositions(m_AIItems, from, to);

@@ -304,7 +304,7 @@ void CBfpKeep::ReadAI(CByteReader& in)
     for (int& w : m_AIHeader)
         w = in.ReadU16();
     const int sections = m_AIHeader[3];
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kAILineCount; ++i)
         m_Lines.Add(ReadLine(in, sections, false));
     std::size_t items = Fit(in, static_cast<std::size_t>(sections), CAIItem::kFileSize);
     m_AIItems.Reserve(items);
@@ -316,9 +316,9 @@ void CBfpKeep::ReadAI(CByteReader& in)
     // Where the file ended inside the lines, every line and the items keep
     // as many sections as all of them hold.
     std::size_t held = items;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kAILineCount; ++i)
         held = std::min(held, static_cast<std::size_t>(GetLine(i)->GetCount()));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kAILineCount; ++i)
         TrimLine(GetLine(i), held);
     while (static_cast<std::size_t>(m_AIItems.GetCount()) > held)
         m_AIItems.RemoveAt(m_AIItems.GetCount() - 1);

@@ -163,7 +163,7 @@ int CBfpKeep::WriteAI(CByteWriter& out)
     out.WriteS32(m_AISize);
     for (int w : m_AIHeader)
         out.WriteU16(w);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kAILineCount; ++i)
         WriteLine(out, GetLine(i), INT_MAX);
     for (int i = 0; i < m_AIItems.GetCount(); ++i)
         m_AIItems.At<CAIItem>(i)->Write(out);
