@@ -61,27 +61,22 @@ int ExportGltf(CCliContext& ctx)
 
     // The objects stay until the tool ends: a big track is many small
     // objects, not worth freeing one by one just before exiting.
-    std::string error;
     auto track = std::make_unique<CBfp>(nullptr);
-    if (!track->Load(files[0], &error))
-        return Fail(ctx, error);
-    for (const std::string& line : track->LoadWarnings())
-        ctx.err << "warning: " << files[0] << " " << line << std::endl;
+    if (!LoadOrFail(*track, files[0], ctx))
+        return kExitFailure;
     CTextureArchives textures;
     for (const std::string& path : archives) {
         auto bfa = std::make_unique<CBfa>();
-        if (!bfa->Load(path, &error))
-            return Fail(ctx, error);
-        if (!bfa->IsComplete())
-            ctx.err << "warning: " << path << " ends early; only the whole images and rows in it are kept" << std::endl;
+        if (!LoadOrFail(*bfa, path, ctx))
+            return kExitFailure;
         textures.AddReference(bfa.get());
         ctx.keepUntilExit.push_back(std::move(bfa));
     }
     CBfpKeep* keep = nullptr;
     if (!keepPath.empty()) {
         auto owned = std::make_unique<CBfpKeep>();
-        if (!owned->Load(keepPath, &error))
-            return Fail(ctx, error);
+        if (!LoadOrFail(*owned, keepPath, ctx))
+            return kExitFailure;
         keep = owned.get();
         ctx.keepUntilExit.push_back(std::move(owned));
     }
@@ -90,6 +85,7 @@ int ExportGltf(CCliContext& ctx)
     exporter.SetSceneName(BaseName(files[0]));
     ctx.keepUntilExit.push_back(std::move(track));
     CGltfExport::Summary summary;
+    std::string error;
     if (!exporter.Write(files[1], &error, &summary))
         return Fail(ctx, error);
     if (!archives.empty() && !summary.missingTextures.empty()) {
