@@ -629,4 +629,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "PlanViewTest.moc"
+#include "CZelkaEditor2DViewTest.moc"

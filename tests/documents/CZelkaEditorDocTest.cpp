@@ -367,4 +367,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "UndoRedoTest.moc"
+#include "CZelkaEditorDocTest.moc"

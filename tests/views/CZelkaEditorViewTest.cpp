@@ -329,4 +329,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "View3DTest.moc"
+#include "CZelkaEditorViewTest.moc"

@@ -796,4 +796,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "TrackCommandsTest.moc"
+#include "CTrackDocCommandsTest.moc"

@@ -454,4 +454,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "TreeAndDocumentTest.moc"
+#include "CObjectTreeTest.moc"
