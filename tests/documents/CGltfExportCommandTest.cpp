@@ -18,21 +18,15 @@
 
 namespace {
 std::string Output(CGuiTestEnv& env) { return env.App().MainFrame()->StreamBuffer()->Text(); }
-
-QByteArray Head(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.read(4) : QByteArray();
-}
 } // namespace
 
-class GltfExportMenuTest : public QObject {
+class CGltfExportCommandTest : public QObject {
     Q_OBJECT
 private slots:
     void exportFromTheFileMenu()
     {
         CGuiTestEnv env;
-        env.App().OpenTrackSet(CGuiTestEnv::GameDir().toStdString(), "Demo", true);
+        QVERIFY(OpenDemo(env, CGuiTestEnv::GameDir(), true));
         QAction* action = MenuAction(*env.App().MainFrame(), {"File", "Export glTF (*.glb)..."});
         QVERIFY(action);
         QVERIFY(action->isEnabled());
@@ -50,7 +44,7 @@ private slots:
         };
         action->trigger();
         QVERIFY2(proposed.endsWith("/Data/BigFiles/Tracks/Demo.glb"), qPrintable(proposed));
-        QCOMPARE(Head(glb), QByteArray("glTF"));
+        QCOMPARE(ReadFile(glb).left(4), QByteArray("glTF"));
         const QString said = QString::fromStdString(Output(env));
         QVERIFY2(said.contains(" textures and the keep data as glTF to " + glb), qPrintable(said));
         QVERIFY2(!said.contains("Textures not in the archives"), qPrintable(said));
@@ -82,8 +76,8 @@ int main(int argc, char** argv)
 {
     CGuiTestEnv::IsolateSettings();
     QApplication app(argc, argv);
-    GltfExportMenuTest test;
+    CGltfExportCommandTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "GltfExportMenuTest.moc"
+#include "CGltfExportCommandTest.moc"
