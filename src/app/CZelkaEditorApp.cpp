@@ -417,11 +417,8 @@ void CZelkaEditorApp::OpenKeepFile(const QString& qpath)
     if (!keep)
         return;
     ITreeSink& tree = Tree();
-    TreeEntry e =
-        tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Keep File %s", CText::FileName(path).c_str()), 2);
-    keep->SetTreeEntry(&tree, e);
-    tree.SetEntryData(e, keep.get());
-    keep->FillTree(e, tree);
+    keep->ListAt(tree, tree.AddTreeEntry(tree.GetRootEntry(),
+                                         CText::Format("Zelka Keep File %s", CText::FileName(path).c_str()), 2));
     m_Loose.push_back(std::move(keep));
     ObjectTree()->Flush();
 }

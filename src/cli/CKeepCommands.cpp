@@ -133,9 +133,7 @@ int CKeepCommands::Tree(const std::string& file, CCliContext& ctx)
         if (!LoadOrFail(keep, file, ctx))
             return kExitFailure;
         TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Keep File %s", file.c_str()), 2);
-        keep.SetTreeEntry(&tree, entry);
-        tree.SetEntryData(entry, &keep);
-        keep.FillTree(entry, tree);
+        keep.ListAt(tree, entry);
         tree.Print(ctx.out, entry, 0);
     }
     return kExitOk;

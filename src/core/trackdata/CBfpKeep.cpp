@@ -98,7 +98,7 @@ void RemovePositions(CVector& list, int from, int to)
 
 using namespace keepfile;
 
-CBfpKeep::CBfpKeep() : CDisplayItem(kBfpKeep)
+CBfpKeep::CBfpKeep() : CFileItem(kBfpKeep)
 {
     ISettingsStore& s = CCoreServices::Settings();
     for (const FlagKey& f : kFlags)
@@ -112,15 +112,8 @@ CBfpKeep::~CBfpKeep()
     ISettingsStore& s = CCoreServices::Settings();
     for (const FlagKey& f : kFlags)
         s.WriteFlag(kSection, f.key, this->*f.flag);
-    if (m_TreeEntry && m_Tree)
-        m_Tree->DeleteEntry(m_TreeEntry);
+    ReleaseTreeEntry();
     Clear();
-}
-
-void CBfpKeep::SetTreeEntry(ITreeSink* tree, TreeEntry entry)
-{
-    m_Tree = tree;
-    m_TreeEntry = entry;
 }
 
 void CBfpKeep::Clear()
