@@ -372,7 +372,7 @@ void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& na
             // The track's models are drawn with the archive's images too.
             auto textures = std::make_unique<CBfa>();
             if (textures->Load(archive))
-                doc->AddTextureArchive(textures.release());
+                doc->AddTextureArchive(std::move(textures));
             CDocument* images = OpenDocumentFile(QString::fromStdString(archive));
             // The track stays the window in front.
             if (images && !doc->GetViews().isEmpty())
@@ -391,9 +391,9 @@ CZelkaEditorDoc* CZelkaEditorApp::OpenCar(const QString& path)
     doc->m_CarMode = 1;
     const std::string dir = GetGameDirectory();
     const std::string archive = CPathResolver::Map(CGameFolder::CarArchive(dir));
-    auto* textures = new CBfa;
+    auto textures = std::make_unique<CBfa>();
     textures->Load(archive);
-    doc->AddTextureArchive(textures);
+    doc->AddTextureArchive(std::move(textures));
     doc->UpdateAllViews();
     doc->LoadDamageFile(CPathResolver::Map(CGameFolder::DamageFile(dir)));
     if (!CFileIO::Exists(archive)) {

@@ -223,7 +223,7 @@ bool CTrackDocCommands::ImportLapFile(CZelkaEditorDoc& doc, const std::string& p
     }
     if (ITreeSink* tree = doc.Tree())
         doc.AdoptFileEntry(lap->FillTree(tree->GetRootEntry(), *tree));
-    doc.AddLap(lap.release());
+    doc.AddLap(std::move(lap));
     return true;
 }
 

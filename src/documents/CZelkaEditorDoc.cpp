@@ -212,15 +212,15 @@ void CZelkaEditorDoc::RefreshTreeTexts()
         m_Keep->RefreshPointTexts(*tree);
 }
 
-void CZelkaEditorDoc::AddTextureArchive(CBfa* archive)
+void CZelkaEditorDoc::AddTextureArchive(std::unique_ptr<CBfa> archive)
 {
-    m_Textures.Add(archive);
+    m_Textures.Add(std::move(archive));
     ++m_TextureRevision;
 }
 
-void CZelkaEditorDoc::AddLap(CLapFile* lap)
+void CZelkaEditorDoc::AddLap(std::unique_ptr<CLapFile> lap)
 {
-    m_Laps.Add(lap);
+    m_Laps.Add(std::move(lap));
     UpdateAllViews();
 }
 

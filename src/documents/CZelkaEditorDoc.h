@@ -16,6 +16,7 @@
 class CBfp;
 class CBfpKeep;
 class CDam;
+class CBfa;
 class CLapFile;
 class CCamera;
 class CM3dInfo;
@@ -108,9 +109,9 @@ public:
     // in a message box and in the output window.
     void ReportUnknownSurfaceType(int type);
     // Appends an archive (owned) to the textures the models are drawn with.
-    void AddTextureArchive(class CBfa* archive);
+    void AddTextureArchive(std::unique_ptr<CBfa> archive);
     // Appends a lap file (owned).
-    void AddLap(CLapFile* lap);
+    void AddLap(std::unique_ptr<CLapFile> lap);
 
     double m_ViewDistance = 100.0;
     std::unique_ptr<CBfp> m_Track;

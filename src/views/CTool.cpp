@@ -46,18 +46,15 @@ void CTool::OnButtonUp(CZelkaEditorDoc* doc, unsigned, int, int) { EndMove(doc);
 
 void CTool::Drop()
 {
-    if (m_DragDocument) {
-        m_DragDocument->Commands().EndDrag();
-        if (m_Moved)
-            m_DragDocument->RefreshTreeTexts();
-    }
+    m_Drag.reset();
+    if (m_DragDocument && m_Moved)
+        m_DragDocument->RefreshTreeTexts();
     m_DragDocument = nullptr;
 }
 
 void CTool::BeginMove(CZelkaEditorDoc* doc, int x, int y)
 {
-    if (m_DragDocument)
-        m_DragDocument->Commands().EndDrag();
+    m_Drag.reset();
     m_DragDocument = nullptr;
     if (!m_OwnSelection) {
         // Nothing of this tool's kind to take: an earlier selection (made
@@ -72,7 +69,7 @@ void CTool::BeginMove(CZelkaEditorDoc* doc, int x, int y)
     m_PressY = y;
     m_Moved = false;
     m_DragDocument = doc;
-    doc->Commands().BeginDrag();
+    m_Drag = std::make_unique<CCommandStack::DragScope>(doc->Commands());
 }
 
 void CTool::MoveSelected(CZelkaEditorDoc* doc, int x, int y)
@@ -92,7 +89,7 @@ void CTool::MoveSelected(CZelkaEditorDoc* doc, int x, int y)
 void CTool::EndMove(CZelkaEditorDoc* doc)
 {
     if (m_DragDocument) {
-        m_DragDocument->Commands().EndDrag();
+        m_Drag.reset();
         m_DragDocument = nullptr;
         if (m_Moved)
             doc->RefreshTreeTexts();

@@ -2,6 +2,8 @@
 
 #include "CZelkaEditorDoc.h"
 
+#include <memory>
+
 class CVertex;
 
 // A plan-view editing tool. It gets the view's mouse in logical units of
@@ -60,8 +62,9 @@ protected:
     // This tool's last button down selected the point (a keep-file point,
     // so only the keep data's drawing needs recording again).
     bool m_OwnSelection = false;
-    // The document whose history holds the open drag.
+    // The document whose history holds the open drag, and the drag.
     CZelkaEditorDoc* m_DragDocument = nullptr;
+    std::unique_ptr<CCommandStack::DragScope> m_Drag;
     // Where the button went down, and whether the mouse has left it since.
     int m_PressX = 0, m_PressY = 0;
     bool m_Moved = false;

@@ -3,6 +3,7 @@
 #include "CObject.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 // The container of every collection of program objects: an ordered list of
@@ -17,6 +18,8 @@ public:
     CVector& operator=(const CVector&) = delete;
 
     void Add(CObject* object) { m_Entries.push_back(Entry{object, true}); }
+    // Takes the object over as an owned entry.
+    template <class T> void Add(std::unique_ptr<T> object) { Add(static_cast<CObject*>(object.release())); }
     void AddReference(CObject* object) { m_Entries.push_back(Entry{object, false}); }
     // Inserts an owned entry directly after the first entry holding key;
     // appends when no entry holds it.

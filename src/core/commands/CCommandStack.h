@@ -65,6 +65,31 @@ public:
     void EndGroup();
     bool IsGroupOpen() const { return m_GroupDepth > 0; }
 
+    // Holds a drag open for as long as it lives: a tool keeps one from the
+    // press to the release of the button.
+    class DragScope {
+    public:
+        explicit DragScope(CCommandStack& stack) : m_Stack(stack) { m_Stack.BeginDrag(); }
+        ~DragScope() { m_Stack.EndDrag(); }
+        DragScope(const DragScope&) = delete;
+        DragScope& operator=(const DragScope&) = delete;
+
+    private:
+        CCommandStack& m_Stack;
+    };
+    // Holds a group open for as long as it lives: what is done meanwhile is
+    // one step of the history.
+    class GroupScope {
+    public:
+        GroupScope(CCommandStack& stack, const std::string& name) : m_Stack(stack) { m_Stack.BeginGroup(name); }
+        ~GroupScope() { m_Stack.EndGroup(); }
+        GroupScope(const GroupScope&) = delete;
+        GroupScope& operator=(const GroupScope&) = delete;
+
+    private:
+        CCommandStack& m_Stack;
+    };
+
     void MarkSaved();
     bool IsModified() const;
 

@@ -35,12 +35,10 @@ void CEditCommands::ShowData(CDisplayItem& item, CCommandStack& stack)
     } else if (item.IsType(CDisplayItem::kM3dInfo)) {
         CM3dInfo& block = static_cast<CM3dInfo&>(item);
         double x = block.GetX(), y = block.GetY(), z = block.GetZ();
-        stack.BeginGroup("Edit Block");
+        CCommandStack::GroupScope group(stack, "Edit Block");
         if (CCoreServices::Prompts().EditBlock(block, x, y, z))
-            stack.Do(std::make_unique<CBlockEditCommand>(&block, CM3dInfo::ToBlockValue(x),
-                                                         CM3dInfo::ToBlockValue(y),
+            stack.Do(std::make_unique<CBlockEditCommand>(&block, CM3dInfo::ToBlockValue(x), CM3dInfo::ToBlockValue(y),
                                                          CM3dInfo::ToBlockValue(z)));
-        stack.EndGroup();
     } else {
         item.ShowData();
     }

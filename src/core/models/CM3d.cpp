@@ -6,6 +6,8 @@
 #include "CM3dSubObject.h"
 #include "CText.h"
 
+#include <memory>
+
 CM3d::CM3d(IDocumentLink* document, std::uint32_t leadWord)
     : CDisplayItem(kM3d), m_Document(document), m_LeadWord(leadWord)
 {
@@ -40,13 +42,12 @@ bool CM3d::Read(CByteReader& in)
     std::size_t blocks = in.FitCount(static_cast<std::size_t>(m_NumberOfBlocksInM3d), 2);
     m_Blocks.Reserve(blocks);
     for (std::size_t i = 0; i < blocks; ++i) {
-        CM3dInfo* block = new CM3dInfo(this);
+        auto block = std::make_unique<CM3dInfo>(this);
         if (!block->Read(in)) {
-            delete block;
             complete = false;
             break;
         }
-        m_Blocks.Add(block);
+        m_Blocks.Add(std::move(block));
     }
     if (m_Blocks.GetCount() < m_NumberOfBlocksInM3d)
         complete = false;
@@ -72,15 +73,13 @@ bool CM3d::Read(CByteReader& in)
                 break;
             }
             in.ReadBytes(name, sizeof name);
-            CM3dSubObject* sub = new CM3dSubObject(this, m_Document, name);
+            auto sub = std::make_unique<CM3dSubObject>(this, m_Document, name);
             if (!sub->Read(in)) {
                 complete = false;
-                if (sub->m_Vertices.GetCount() == 0 && sub->m_Polygons.GetCount() == 0) {
-                    delete sub;
+                if (sub->m_Vertices.GetCount() == 0 && sub->m_Polygons.GetCount() == 0)
                     break;
-                }
             }
-            m_SubObjects.Add(sub);
+            m_SubObjects.Add(std::move(sub));
         }
         if (m_SubObjects.GetCount() < m_SubObjectCount)
             complete = false;

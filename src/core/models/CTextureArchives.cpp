@@ -6,7 +6,7 @@ CTextureArchives::~CTextureArchives() { m_Archives.RemoveAll(); }
 
 CBfa* CTextureArchives::GetAt(int i) const { return m_Archives.At<CBfa>(i); }
 
-void CTextureArchives::Add(CBfa* archive) { m_Archives.Add(archive); }
+void CTextureArchives::Add(std::unique_ptr<CBfa> archive) { m_Archives.Add(std::move(archive)); }
 
 void CTextureArchives::AddReference(CBfa* archive) { m_Archives.AddReference(archive); }
 

@@ -2,6 +2,7 @@
 
 #include "CVector.h"
 
+#include <memory>
 #include <string>
 
 class CBfa;
@@ -16,7 +17,7 @@ public:
     CTextureArchives(const CTextureArchives&) = delete;
     CTextureArchives& operator=(const CTextureArchives&) = delete;
 
-    void Add(CBfa* archive);          // owned
+    void Add(std::unique_ptr<CBfa> archive);
     void AddReference(CBfa* archive); // not owned
     void RemoveAll() { m_Archives.RemoveAll(); }
     int GetCount() const { return m_Archives.GetCount(); }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -413,12 +414,10 @@ void CBfpKeep::ReadBoundary(CByteReader& in)
     out << "m_Wall_u4=" << m_Wall_u4 << std::endl;
     out << "wsize=" << (m_BoundarySize / 16 - 1) << std::endl;
 
-    CWall* wall = ReadLine(in, m_Wall_u3, true);
+    std::unique_ptr<CWall> wall(ReadLine(in, m_Wall_u3, true));
     m_Wall_u3 = wall->GetCount();
     if (wall->GetCount() > 0)
-        m_Walls.Add(wall);
-    else
-        delete wall;
+        m_Walls.Add(std::move(wall));
     std::size_t items = Fit(in, static_cast<std::size_t>(m_Wall_u4), CWallItem::kFileSize);
     m_Wall_u4 = static_cast<int>(items);
     m_WallItems.Reserve(items);

@@ -10,6 +10,7 @@
 #include "CTestFiles.h"
 #include "CTextureArchives.h"
 
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -420,12 +421,14 @@ TEST(CBfaTest, FindTextureIgnoresCaseAndTheFirstArchiveWins)
     b.h = 1;
     b.stored = {0};
     CTextureArchives list;
-    CBfa* first = new CBfa();
+    auto firstOwned = std::make_unique<CBfa>();
+    auto secondOwned = std::make_unique<CBfa>();
+    CBfa* first = firstOwned.get();
+    CBfa* second = secondOwned.get();
     ASSERT_TRUE(first->LoadFromBuffer(MakeArchive({Small(), a})));
-    CBfa* second = new CBfa();
     ASSERT_TRUE(second->LoadFromBuffer(MakeArchive({b})));
-    list.Add(first);
-    list.Add(second);
+    list.Add(std::move(firstOwned));
+    list.Add(std::move(secondOwned));
     EXPECT_EQ(list.FindTexture("ROAD1"), first->GetImage(1));
     EXPECT_EQ(list.FindTexture("small"), first->GetImage(0));
     EXPECT_EQ(list.FindTexture("Road"), nullptr);
