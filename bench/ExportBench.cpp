@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -68,9 +70,9 @@ void BM_ExportGltfLargeTrack(benchmark::State& state)
     CBfp bfp(nullptr);
     bfp.Load(CBenchGame::TrackFile());
     CTextureArchives textures;
-    auto* bfa = new CBfa();
+    auto bfa = std::make_unique<CBfa>();
     bfa->Load(CSynthGame::TrackArchive(CBenchGame::Dir(), "Demo"));
-    textures.Add(bfa);
+    textures.Add(std::move(bfa));
     CBfpKeep keep;
     {
         CBenchQuiet quiet; // the keep file's trace lines

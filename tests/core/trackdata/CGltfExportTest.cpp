@@ -27,7 +27,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -251,7 +253,7 @@ void SetTextures(CM3d* model, const std::vector<std::string>& names)
 
 // An archive whose images have a palette colour per pixel: pixel i of the
 // stored rows (bottom row first) is (i + 1) * 10 in red.
-CBfa* MakeArchive(const std::vector<std::tuple<std::string, int, int>>& images)
+std::unique_ptr<CBfa> MakeArchive(const std::vector<std::tuple<std::string, int, int>>& images)
 {
     CByteWriter out;
     out.WriteU16(static_cast<int>(images.size()));
@@ -279,7 +281,7 @@ CBfa* MakeArchive(const std::vector<std::tuple<std::string, int, int>>& images)
         for (int i = 0; i < w * h; ++i)
             out.WriteByte(i);
     }
-    auto* bfa = new CBfa();
+    auto bfa = std::make_unique<CBfa>();
     bfa->LoadFromBuffer(out.Data());
     return bfa;
 }
@@ -296,9 +298,10 @@ TEST(CGltfExportTest, SyntheticTrackReadsBackAsItsSourceWithHeightUp)
     CBfp bfp(nullptr);
     ASSERT_TRUE(bfp.Load(CSynthGame::TrackFile(game, "Demo")));
     CTextureArchives textures;
-    auto* bfa = new CBfa();
-    ASSERT_TRUE(bfa->Load(CSynthGame::TrackArchive(game, "Demo")));
-    textures.Add(bfa);
+    auto owned = std::make_unique<CBfa>();
+    ASSERT_TRUE(owned->Load(CSynthGame::TrackArchive(game, "Demo")));
+    const CBfa* bfa = owned.get();
+    textures.Add(std::move(owned));
     CBfpKeep keep;
     ASSERT_TRUE(keep.Load(CSynthGame::KeepFile(game, "Demo")));
 
