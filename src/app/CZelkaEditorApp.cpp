@@ -6,6 +6,7 @@
 #include "CBfaImageView.h"
 #include "CBfp.h"
 #include "CBfpKeep.h"
+#include "CBusyCursor.h"
 #include "CDam.h"
 #include "CM3d.h"
 #include "CChildFrame.h"
@@ -45,6 +46,8 @@
 namespace {
 CZelkaEditorApp* g_app = nullptr;
 const int kRecentFiles = 4;
+const char* const kOpenFilters = "Zelka  Data Files (*.m3d);;Zelka  Data Files (*.bfp);;"
+                                 "Zelka  Image Files (*.bfa);;All Files (*)";
 } // namespace
 
 CZelkaEditorApp::CZelkaEditorApp()
@@ -85,7 +88,9 @@ bool CZelkaEditorApp::InitInstance(bool show)
     m_ProximityEditing = m_Settings->GetInt("Settings", "proximityEditing", 0) == 1;
     std::cerr << (m_ProximityEditing ? "Proximity Editing Enabled" : "Proximity Editing Disabled") << std::endl;
     if (show) {
-        m_MainFrame->resize(1200, 900);
+        // The window comes back where the user left it.
+        if (!m_MainFrame->RestoreLayout(m_Settings->Store()))
+            m_MainFrame->PlaceForScreen();
         m_MainFrame->show();
     }
     m_MainFrame->UpdateCommandUI();
@@ -105,6 +110,14 @@ int CZelkaEditorApp::ExitInstance()
     m_Settings->WriteInt("Settings", "proximityEditing", m_ProximityEditing ? 1 : 0);
     m_Settings->Store().sync();
     return 0;
+}
+
+QString CZelkaEditorApp::GameFolder(const std::string& relative) const
+{
+    const std::string dir = GetGameDirectory();
+    if (dir.empty())
+        return QString();
+    return QString::fromStdString(CPathResolver::Map(dir + relative));
 }
 
 QString CZelkaEditorApp::CutAtLastSeparator(const QString& value)
@@ -169,6 +182,12 @@ void CZelkaEditorApp::ShowStatus(const QString& text)
         m_MainFrame->statusBar()->showMessage(text);
 }
 
+void CZelkaEditorApp::ShowProgress(const QString& text, int done, int total)
+{
+    if (m_MainFrame)
+        m_MainFrame->ShowProgress(text, done, total);
+}
+
 CDocument* CZelkaEditorApp::DocumentOfEntry(TreeEntry entry) const
 {
     CObjectTreeModel* tree = ObjectTree();
@@ -205,6 +224,7 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
         return nullptr;
     }
     Adopt(*doc);
+    CBusyCursor busy;
     if (!doc->OnOpenDocument(path)) {
         // An archive has said why already.
         if (auto* track = dynamic_cast<CZelkaEditorDoc*>(doc.get())) {
@@ -248,11 +268,16 @@ bool CZelkaEditorApp::SaveDocument(CDocument* doc, const QString& pathIn)
     QString path = pathIn;
     if (path.isEmpty()) {
         const bool track = doc->IsTrackDocument();
-        path = CFileDialogs::Save(m_MainFrame, "Save As", doc->GetTitle(), track ? "bfp" : "bfa",
-                                  track ? "Zelka  Data Files (*.bfp)" : "Zelka  Image Files (*.bfa)");
+        // The document's own folder and name are proposed.
+        CFileDialogs::Place place;
+        place.key = "SaveAs";
+        const QString proposed = doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName();
+        path = CFileDialogs::Save(m_MainFrame, "Save As", proposed, track ? "bfp" : "bfa",
+                                  track ? "Zelka  Data Files (*.bfp)" : "Zelka  Image Files (*.bfa)", place);
         if (path.isEmpty())
             return false;
     }
+    CBusyCursor busy;
     if (!doc->OnSaveDocument(path)) {
         std::cerr << "Failed to save " << path.toStdString() << "; the document keeps its changes." << std::endl;
         return false;
@@ -336,6 +361,7 @@ void CZelkaEditorApp::Open2DView(CZelkaEditorDoc* doc)
 void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& name, bool loadTextures)
 {
     ITreeSink& tree = Tree();
+    CBusyCursor busy;
     const std::string trackText = dir + "\\Data\\BigFiles\\Tracks\\" + name + ".bfp";
     const QString trackPath = QString::fromStdString(CPathResolver::Map(trackText));
     // A track that is open already is read again from the game's files:
@@ -373,10 +399,13 @@ void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& na
             if (textures->Load(archive))
                 doc->AddTextureArchive(textures.release());
             CDocument* images = OpenDocumentFile(QString::fromStdString(archive));
-            // The track stays the window in front.
+            // The track stays the window in front, with the archive's title
+            // bar showing above it.
             if (images && !doc->GetViews().isEmpty())
-                if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->GetViews().first()->parentWidget()))
+                if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->GetViews().first()->parentWidget())) {
                     m_MainFrame->MdiArea()->setActiveSubWindow(frame);
+                    m_MainFrame->CascadeWindows();
+                }
         }
     }
     ObjectTree()->Flush();
@@ -400,8 +429,10 @@ CZelkaEditorDoc* CZelkaEditorApp::OpenCar(const QString& path)
     } else {
         OpenDocumentFile(QString::fromStdString(archive));
         if (!doc->GetViews().isEmpty())
-            if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->GetViews().first()->parentWidget()))
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->GetViews().first()->parentWidget())) {
                 m_MainFrame->MdiArea()->setActiveSubWindow(frame);
+                m_MainFrame->CascadeWindows();
+            }
     }
     ObjectTree()->Flush();
     return doc;
@@ -443,9 +474,12 @@ void CZelkaEditorApp::OnOpenTrack()
 
 void CZelkaEditorApp::OnOpenCar()
 {
-    QString path = QFileDialog::getOpenFileName(m_MainFrame, "Open", QString(),
-                                                "Zelka  Data Files (*.m3d);;Zelka  Data Files (*.bfp);;"
-                                                "Zelka  Image Files (*.bfa);;All Files (*)");
+    // The game's cars are where the dialog starts.
+    CFileDialogs::Place place;
+    place.key = "OpenCar";
+    place.folder = GameFolder("\\Data\\Cars");
+    place.existing = true;
+    QString path = CFileDialogs::Open(m_MainFrame, "Open", QString(), QString(), kOpenFilters, place);
     if (path.isEmpty())
         return;
     OpenCar(path);
@@ -453,7 +487,10 @@ void CZelkaEditorApp::OnOpenCar()
 
 void CZelkaEditorApp::OnOpenKeepFile()
 {
-    QString path = CFileDialogs::Open(m_MainFrame, "Open", "*.bfp", "bfp", "Zelka Keep Files (*.bdp) (*.bfp)");
+    CFileDialogs::Place place;
+    place.key = "OpenKeepFile";
+    place.folder = GameFolder("\\Data\\BigFiles\\Data");
+    QString path = CFileDialogs::Open(m_MainFrame, "Open", "*.bfp", "bfp", "Zelka Keep Files (*.bdp) (*.bfp)", place);
     if (path.isEmpty())
         return;
     OpenKeepFile(path);
@@ -486,9 +523,10 @@ void CZelkaEditorApp::SetZelkaLocation(const QString& dir, bool cancelled)
 
 void CZelkaEditorApp::OnFileOpen()
 {
-    QString path = QFileDialog::getOpenFileName(m_MainFrame, "Open", QString(),
-                                                "Zelka  Data Files (*.m3d);;Zelka  Data Files (*.bfp);;"
-                                                "Zelka  Image Files (*.bfa);;All Files (*)");
+    CFileDialogs::Place place;
+    place.key = "Open";
+    place.existing = true;
+    QString path = CFileDialogs::Open(m_MainFrame, "Open", QString(), QString(), kOpenFilters, place);
     if (!path.isEmpty())
         OpenDocumentFile(path);
 }
