@@ -100,12 +100,20 @@ QImage Picture(CMainFrame* frame, QWidget* dialog)
 {
     QImage image = frame->grab().toImage();
     if (dialog) {
+        // The dialog with a plain title bar of its own, since a screen
+        // without a window manager draws none.
         QPainter painter(&image);
         const QPoint at = frame->mapFromGlobal(dialog->mapToGlobal(QPoint(0, 0)));
         const QImage front = dialog->grab().toImage();
+        const QSize size = front.size() / front.devicePixelRatio();
+        const int bar = dialog->fontMetrics().height() + 8;
+        const QRect title(at - QPoint(0, bar), QSize(size.width(), bar));
+        painter.fillRect(title, dialog->palette().color(QPalette::Highlight));
+        painter.setPen(dialog->palette().color(QPalette::HighlightedText));
+        painter.drawText(title.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, dialog->windowTitle());
         painter.drawImage(at, front);
         painter.setPen(QColor(90, 90, 90));
-        painter.drawRect(QRect(at, front.size() / front.devicePixelRatio()).adjusted(-1, -1, 0, 0));
+        painter.drawRect(QRect(title.topLeft(), QSize(size.width(), size.height() + bar)).adjusted(-1, -1, 0, 0));
     }
     return image;
 }
