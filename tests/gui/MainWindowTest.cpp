@@ -20,6 +20,7 @@
 #include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
 #include "CZelkaEditorView.h"
+#include "IEditorShell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -318,6 +319,47 @@ private slots:
         QVERIFY(archive->ImportPPM(out.path() + "/Demo_2.ppm"));
         QVERIFY(bfa.GetImage(2)->m_Pixels != before2);
         QVERIFY(bfa.GetImage(1)->m_Pixels == before1);
+    }
+
+    // An export reports each image in the status bar and ends the report.
+    void exportShowsItsProgress()
+    {
+        struct Recorder : IEditorShell {
+            QStringList steps;
+            void ShowProgress(const QString& text, int done, int total) override
+            {
+                steps << QString("%1/%2 %3").arg(done).arg(total).arg(text);
+            }
+        } recorder;
+        CBfaImageDocument archive;
+        QVERIFY(archive.OnOpenDocument(CGuiTestEnv::GameDir() + "/Data/BFAs/Demo.bfa"));
+        archive.SetShell(&recorder);
+        QTemporaryDir out;
+        QVERIFY(archive.ExportPPM(out.path() + "/Demo.ppm"));
+        const int n = archive.Archive().GetImageCount();
+        QCOMPARE(recorder.steps.size(), n + 1);
+        QCOMPARE(recorder.steps.first(), QString("1/%1 Exporting image 1 of %1...").arg(n));
+        QCOMPARE(recorder.steps.last(), QString("0/0 "));
+    }
+
+    // The plan's cursor names the tool: a cross with the tool's colour, the
+    // zoom cursor for the zoom tools, the arrow with neither.
+    void planCursorShowsTheTool()
+    {
+        Track t;
+        t.Frame().OnCommand(ID_2D_VIEW);
+        auto* plan = qobject_cast<CZelkaEditor2DView*>(t.doc->GetViews().last());
+        QVERIFY(plan);
+        QCOMPARE(plan->viewport()->cursor().shape(), Qt::ArrowCursor);
+        t.Frame().OnCommand(ID_2D_TOOL_3);
+        QCOMPARE(plan->viewport()->cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(plan->viewport()->cursor().hotSpot(), QPoint(8, 8));
+        const QImage racing = plan->viewport()->cursor().pixmap().toImage();
+        QCOMPARE(racing.pixelColor(20, 22), QColor(0, 255, 255));
+        t.Frame().OnCommand(ID_ZOOM_IN);
+        QCOMPARE(plan->viewport()->cursor().hotSpot(), QPoint(0, 0));
+        t.Frame().OnCommand(ID_ZOOM_IN);
+        QCOMPARE(plan->viewport()->cursor().shape(), Qt::ArrowCursor);
     }
 
     void droppedFilesOpen()
