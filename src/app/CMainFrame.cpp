@@ -700,6 +700,9 @@ void CMainFrame::ShowProgress(const QString& text, int done, int total)
 
 void CMainFrame::CascadeWindows()
 {
+    // A window not yet shown has no area to share out.
+    if (!m_Mdi->isVisible())
+        return;
     const QList<QMdiSubWindow*> windows = m_Mdi->subWindowList(QMdiArea::StackingOrder);
     QList<QMdiSubWindow*> shown;
     for (QMdiSubWindow* w : windows)

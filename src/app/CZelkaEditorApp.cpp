@@ -87,12 +87,12 @@ bool CZelkaEditorApp::InitInstance(bool show)
     m_MainFrame->ObjectTree()->SetDocumentResolver([this](TreeEntry entry) { return DocumentOfEntry(entry); });
     m_ProximityEditing = m_Settings->GetInt("Settings", "proximityEditing", 0) == 1;
     std::cerr << (m_ProximityEditing ? "Proximity Editing Enabled" : "Proximity Editing Disabled") << std::endl;
-    if (show) {
-        // The window comes back where the user left it.
-        if (!m_MainFrame->RestoreLayout(m_Settings->Store()))
-            m_MainFrame->PlaceForScreen();
+    // The window comes back where the user left it; the first time it
+    // takes the size that fits the screen.
+    if (!m_MainFrame->RestoreLayout(m_Settings->Store()))
+        m_MainFrame->PlaceForScreen();
+    if (show)
         m_MainFrame->show();
-    }
     m_MainFrame->UpdateCommandUI();
     return true;
 }

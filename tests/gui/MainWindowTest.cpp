@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(QString::fromStdString(bfa.ExportChoice((out.path() + "/Demo_2.ppm").toStdString(), index)),
                  out.path() + "/Demo.ppm");
         QCOMPARE(index, 2);
-        for (const QString& other : {"Demo.ppm", "Demo_02.ppm", "tex.ppm", "Demo_99.ppm"}) {
+        for (const char* other : {"Demo.ppm", "Demo_02.ppm", "tex.ppm", "Demo_99.ppm"}) {
             const std::string path = (out.path() + "/" + other).toStdString();
             QCOMPARE(bfa.ExportChoice(path, index), path);
             QCOMPARE(index, -1);
