@@ -10,9 +10,13 @@
 
 namespace {
 
-QPixmap Blank(int w = 16, int h = 15)
+// A transparent picture of w x h logical pixels at the device pixel ratio
+// dpr: the painter draws in logical pixels and every line lands on whole
+// device pixels, so the picture stays crisp at 2x.
+QPixmap Blank(int w = 16, int h = 15, int dpr = 1)
 {
-    QPixmap pm(w, h);
+    QPixmap pm(w * dpr, h * dpr);
+    pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     return pm;
 }
@@ -66,9 +70,105 @@ void Line(QPainter& p, const QColor& c, const QVector<QPointF>& pts, double widt
     p.drawPolyline(pts.data(), pts.size());
 }
 
-QPixmap DrawCommand(int id)
+// A magnifier: lens and handle, and what it does: +, - or a frame.
+void Magnifier(QPainter& p, int id)
 {
-    QPixmap pm = Blank();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(QColor(230, 240, 255));
+    p.drawEllipse(QPointF(6.5, 6.5), 5, 5);
+    p.setPen(QPen(QColor(90, 60, 20), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(10.3, 10.3), QPointF(14.5, 14));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0));
+    if (id == ID_ZOOM_IN || id == ID_ZOOM_OUT)
+        p.drawRect(QRectF(4, 6, 5, 1));
+    if (id == ID_ZOOM_IN)
+        p.drawRect(QRectF(6, 4, 1, 5));
+    if (id == ID_ZOOM_RESET || id == ID_FIT_TRACK) {
+        // The corners of a frame: the whole drawing (or track) in the lens.
+        p.setPen(QPen(id == ID_FIT_TRACK ? QColor(200, 30, 30) : QColor(0, 0, 0), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygon({QPoint(4, 6), QPoint(4, 4), QPoint(6, 4)}));
+        p.drawPolyline(QPolygon({QPoint(7, 4), QPoint(9, 4), QPoint(9, 6)}));
+        p.drawPolyline(QPolygon({QPoint(9, 7), QPoint(9, 9), QPoint(7, 9)}));
+        p.drawPolyline(QPolygon({QPoint(6, 9), QPoint(4, 9), QPoint(4, 7)}));
+    }
+}
+
+// A plan tool: the points and line it edits, drawn in the colour the plan
+// draws them, with a small arrow pointer that says "edit".
+void PlanTool(QPainter& p, int id)
+{
+    p.setRenderHint(QPainter::Antialiasing, true);
+    auto dots = [&p](const QColor& c, std::initializer_list<QPointF> pts) {
+        p.setPen(QPen(QColor(40, 40, 40), 0.8));
+        p.setBrush(c);
+        for (QPointF q : pts)
+            p.drawRect(QRectF(q.x() - 1.5, q.y() - 1.5, 3, 3));
+    };
+    auto curve = [&p](const QColor& c, std::initializer_list<QPointF> pts, double width = 2) {
+        // The light plan colours get a dark rim so they read on a light bar.
+        const QVector<QPointF> v(pts);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(60, 60, 60), width + 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(v.data(), v.size());
+        p.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(v.data(), v.size());
+    };
+    switch (id) {
+    case ID_2D_TOOL_0: {
+        // Physical points: a patch of the height map's triangles and their
+        // corners.
+        p.setPen(QPen(QColor(150, 110, 40), 1));
+        p.setBrush(QColor(200, 170, 90));
+        p.drawPolygon(QPolygonF({QPointF(2, 12), QPointF(8, 3), QPointF(10, 12)}));
+        p.setBrush(QColor(120, 180, 90));
+        p.drawPolygon(QPolygonF({QPointF(8, 3), QPointF(14, 5), QPointF(10, 12)}));
+        dots(QColor(220, 30, 30), {QPointF(2, 12), QPointF(8, 3), QPointF(10, 12), QPointF(14, 5)});
+        break;
+    }
+    case ID_2D_TOOL_1:
+        // Road edges: the two blue edges of the road.
+        curve(QColor(0, 0, 255), {QPointF(2, 14), QPointF(4, 7), QPointF(3, 1)}, 1.5);
+        curve(QColor(0, 0, 255), {QPointF(12, 14), QPointF(14, 7), QPointF(13, 1)}, 1.5);
+        dots(QColor(0, 0, 255), {QPointF(4, 7), QPointF(14, 7)});
+        break;
+    case ID_2D_TOOL_2:
+        // Not supported: a grey line, crossed out.
+        curve(QColor(170, 170, 170), {QPointF(3, 13), QPointF(8, 7), QPointF(5, 2)}, 1.5);
+        p.setPen(QPen(QColor(200, 0, 0), 1.5));
+        p.drawLine(QPointF(3, 3), QPointF(13, 13));
+        p.drawLine(QPointF(13, 3), QPointF(3, 13));
+        break;
+    case ID_2D_TOOL_3:
+        curve(QColor(0, 255, 255), {QPointF(3, 14), QPointF(10, 8), QPointF(6, 1)});
+        dots(QColor(0, 255, 255), {QPointF(10, 8)});
+        break;
+    case ID_2D_TOOL_4:
+        curve(QColor(255, 0, 255), {QPointF(3, 14), QPointF(12, 8), QPointF(7, 1)});
+        dots(QColor(255, 0, 255), {QPointF(12, 8)});
+        break;
+    case ID_2D_TOOL_5:
+        curve(QColor(255, 255, 0), {QPointF(3, 14), QPointF(12, 8), QPointF(7, 1)});
+        dots(QColor(255, 255, 0), {QPointF(12, 8)});
+        break;
+    case ID_2D_TOOL_6:
+        // The boundary: green points and the walls between them.
+        p.setPen(QPen(QColor(0, 160, 0), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(2, 13), QPointF(2, 3), QPointF(13, 2), QPointF(14, 13)}));
+        dots(QColor(0, 255, 0), {QPointF(2, 13), QPointF(2, 3), QPointF(13, 2), QPointF(14, 13)});
+        break;
+    default:
+        break;
+    }
+}
+
+QPixmap DrawCommand(int id, int dpr)
+{
+    QPixmap pm = Blank(16, 15, dpr);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing, false);
     switch (id) {
@@ -141,19 +241,8 @@ QPixmap DrawCommand(int id)
     case ID_ZOOM_IN:
     case ID_ZOOM_OUT:
     case ID_ZOOM_RESET:
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(QPen(QColor(40, 40, 40), 1.5));
-        p.setBrush(QColor(230, 240, 255));
-        p.drawEllipse(QPointF(6, 6), 5, 5);
-        p.setPen(QPen(QColor(40, 40, 40), 2.5));
-        p.drawLine(QPointF(10, 10), QPointF(14.5, 14));
-        p.setPen(QPen(QColor(0, 0, 0), 1.5));
-        if (id != ID_ZOOM_RESET)
-            p.drawLine(QPointF(3.5, 6), QPointF(8.5, 6));
-        if (id == ID_ZOOM_IN)
-            p.drawLine(QPointF(6, 3.5), QPointF(6, 8.5));
-        if (id == ID_ZOOM_RESET)
-            Text(p, QRect(1, 1, 11, 11), "1", QColor(0, 0, 0), 8);
+    case ID_FIT_TRACK:
+        Magnifier(p, id);
         break;
     case ID_FILL_POLYGONS:
         p.setPen(QColor(20, 90, 20));
@@ -176,13 +265,13 @@ QPixmap DrawCommand(int id)
     case ID_DISTANCE_LEVEL1:
     case ID_DISTANCE_LEVEL2:
     case ID_DISTANCE_LEVEL3:
-        Text(p, pm.rect(), QString("D%1").arg(id - ID_DISTANCE_LEVEL1 + 1), QColor(20, 20, 140));
+        Text(p, QRect(0, 0, 16, 15), QString("D%1").arg(id - ID_DISTANCE_LEVEL1 + 1), QColor(20, 20, 140));
         break;
     case ID_DAMAGE_LEVEL1:
     case ID_DAMAGE_LEVEL2:
     case ID_DAMAGE_LEVEL3:
     case ID_DAMAGE_LEVEL4:
-        Text(p, pm.rect(), QString("X%1").arg(id - ID_DAMAGE_LEVEL1 + 1), QColor(180, 20, 20));
+        Text(p, QRect(0, 0, 16, 15), QString("X%1").arg(id - ID_DAMAGE_LEVEL1 + 1), QColor(180, 20, 20));
         break;
     case ID_VIEW_SCENERY:
         p.setPen(QColor(30, 100, 30));
@@ -252,7 +341,7 @@ QPixmap DrawCommand(int id)
         Line(p, QColor(0, 0, 255), {QPointF(12, 14), QPointF(14, 7), QPointF(13, 1)});
         break;
     case ID_VIEW_PITLANE:
-        Text(p, pm.rect(), "P", QColor(210, 0, 0), 12);
+        Text(p, QRect(0, 0, 16, 15), "P", QColor(210, 0, 0), 12);
         break;
     case ID_VIEW_RACING_LINE:
         Line(p, QColor(0, 190, 190), {QPointF(2, 14), QPointF(9, 8), QPointF(5, 1)}, 2.5);
@@ -283,12 +372,9 @@ QPixmap DrawCommand(int id)
     case ID_2D_TOOL_3:
     case ID_2D_TOOL_4:
     case ID_2D_TOOL_5:
-    case ID_2D_TOOL_6: {
-        static const char* const labels[] = {"2D", "Z+", "Z-", "Zb", "Fit", "A", "W"};
-        int i = id == ID_2D_TOOL_0 ? 0 : id - ID_2D_TOOL_1 + 1;
-        Text(p, pm.rect(), labels[i], QColor(40, 40, 40), 7);
+    case ID_2D_TOOL_6:
+        PlanTool(p, id);
         break;
-    }
     default:
         p.end();
         return QPixmap();
@@ -369,8 +455,13 @@ QIcon CIconFactory::CommandIcon(int id)
     static QHash<int, QIcon> cache;
     auto it = cache.find(id);
     if (it == cache.end()) {
-        QPixmap pm = DrawCommand(id);
-        it = cache.insert(id, pm.isNull() ? QIcon() : QIcon(pm));
+        QIcon icon;
+        for (int dpr : {1, 2}) {
+            const QPixmap pm = DrawCommand(id, dpr);
+            if (!pm.isNull())
+                icon.addPixmap(pm);
+        }
+        it = cache.insert(id, icon);
     }
     return *it;
 }

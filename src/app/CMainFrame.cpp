@@ -6,6 +6,7 @@
 #include "CIconFactory.h"
 #include "CMenuText.h"
 #include "CObjectTree.h"
+#include "CQtSettings.h"
 #include "COutput.h"
 #include "CZelkaEditorApp.h"
 #include "mfc_streambuf.h"
@@ -13,6 +14,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScreen>
+#include <QSettings>
+#include <QStyle>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -20,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -79,13 +87,14 @@ const ActionText kActions[] = {
     {ID_2D_VIEW, "2D View", ""},
     {ID_SHOW_NUMBERS, "Show Numbers", ""},
     {ID_SHOW_AS_WATERMARK, "Show Physical as WaterMark", ""},
+    {ID_FIT_TRACK, "&Fit Track", "Frame the whole track in the view\nFit Track"},
     {ID_REMOVE_AI_SECTIONS, "Remove AI Sections...", ""},
     {ID_ADD_AI_SECTIONS, "Add AI Sections", ""},
     {ID_COPY_BEST_TO_OVERTAKING, "Copy Best to Overtaking", ""},
     {ID_COPY_BEST_TO_PASSING, "Copy Best to Passing", ""},
-    {ID_ZOOM_IN, "", ""},
-    {ID_ZOOM_OUT, "", ""},
-    {ID_ZOOM_RESET, "", ""},
+    {ID_ZOOM_IN, "", "Zoom In\nZoom In"},
+    {ID_ZOOM_OUT, "", "Zoom Out\nZoom Out"},
+    {ID_ZOOM_RESET, "", "Reset Zoom\nReset Zoom"},
     {ID_FILL_POLYGONS, "", "Fill Polygons\nFill Polygons"},
     {ID_SHOW_POINTS, "", "Show Points\nShow Points"},
     {ID_SHOW_GRID, "", "Show Grid\nShowGrid"},
@@ -103,7 +112,7 @@ const ActionText kActions[] = {
     {ID_VIEW_CONES, "", "View Cones\nView Cones"},
     {ID_VIEW_WALLS, "", "View Walls\nView Walls"},
     {ID_VIEW_TREES, "", "View Trees\nView Trees"},
-    {ID_VIEW_CAMERAS, "", ""},
+    {ID_VIEW_CAMERAS, "", "View Cameras\nView Cameras"},
     {ID_VIEW_RACING_LINE, "", "Racing Line\nRacing Line"},
     {ID_VIEW_OVERTAKING_LINE, "", "OverTaking Line\nOverTaking Line"},
     {ID_VIEW_BACKMARKER_LINE, "", "Backmarker Line\nBackmarker Line"},
@@ -112,21 +121,35 @@ const ActionText kActions[] = {
     {ID_VIEW_HEIGHT_MAP, "", "Show Physical Height Map\nShow Physical Height Map"},
     {ID_VIEW_KEEP_WALLS, "", "Show Keep File Walls\nShow Keep File Walls"},
     {ID_VIEW_PIT_STALLS, "", "Show PitStalls\nShow PitStalls"},
-    {ID_2D_TOOL_0, "", ""},
-    {ID_2D_TOOL_1, "", ""},
-    {ID_2D_TOOL_2, "", ""},
-    {ID_2D_TOOL_3, "", ""},
-    {ID_2D_TOOL_4, "", ""},
-    {ID_2D_TOOL_5, "", ""},
-    {ID_2D_TOOL_6, "", ""},
+    {ID_2D_TOOL_0, "", "Edit Physical Points\nEdit Physical Points"},
+    {ID_2D_TOOL_1, "", "Edit Road Edges\nEdit Road Edges"},
+    {ID_2D_TOOL_2, "", "Not Supported Yet\nNot Supported Yet"},
+    {ID_2D_TOOL_3, "", "Edit Racing Line\nEdit Racing Line"},
+    {ID_2D_TOOL_4, "", "Edit Overtaking Line\nEdit Overtaking Line"},
+    {ID_2D_TOOL_5, "", "Edit Backmarker Line\nEdit Backmarker Line"},
+    {ID_2D_TOOL_6, "", "Edit Boundary\nEdit Boundary"},
 };
 } // namespace
+
+QString CMainFrame::CommandName(const QString& text, const QString& prompt)
+{
+    if (!prompt.isEmpty()) {
+        const QStringList parts = prompt.split('\n');
+        return parts.size() > 1 && !parts.value(1).isEmpty() ? parts.value(1) : parts.value(0);
+    }
+    QString name = text.section('\t', 0, 0);
+    name.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    name.remove('&');
+    name.replace('\x01', '&');
+    return name;
+}
 
 CMainFrame::CMainFrame()
 {
     setObjectName("MainFrame");
     setWindowTitle("ZelkaEditor");
     setWindowIcon(CIconFactory::AppIcon());
+    setAcceptDrops(true);
     m_Mdi = new QMdiArea(this);
     m_Mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_Mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -137,6 +160,12 @@ CMainFrame::CMainFrame()
     AddCommands();
 
     statusBar()->showMessage("Ready");
+    m_Progress = new QProgressBar(this);
+    m_Progress->setMaximumWidth(200);
+    m_Progress->setMaximumHeight(16);
+    m_Progress->setTextVisible(false);
+    m_Progress->hide();
+    statusBar()->addPermanentWidget(m_Progress);
     for (const char* ind : {"CAP", "NUM", "SCRL"}) {
         auto* l = new QLabel(ind, this);
         l->setEnabled(false);
@@ -185,17 +214,17 @@ QAction* CMainFrame::MakeAction(int id, const QString& text, const QString& prom
 {
     auto* a = new QAction(text, this);
     a->setData(id);
-    QStringList parts = prompt.split('\n');
-    if (!prompt.isEmpty()) {
-        a->setStatusTip(parts.value(0));
-        if (parts.size() > 1)
-            a->setToolTip(parts.value(1));
-    }
+    // The status prompt and the tooltip name the command: its prompt when
+    // it has one, else its menu text without the key marks.
+    const QStringList parts = prompt.split('\n');
+    const QString name = CommandName(text, prompt);
+    a->setStatusTip(prompt.isEmpty() ? name : parts.value(0));
+    a->setToolTip(parts.size() > 1 && !parts.value(1).isEmpty() ? parts.value(1) : name);
     QIcon icon = CIconFactory::CommandIcon(id);
     if (!icon.isNull())
         a->setIcon(icon);
-    if (text.isEmpty() && prompt.isEmpty())
-        a->setText(QString::number(id));
+    if (text.isEmpty())
+        a->setText(name.isEmpty() ? QString::number(id) : name);
     a->setIconVisibleInMenu(false);
     connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
     m_Actions.insert(id, a);
@@ -221,6 +250,7 @@ void CMainFrame::BuildActions()
     keys(ID_EDIT_PASTE, {QKeySequence("Ctrl+V"), QKeySequence("Shift+Ins")});
     keys(ID_NEXT_PANE, {QKeySequence("F6")});
     keys(ID_PREV_PANE, {QKeySequence("Shift+F6")});
+    keys(ID_FIT_TRACK, {QKeySequence("F")});
 }
 
 QMenu* CMainFrame::BuildFileMenu(int menuId)
@@ -292,6 +322,7 @@ void CMainFrame::BuildMenus()
             view->addAction(m_Actions[ID_HIDE_ALL_SUBFILES]);
             view->addAction(m_Actions[ID_SHOW_ALL_SUBFILES]);
             view->addAction(m_Actions[ID_EDIT_LOOK_POINT]);
+            view->addAction(m_Actions[ID_FIT_TRACK]);
             view->addSeparator();
             view->addAction(m_Actions[ID_2D_VIEW]);
             view->addAction(m_Actions[ID_SHOW_NUMBERS]);
@@ -313,6 +344,7 @@ void CMainFrame::BuildMenus()
             window->addAction(m_Actions[ID_WINDOW_CASCADE]);
             window->addAction(m_Actions[ID_WINDOW_TILE_HORZ]);
             window->addAction(m_Actions[ID_WINDOW_ARRANGE]);
+            connect(window, &QMenu::aboutToShow, this, [this, window] { FillWindowList(window); });
             menus.append(window);
         }
         auto* help = new QMenu("&Help", this);
@@ -340,6 +372,10 @@ void CMainFrame::BuildToolBars()
             else
                 tb->addAction(m_Actions[id]);
         }
+        // Each bar starts in a row of its own, so that every button shows
+        // at the window's first size.
+        if (m_MainBar)
+            addToolBarBreak(Qt::TopToolBarArea);
         addToolBar(Qt::TopToolBarArea, tb);
         return tb;
     };
@@ -364,6 +400,7 @@ void CMainFrame::BuildToolBars()
                      ID_ZOOM_IN,
                      ID_ZOOM_OUT,
                      ID_ZOOM_RESET,
+                     ID_FIT_TRACK,
                      0,
                      ID_FILL_POLYGONS,
                      0,
@@ -536,7 +573,7 @@ void CMainFrame::AddCommands()
     }
     auto withWindows = [this](CCmdUI& ui) { ui.enabled = !m_Mdi->subWindowList().isEmpty(); };
     table.Add(
-        ID_WINDOW_CASCADE, [this] { m_Mdi->cascadeSubWindows(); }, withWindows);
+        ID_WINDOW_CASCADE, [this] { CascadeWindows(); }, withWindows);
     table.Add(
         ID_WINDOW_TILE_HORZ, [this] { m_Mdi->tileSubWindows(); }, withWindows);
     table.Add(
@@ -614,6 +651,137 @@ void CMainFrame::UpdateTitle()
     setWindowTitle(doc ? "ZelkaEditor - " + doc->GetTitleWithMarker() : QString("ZelkaEditor"));
 }
 
+namespace {
+const int kLayoutVersion = 1;
+const char* const kGeometryKey = "Settings/MainFrameGeometry";
+const char* const kStateKey = "Settings/MainFrameState";
+} // namespace
+
+void CMainFrame::SaveLayout(QSettings& store) const
+{
+    store.setValue(kGeometryKey, saveGeometry());
+    store.setValue(kStateKey, saveState(kLayoutVersion));
+}
+
+bool CMainFrame::RestoreLayout(QSettings& store)
+{
+    const QByteArray geometry = store.value(kGeometryKey).toByteArray();
+    const QByteArray state = store.value(kStateKey).toByteArray();
+    const bool placed = !geometry.isEmpty() && restoreGeometry(geometry);
+    if (!state.isEmpty())
+        restoreState(state, kLayoutVersion);
+    return placed;
+}
+
+void CMainFrame::PlaceForScreen()
+{
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    QSize size(1200, 900);
+    if (screen) {
+        const QRect free = screen->availableGeometry();
+        size = size.boundedTo(free.size() * 95 / 100);
+        resize(size);
+        move(free.topLeft() + QPoint((free.width() - size.width()) / 2, (free.height() - size.height()) / 2));
+        return;
+    }
+    resize(size);
+}
+
+void CMainFrame::ShowProgress(const QString& text, int done, int total)
+{
+    if (total <= 0) {
+        m_Progress->hide();
+        statusBar()->clearMessage();
+        return;
+    }
+    m_Progress->setRange(0, total);
+    m_Progress->setValue(std::clamp(done, 0, total));
+    m_Progress->show();
+    statusBar()->showMessage(text);
+    statusBar()->repaint();
+}
+
+void CMainFrame::CascadeWindows()
+{
+    // A window not yet shown has no area to share out.
+    if (!m_Mdi->isVisible())
+        return;
+    const QList<QMdiSubWindow*> windows = m_Mdi->subWindowList(QMdiArea::StackingOrder);
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* w : windows)
+        if (!w->isMinimized() && !w->isHidden())
+            shown.append(w);
+    if (shown.isEmpty())
+        return;
+    const QSize area = m_Mdi->viewport()->size();
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, shown.first()) + 6;
+    // Each window at least two thirds of the area; when more windows than
+    // that leaves room for are open, the steps start again at the top.
+    const int minW = area.width() * 2 / 3, minH = area.height() * 2 / 3;
+    const int fit = std::max(1, std::min((area.width() - minW) / step, (area.height() - minH) / step) + 1);
+    const int steps = std::min(static_cast<int>(shown.size()), fit);
+    const QSize size(std::max(200, area.width() - step * (steps - 1)),
+                     std::max(150, area.height() - step * (steps - 1)));
+    for (int i = 0; i < shown.size(); ++i) {
+        QMdiSubWindow* w = shown[i];
+        if (w->isMaximized())
+            w->showNormal();
+        const int at = step * (i % steps);
+        w->setGeometry(QRect(QPoint(at, at), size));
+        w->raise();
+    }
+}
+
+void CMainFrame::FillWindowList(QMenu* menu)
+{
+    for (QAction* a : m_WindowList)
+        delete a;
+    m_WindowList.clear();
+    const QList<QMdiSubWindow*> windows = m_Mdi->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    m_WindowList.append(menu->addSeparator());
+    int n = 0;
+    for (QMdiSubWindow* w : windows) {
+        ++n;
+        const QString number = n < 10 ? QString("&%1").arg(n) : QString::number(n);
+        QAction* a = menu->addAction(number + " " + CMenuText::Literal(w->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(w == m_Mdi->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, w] {
+            if (m_Mdi->subWindowList().contains(w)) {
+                if (w->isMinimized())
+                    w->showNormal();
+                m_Mdi->setActiveSubWindow(w);
+            }
+        });
+        m_WindowList.append(a);
+    }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
+    if (!app)
+        return;
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    event->acceptProposedAction();
+    for (const QString& file : files)
+        app->OpenDocumentFile(file);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // Each modified document is asked about once, before any window goes.
@@ -635,5 +803,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
+        SaveLayout(app->Settings().Store());
     event->accept();
 }

@@ -17,6 +17,8 @@ class QMdiArea;
 class QMenu;
 class QMdiSubWindow;
 class QPrinter;
+class QProgressBar;
+class QSettings;
 class QToolBar;
 class mfc_streambuf;
 
@@ -62,12 +64,42 @@ public:
     // in none.
     static QPrinter* PrinterFor(const QWidget* widget);
 
+    // A command's name for its tooltip and status prompt: the tooltip part
+    // of its prompt ("status prompt\ntooltip"), else its menu text without
+    // the key marks.
+    static QString CommandName(const QString& text, const QString& prompt);
+
+    // The window's size, position, docks and toolbar places, kept in the
+    // settings store between runs; false when none were kept.
+    void SaveLayout(QSettings& store) const;
+    bool RestoreLayout(QSettings& store);
+    // The first size of the window: 1200 x 900 where the screen holds it,
+    // else what the screen holds, centred.
+    void PlaceForScreen();
+
+    // Long work's progress: the text in the status bar and a bar of done
+    // out of total steps; a total of 0 ends it. Drawn at once, since the
+    // work does not let the event loop run.
+    void ShowProgress(const QString& text, int done, int total);
+    QProgressBar* ProgressBar() const { return m_Progress; }
+
+    // Window > Cascade: the windows overlap by one title bar each, in the
+    // order they are stacked, the one in front last, each as large as the
+    // area allows with every title bar showing.
+    void CascadeWindows();
+    // The numbered window list of the Window menu, rebuilt when it opens.
+    void FillWindowList(QMenu* menu);
+    QList<QAction*> WindowListActions() const { return m_WindowList; }
+
     // The texts of the menu bar's popups, for tests.
     QStringList MenuTitles() const;
     QMenu* Menu(int menuId, int popup) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Files dropped on the window open as File > Open opens them.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QAction* MakeAction(int id, const QString& text, const QString& prompt = QString());
@@ -87,6 +119,8 @@ private:
     QHash<int, QList<QMenu*>> m_Menus;
     QHash<QMenu*, QAction*> m_RecentMarker;
     QList<QAction*> m_RecentActions;
+    QList<QAction*> m_WindowList;
+    QProgressBar* m_Progress = nullptr;
     int m_CurrentMenu = 0;
     QToolBar* m_MainBar = nullptr;
     QToolBar* m_ViewBar = nullptr;

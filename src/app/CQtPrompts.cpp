@@ -67,7 +67,7 @@ bool CQtPrompts::EditBlock(CM3dInfo& block, double& x, double& y, double& z)
 int CQtPrompts::ChooseFromList(const std::string& title, const std::vector<std::string>& items, int initial)
 {
     if (title == "Import Selector") {
-        CImportSelector dialog(items, Parent());
+        CImportSelector dialog(items, Parent(), initial);
         if (CDialogRunner::Exec(dialog) != QDialog::Accepted)
             return -1;
         return dialog.m_Selected;

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QPainter>
 #include <QImage>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -95,15 +97,44 @@ bool AllViewsDrawn(CMainFrame* frame)
     return true;
 }
 
+// Set once a dialog's picture has been taken: the run then ends.
+bool g_Taken = false;
+
+// The main window as it shows, with dialog (when given) drawn where it
+// stands over it.
+QImage Picture(CMainFrame* frame, QWidget* dialog)
+{
+    QImage image = frame->grab().toImage();
+    if (dialog) {
+        // The dialog with a plain title bar of its own, since a screen
+        // without a window manager draws none.
+        QPainter painter(&image);
+        const QPoint at = frame->mapFromGlobal(dialog->mapToGlobal(QPoint(0, 0)));
+        const QImage front = dialog->grab().toImage();
+        const QSize size = front.size() / front.devicePixelRatio();
+        const int bar = dialog->fontMetrics().height() + 8;
+        const QRect title(at - QPoint(0, bar), QSize(size.width(), bar));
+        painter.fillRect(title, dialog->palette().color(QPalette::Highlight));
+        painter.setPen(dialog->palette().color(QPalette::HighlightedText));
+        painter.drawText(title.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, dialog->windowTitle());
+        painter.drawImage(at, front);
+        painter.setPen(QColor(90, 90, 90));
+        painter.drawRect(QRect(title.topLeft(), QSize(size.width(), size.height() + bar)).adjusted(-1, -1, 0, 0));
+    }
+    return image;
+}
+
 void SaveWhenDrawn(const QString& file, QElapsedTimer timer)
 {
     CZelkaEditorApp* app = CZelkaEditorApp::Instance();
     CMainFrame* frame = app->MainFrame();
+    if (g_Taken)
+        return;
     if (!AllViewsDrawn(frame) && timer.elapsed() < 60000) {
         QTimer::singleShot(50, [file, timer] { SaveWhenDrawn(file, timer); });
         return;
     }
-    QImage image = frame->grab().toImage();
+    QImage image = Picture(frame, nullptr);
     if (!image.save(file, "PNG")) {
         std::fprintf(stderr, "error: cannot write %s\n", file.toLocal8Bit().constData());
         QApplication::exit(1);
@@ -121,11 +152,27 @@ void CStartupOptions::Run() const
     if (!screenshot.isEmpty()) {
         // A run that only takes a picture has nobody to answer dialogs: their
         // texts go to the error stream and they close at once.
-        CDialogRunner::SetRunner([](QDialog& dialog) {
+        // A dialog that a --command opens is the picture: it shows over
+        // the main window once every view has drawn, then the run ends.
+        CDialogRunner::SetRunner([file = screenshot](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 std::fprintf(stderr, "message: %s\n", box->text().toLocal8Bit().constData());
                 return static_cast<int>(QMessageBox::Ok);
             }
+            if (qobject_cast<QFileDialog*>(&dialog) || g_Taken)
+                return static_cast<int>(QDialog::Rejected);
+            CMainFrame* frame = CZelkaEditorApp::Instance()->MainFrame();
+            dialog.show();
+            QElapsedTimer timer;
+            timer.start();
+            while ((!dialog.isVisible() || !AllViewsDrawn(frame) || timer.elapsed() < 500) && timer.elapsed() < 60000)
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+            g_Taken = true;
+            const bool saved = Picture(frame, &dialog).save(file, "PNG");
+            if (!saved)
+                std::fprintf(stderr, "error: cannot write %s\n", file.toLocal8Bit().constData());
+            dialog.hide();
+            QTimer::singleShot(0, [saved] { QApplication::exit(saved ? 0 : 1); });
             return static_cast<int>(QDialog::Rejected);
         });
     }
@@ -147,7 +194,7 @@ void CStartupOptions::Run() const
             }
     for (int id : commands)
         app->MainFrame()->OnCommand(id);
-    if (!screenshot.isEmpty()) {
+    if (!screenshot.isEmpty() && !g_Taken) {
         QElapsedTimer timer;
         timer.start();
         QString file = screenshot;

@@ -6,6 +6,7 @@
 #include "CBfaImageView.h"
 #include "CBfp.h"
 #include "CBfpKeep.h"
+#include "CBusyCursor.h"
 #include "CDam.h"
 #include "CM3d.h"
 #include "CChildFrame.h"
@@ -46,6 +47,8 @@
 namespace {
 CZelkaEditorApp* g_app = nullptr;
 const int kRecentFiles = 4;
+const char* const kOpenFilters = "Zelka  Data Files (*.m3d);;Zelka  Data Files (*.bfp);;"
+                                 "Zelka  Image Files (*.bfa);;All Files (*)";
 } // namespace
 
 CZelkaEditorApp::CZelkaEditorApp()
@@ -85,10 +88,12 @@ bool CZelkaEditorApp::InitInstance(bool show)
     m_MainFrame->ObjectTree()->SetDocumentResolver([this](TreeEntry entry) { return DocumentOfEntry(entry); });
     m_ProximityEditing = m_Settings->GetInt("Settings", "proximityEditing", 0) == 1;
     std::cerr << (m_ProximityEditing ? "Proximity Editing Enabled" : "Proximity Editing Disabled") << std::endl;
-    if (show) {
-        m_MainFrame->resize(1200, 900);
+    // The window comes back where the user left it; the first time it
+    // takes the size that fits the screen.
+    if (!m_MainFrame->RestoreLayout(m_Settings->Store()))
+        m_MainFrame->PlaceForScreen();
+    if (show)
         m_MainFrame->show();
-    }
     m_MainFrame->UpdateCommandUI();
     return true;
 }
@@ -106,6 +111,14 @@ int CZelkaEditorApp::ExitInstance()
     m_Settings->WriteInt("Settings", "proximityEditing", m_ProximityEditing ? 1 : 0);
     m_Settings->Store().sync();
     return 0;
+}
+
+QString CZelkaEditorApp::GameFolder(std::string (*where)(const std::string& dir)) const
+{
+    const std::string dir = GetGameDirectory();
+    if (dir.empty())
+        return QString();
+    return QString::fromStdString(CPathResolver::Map(where(dir)));
 }
 
 QString CZelkaEditorApp::CutAtLastSeparator(const QString& value)
@@ -170,6 +183,12 @@ void CZelkaEditorApp::ShowStatus(const QString& text)
         m_MainFrame->statusBar()->showMessage(text);
 }
 
+void CZelkaEditorApp::ShowProgress(const QString& text, int done, int total)
+{
+    if (m_MainFrame)
+        m_MainFrame->ShowProgress(text, done, total);
+}
+
 CDocument* CZelkaEditorApp::DocumentOfEntry(TreeEntry entry) const
 {
     CObjectTreeModel* tree = ObjectTree();
@@ -206,6 +225,7 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
         return nullptr;
     }
     Adopt(*doc);
+    CBusyCursor busy;
     if (!doc->OnOpenDocument(path)) {
         // An archive has said why already.
         if (auto* track = dynamic_cast<CZelkaEditorDoc*>(doc.get())) {
@@ -249,11 +269,16 @@ bool CZelkaEditorApp::SaveDocument(CDocument* doc, const QString& pathIn)
     QString path = pathIn;
     if (path.isEmpty()) {
         const bool track = doc->IsTrackDocument();
-        path = CFileDialogs::Save(m_MainFrame, "Save As", doc->GetTitle(), track ? "bfp" : "bfa",
-                                  track ? "Zelka  Data Files (*.bfp)" : "Zelka  Image Files (*.bfa)");
+        // The document's own folder and name are proposed.
+        CFileDialogs::Place place;
+        place.key = "SaveAs";
+        const QString proposed = doc->GetPathName().isEmpty() ? doc->GetTitle() : doc->GetPathName();
+        path = CFileDialogs::Save(m_MainFrame, "Save As", proposed, track ? "bfp" : "bfa",
+                                  track ? "Zelka  Data Files (*.bfp)" : "Zelka  Image Files (*.bfa)", place);
         if (path.isEmpty())
             return false;
     }
+    CBusyCursor busy;
     if (!doc->OnSaveDocument(path)) {
         std::cerr << "Failed to save " << path.toStdString() << "; the document keeps its changes." << std::endl;
         return false;
@@ -337,6 +362,7 @@ void CZelkaEditorApp::Open2DView(CZelkaEditorDoc* doc)
 void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& name, bool loadTextures)
 {
     ITreeSink& tree = Tree();
+    CBusyCursor busy;
     const std::string trackText = CGameFolder::TrackFile(dir, name);
     const QString trackPath = QString::fromStdString(CPathResolver::Map(trackText));
     // A track that is open already is read again from the game's files:
@@ -374,10 +400,13 @@ void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& na
             if (textures->Load(archive))
                 doc->AddTextureArchive(std::move(textures));
             CDocument* images = OpenDocumentFile(QString::fromStdString(archive));
-            // The track stays the window in front.
+            // The track stays the window in front, with the archive's title
+            // bar showing above it.
             if (images && !doc->GetViews().isEmpty())
-                if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->GetViews().first()->parentWidget()))
+                if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->GetViews().first()->parentWidget())) {
                     m_MainFrame->MdiArea()->setActiveSubWindow(frame);
+                    m_MainFrame->CascadeWindows();
+                }
         }
     }
     ObjectTree()->Flush();
@@ -401,8 +430,10 @@ CZelkaEditorDoc* CZelkaEditorApp::OpenCar(const QString& path)
     } else {
         OpenDocumentFile(QString::fromStdString(archive));
         if (!doc->GetViews().isEmpty())
-            if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->GetViews().first()->parentWidget()))
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->GetViews().first()->parentWidget())) {
                 m_MainFrame->MdiArea()->setActiveSubWindow(frame);
+                m_MainFrame->CascadeWindows();
+            }
     }
     ObjectTree()->Flush();
     return doc;
@@ -441,9 +472,12 @@ void CZelkaEditorApp::OnOpenTrack()
 
 void CZelkaEditorApp::OnOpenCar()
 {
-    QString path = QFileDialog::getOpenFileName(m_MainFrame, "Open", QString(),
-                                                "Zelka  Data Files (*.m3d);;Zelka  Data Files (*.bfp);;"
-                                                "Zelka  Image Files (*.bfa);;All Files (*)");
+    // The game's cars are where the dialog starts.
+    CFileDialogs::Place place;
+    place.key = "OpenCar";
+    place.folder = GameFolder(&CGameFolder::CarFolder);
+    place.existing = true;
+    QString path = CFileDialogs::Open(m_MainFrame, "Open", QString(), QString(), kOpenFilters, place);
     if (path.isEmpty())
         return;
     OpenCar(path);
@@ -451,7 +485,10 @@ void CZelkaEditorApp::OnOpenCar()
 
 void CZelkaEditorApp::OnOpenKeepFile()
 {
-    QString path = CFileDialogs::Open(m_MainFrame, "Open", "*.bfp", "bfp", "Zelka Keep Files (*.bdp) (*.bfp)");
+    CFileDialogs::Place place;
+    place.key = "OpenKeepFile";
+    place.folder = GameFolder(&CGameFolder::TrackDataFolder);
+    QString path = CFileDialogs::Open(m_MainFrame, "Open", "*.bfp", "bfp", "Zelka Keep Files (*.bdp) (*.bfp)", place);
     if (path.isEmpty())
         return;
     OpenKeepFile(path);
@@ -484,9 +521,10 @@ void CZelkaEditorApp::SetZelkaLocation(const QString& dir, bool cancelled)
 
 void CZelkaEditorApp::OnFileOpen()
 {
-    QString path = QFileDialog::getOpenFileName(m_MainFrame, "Open", QString(),
-                                                "Zelka  Data Files (*.m3d);;Zelka  Data Files (*.bfp);;"
-                                                "Zelka  Image Files (*.bfa);;All Files (*)");
+    CFileDialogs::Place place;
+    place.key = "Open";
+    place.existing = true;
+    QString path = CFileDialogs::Open(m_MainFrame, "Open", QString(), QString(), kOpenFilters, place);
     if (!path.isEmpty())
         OpenDocumentFile(path);
 }

@@ -47,6 +47,10 @@ public:
     // machine-wide value cut at its last folder separator.
     std::string GetGameDirectory() const;
     static QString CutAtLastSeparator(const QString& value);
+    // A folder of the game directory as where names it (one of
+    // CGameFolder's), mapped to this system; empty when no game directory
+    // is known.
+    QString GameFolder(std::string (*where)(const std::string& dir)) const;
     // --game-dir: used for this run instead of the stored value.
     void SetGameDirectoryOverride(const QString& dir) { m_GameDirOverride = dir; }
     bool IsProximityEditing() const override { return m_ProximityEditing; }
@@ -89,6 +93,7 @@ public:
     void AskForGameDirectory() override { OnEditZelkaLocation(); }
     std::vector<CDocument*> OpenDocuments() const override;
     void ShowStatus(const QString& text) override;
+    void ShowProgress(const QString& text, int done, int total) override;
     QPrinter* Printer() override;
     // Window > New Window: one more view of doc in a window of its own.
     QWidget* OpenNewWindow(CDocument* doc);

@@ -228,7 +228,6 @@ int CArchiveCommands::Info(const std::string& file, CCliContext& ctx)
     }
     default: {
         CBfa bfa;
-        std::vector<std::uint8_t> data;
         if (!LoadOrFail(bfa, file, ctx))
             return kExitFailure;
         o << "file: " << file << "\n";

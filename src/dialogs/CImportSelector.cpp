@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CImportSelector::CImportSelector(const std::vector<std::string>& names, QWidget* parent) : QDialog(parent)
+CImportSelector::CImportSelector(const std::vector<std::string>& names, QWidget* parent, int initial) : QDialog(parent)
 {
     setWindowTitle("Import Selector");
     m_List = new QListWidget(this);
@@ -25,6 +25,10 @@ CImportSelector::CImportSelector(const std::vector<std::string>& names, QWidget*
         if (m_Selected >= 0)
             accept();
     });
+    if (initial >= 0 && initial < m_List->count()) {
+        m_List->setCurrentRow(initial);
+        m_List->scrollToItem(m_List->currentItem());
+    }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_List);
     layout->addWidget(buttons);

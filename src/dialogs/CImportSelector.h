@@ -13,7 +13,8 @@ class QPushButton;
 class CImportSelector : public QDialog {
     Q_OBJECT
 public:
-    explicit CImportSelector(const std::vector<std::string>& names, QWidget* parent = nullptr);
+    // initial: the line chosen when the dialog opens (-1: none).
+    explicit CImportSelector(const std::vector<std::string>& names, QWidget* parent = nullptr, int initial = -1);
 
     // The chosen line's position; -1 while none is.
     int m_Selected = -1;

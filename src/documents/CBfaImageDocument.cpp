@@ -2,6 +2,7 @@
 
 #include "CBfa.h"
 #include "CBfaImage.h"
+#include "CBusyCursor.h"
 #include "CCoreServices.h"
 #include "CFileDialogs.h"
 #include "CImportPPMCommand.h"
@@ -9,6 +10,8 @@
 #include "CZelkaEditorDoc.h"
 #include "CCommandIds.h"
 #include "CText.h"
+
+#include <QFileInfo>
 
 #include <memory>
 #include <ostream>
@@ -46,7 +49,11 @@ bool CBfaImageDocument::OnSaveDocument(const QString& path) { return m_Archive->
 bool CBfaImageDocument::ExportPPM(const QString& chosen)
 {
     const std::string path = chosen.toStdString();
-    bool all = m_Archive->ExportPPM(path);
+    CBusyCursor busy;
+    bool all = m_Archive->ExportPPM(path, [this](int done, int total) {
+        Shell().ShowProgress(QString("Exporting image %1 of %2...").arg(done).arg(total), done, total);
+    });
+    Shell().ShowProgress(QString(), 0, 0);
     const int n = m_Archive->GetImageCount();
     if (n > 0)
         CCoreServices::Out() << "Exported " << n << " images: " << CBfa::PPMPath(path, 0)
@@ -114,17 +121,34 @@ bool CBfaImageDocument::CopyImages(const CBfa& from, CBfa& to)
     return changed;
 }
 
+QString CBfaImageDocument::OwnFolder() const
+{
+    return GetPathName().isEmpty() ? QString() : QFileInfo(GetPathName()).absolutePath();
+}
+
 void CBfaImageDocument::AddCommands()
 {
     CommandTable().Add(ID_EXPORT_PPM, [this] {
+        // The archive's name is proposed: Track.bfa exports Track_0.ppm on.
+        CFileDialogs::Place place;
+        place.key = "ExportPPM";
+        place.fallback = OwnFolder();
+        const QString name = GetPathName().isEmpty() ? QString("*.ppm") : QFileInfo(GetPathName()).baseName() + ".ppm";
         const QString chosen =
-            CFileDialogs::Save(Shell().DialogParent(), "Export PPM", "*.ppm", "ppm", "Portable Pixmap (*.ppm)");
+            CFileDialogs::Save(Shell().DialogParent(), "Export PPM", name, "ppm", "Portable Pixmap (*.ppm)", place);
         if (!chosen.isEmpty())
             ExportPPM(chosen);
     });
     CommandTable().Add(ID_IMPORT_PPM, [this] {
+        // Where the pictures were last exported, unless an import was made
+        // since.
+        CFileDialogs::Place place;
+        place.key = "ImportPPM";
+        place.fallback = CFileDialogs::LastFolder("ExportPPM");
+        if (place.fallback.isEmpty())
+            place.fallback = OwnFolder();
         const QString chosen =
-            CFileDialogs::Open(Shell().DialogParent(), "Import PPM", "*.ppm", "ppm", "Portable Pixmap (*.ppm)");
+            CFileDialogs::Open(Shell().DialogParent(), "Import PPM", "*.ppm", "ppm", "Portable Pixmap (*.ppm)", place);
         if (!chosen.isEmpty())
             ImportPPM(chosen);
     });

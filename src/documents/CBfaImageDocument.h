@@ -33,6 +33,8 @@ public:
     static bool CopyImages(const CBfa& from, CBfa& to);
 
 private:
+    // The folder of the archive's file; empty for a new archive.
+    QString OwnFolder() const;
     void AddCommands();
     std::unique_ptr<CBfa> m_Archive;
 };

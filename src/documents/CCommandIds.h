@@ -95,5 +95,7 @@ enum CommandId {
     ID_COPY_BEST_TO_OVERTAKING = 32841,
     ID_COPY_BEST_TO_PASSING = 32842,
     ID_SHOW_AS_WATERMARK = 32843,
+    // Frames the whole track in the active view (a change of view only).
+    ID_FIT_TRACK = 32844,
     ID_EXPORT_GLTF = 32850,
 };

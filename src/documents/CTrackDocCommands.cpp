@@ -14,6 +14,7 @@
 #include "CGltfExportCommand.h"
 #include "CKeepCsv.h"
 #include "CLapFile.h"
+#include "CBusyCursor.h"
 #include "CGameFolder.h"
 #include "CPathResolver.h"
 #include "CRemoveAISectionsCommand.h"
@@ -75,8 +76,11 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
     const std::string trackPath = CPathResolver::Map(CGameFolder::TrackFile(dir, name));
     const std::string keepPath = CPathResolver::Map(CGameFolder::KeepFile(dir, name));
     bool all = true;
+    CBusyCursor busy;
     for (int i = 0; i < 2; ++i) {
         const std::string& path = i == 0 ? trackPath : keepPath;
+        doc.Shell().ShowProgress(QString("Saving %1 (file %2 of 2)...").arg(QString::fromStdString(path)).arg(i + 1), i,
+                                 2);
         // A document without a keep file (a model) or without models (a
         // keep file opened alone) would write an empty file over the
         // game's: that file is left as it is.
@@ -103,6 +107,7 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
             CCoreServices::Out() << "Saved " << path << std::endl;
         }
     }
+    doc.Shell().ShowProgress(QString(), 0, 0);
     // Everything the document holds is on disk: this is its save point.
     if (all) {
         doc.SetModifiedFlag(false);
@@ -206,8 +211,14 @@ void CTrackDocCommands::OnCopyBestLine(CZelkaEditorDoc& doc, int target)
 
 void CTrackDocCommands::OnImportLapFile(CZelkaEditorDoc& doc)
 {
-    QString path =
-        CFileDialogs::Open(doc.Shell().DialogParent(), "Import Lap File", "*.lap", "lap", "Zelka Lap Files (*.lap)");
+    // The game keeps its recorded laps in its Laps folder.
+    CFileDialogs::Place place;
+    place.key = "ImportLap";
+    const std::string dir = doc.Shell().GameDirectory();
+    if (!dir.empty())
+        place.folder = QString::fromStdString(CPathResolver::Map(CGameFolder::LapFolder(dir)));
+    QString path = CFileDialogs::Open(doc.Shell().DialogParent(), "Import Lap File", "*.lap", "lap",
+                                      "Zelka Lap Files (*.lap)", place);
     if (path.isEmpty())
         return;
     ImportLapFile(doc, path.toStdString());
@@ -233,8 +244,11 @@ void CTrackDocCommands::OnExportCCData(CZelkaEditorDoc& doc)
         CCoreServices::Prompts().Message(CBfpKeep::NoAIText());
         return;
     }
-    QString path =
-        CFileDialogs::Save(doc.Shell().DialogParent(), "Export CC Data", "ccout.csv", "csv", "Comma Seperated (*.csv)");
+    CFileDialogs::Place place;
+    place.key = "ExportCCData";
+    place.fallback = QFileInfo(doc.GetPathName()).absolutePath();
+    QString path = CFileDialogs::Save(doc.Shell().DialogParent(), "Export CC Data", "ccout.csv", "csv",
+                                      "Comma Seperated (*.csv)", place);
     if (path.isEmpty())
         return;
     // CKeepCsv says "Cannot Open CSV file" itself when the file cannot be

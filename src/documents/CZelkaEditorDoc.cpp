@@ -1,5 +1,7 @@
 #include "CZelkaEditorDoc.h"
 
+#include "CBusyCursor.h"
+
 #include "CBfa.h"
 #include "CBfaImage.h"
 #include "CBfp.h"
@@ -123,13 +125,19 @@ bool CZelkaEditorDoc::SavesAllData(const QString& path) const
 bool CZelkaEditorDoc::SaveAllFiles()
 {
     const std::string path = GetPathName().toStdString();
+    CBusyCursor busy;
+    const bool both = !m_KeepPath.empty() && m_KeepPath != path && !CTrackDocCommands::IsEmptyKeep(*m_Keep);
+    Shell().ShowProgress(QString("Saving %1...").arg(GetPathName()), 0, both ? 2 : 1);
     bool ok = OnSaveDocument(GetPathName());
-    if (ok && !m_KeepPath.empty() && m_KeepPath != path && !CTrackDocCommands::IsEmptyKeep(*m_Keep)) {
+    Shell().ShowProgress(QString(), 0, 0);
+    if (ok && both) {
+        Shell().ShowProgress(QString("Saving %1...").arg(QString::fromStdString(m_KeepPath)), 1, 2);
         CFileBackups::Result backup;
         ok = CTrackDocCommands::Backups().BeforeSave(m_KeepPath, &backup);
         if (ok && !backup.message.empty())
             CCoreServices::Out() << backup.message << std::endl;
         ok = ok && m_Keep->Save(m_KeepPath);
+        Shell().ShowProgress(QString(), 0, 0);
     }
     if (!ok) {
         CCoreServices::Out() << "Failed to save " << path << "; the document keeps its changes." << std::endl;

@@ -34,6 +34,9 @@ public:
     virtual QPrinter* Printer() { return nullptr; }
     // A prompt in the status bar; empty text clears it.
     virtual void ShowStatus(const QString& /*text*/) {}
+    // Long work's progress in the status bar: text with done of total
+    // steps; a total of 0 ends it.
+    virtual void ShowProgress(const QString& /*text*/, int /*done*/, int /*total*/) {}
 
     // The shell that does nothing.
     static IEditorShell& None()

@@ -4,6 +4,7 @@
 #include "CBfpKeep.h"
 #include "CCommandIds.h"
 #include "CPhysicalTool.h"
+#include "CToolCursor.h"
 #include "CCoreServices.h"
 #include "IPrompts.h"
 #include "CViewPrinting.h"
@@ -86,6 +87,12 @@ void CZelkaEditor2DView::SetTool(std::unique_ptr<CTool> tool)
     if (m_CurrentTool)
         m_CurrentTool->Drop();
     m_CurrentTool = std::move(tool);
+    RefreshCursor();
+}
+
+QCursor CZelkaEditor2DView::IdleCursor() const
+{
+    return m_CurrentTool ? CToolCursor::ForTool(m_CurrentTool->m_ToolType) : QCursor(Qt::ArrowCursor);
 }
 
 void CZelkaEditor2DView::AddCommands()
@@ -109,6 +116,9 @@ void CZelkaEditor2DView::AddCommands()
             [this, tool](CCmdUI& ui) { ui.SetCheck(m_ZoomTool == tool); });
     }
     table.Add(ID_ZOOM_RESET, [this] { ZoomToFit(); });
+    // The plan always holds the whole track: Fit Track fits it as the
+    // zoom reset does.
+    table.Add(ID_FIT_TRACK, [this] { ZoomToFit(); });
     // The editing tools, each checked while it is the current one.
     struct Tool {
         int id;

@@ -43,6 +43,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The current tool's cursor.
+    QCursor IdleCursor() const override;
 
 private:
     void SetStatusMessage(const QString& text);

@@ -3,6 +3,7 @@
 #include "CBfp.h"
 #include "CBfpKeep.h"
 #include "CM3d.h"
+#include "CM3dInfo.h"
 #include "CCamera.h"
 #include "CCommandIds.h"
 #include "CCoreServices.h"
@@ -18,6 +19,10 @@
 #include <GL/gl.h>
 
 #include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 #include <QPainter>
 #include <QPrinter>
 
@@ -47,6 +52,89 @@ void CZelkaEditorView::OpenGLSetCamera()
 {
     glTranslated(0.0, 0.0, -(m_Document ? m_Document->m_ViewDistance : 100.0));
     COpenGLView::OpenGLSetCamera();
+    // The track's drawing moves by minus its look point; a fitted view
+    // turns about its own centre instead.
+    if (FitHolds())
+        glTranslated(m_FitLook[0] - m_FitCentre[0], m_FitLook[1] - m_FitCentre[1], m_FitLook[2] - m_FitCentre[2]);
+}
+
+bool CZelkaEditorView::FitHolds() const
+{
+    if (!m_Fitted || !m_Document || !m_Document->m_Track)
+        return false;
+    const CBfp& t = *m_Document->m_Track;
+    return t.m_LookX == m_FitLook[0] && t.m_LookY == m_FitLook[1] && t.m_LookZ == m_FitLook[2];
+}
+
+void CZelkaEditorView::LookCentre(double& x, double& y, double& z) const
+{
+    x = y = z = 0.0;
+    if (FitHolds()) {
+        x = m_FitCentre[0];
+        y = m_FitCentre[1];
+        z = m_FitCentre[2];
+    } else if (m_Document && m_Document->m_Track) {
+        x = m_Document->m_Track->m_LookX;
+        y = m_Document->m_Track->m_LookY;
+        z = m_Document->m_Track->m_LookZ;
+    }
+}
+
+bool CZelkaEditorView::TrackBox(double min[3], double max[3]) const
+{
+    if (!m_Document)
+        return false;
+    if (const CBfpKeep* keep = m_Document->m_Keep.get()) {
+        const CVertex& a = keep->m_Minimum;
+        const CVertex& b = keep->m_Maximum;
+        if (b.m_X > a.m_X || b.m_Y > a.m_Y) {
+            min[0] = a.m_X, min[1] = a.m_Y, min[2] = a.m_Z;
+            max[0] = b.m_X, max[1] = b.m_Y, max[2] = b.m_Z;
+            return true;
+        }
+    }
+    // No keep data: the models' vertices where their blocks place them.
+    bool any = false;
+    CZelkaEditorDoc::PointKinds models;
+    models.models = true;
+    m_Document->ForEachPoint(models, [&](CVertex* p, const CM3dInfo* block) {
+        const double v[3] = {p->m_X + (block ? block->GetX() : 0.0), p->m_Y + (block ? block->GetY() : 0.0),
+                             p->m_Z + (block ? block->GetZ() : 0.0)};
+        for (int i = 0; i < 3; ++i) {
+            min[i] = any ? std::min(min[i], v[i]) : v[i];
+            max[i] = any ? std::max(max[i], v[i]) : v[i];
+        }
+        any = true;
+        return true;
+    });
+    return any;
+}
+
+void CZelkaEditorView::FitTrack()
+{
+    double min[3], max[3];
+    if (!m_Document || !TrackBox(min, max))
+        return;
+    for (int i = 0; i < 3; ++i)
+        m_FitCentre[i] = (min[i] + max[i]) / 2.0;
+    if (m_Document->m_Track) {
+        m_FitLook[0] = m_Document->m_Track->m_LookX;
+        m_FitLook[1] = m_Document->m_Track->m_LookY;
+        m_FitLook[2] = m_Document->m_Track->m_LookZ;
+    }
+    m_Fitted = m_Document->m_Track != nullptr;
+    // The sphere round the box fits the narrower of the two fields of view.
+    const double radius =
+        std::max(1.0, 0.5 * std::sqrt((max[0] - min[0]) * (max[0] - min[0]) + (max[1] - min[1]) * (max[1] - min[1]) +
+                                      (max[2] - min[2]) * (max[2] - min[2])));
+    const double pi = 3.14159265358979323846;
+    const double half = m_FieldOfView / 2.0 * pi / 180.0;
+    const double aspect = height() > 0 ? static_cast<double>(width()) / height() : 1.0;
+    const double across = std::atan(std::tan(half) * aspect);
+    const double distance = radius / std::sin(std::min(half, across));
+    // The far plane must still hold the far side of the track.
+    m_Document->m_ViewDistance = std::min(distance, CCamera::kFar - radius);
+    update();
 }
 
 void CZelkaEditorView::OpenGLDrawScene()
@@ -76,8 +164,9 @@ CCamera CZelkaEditorView::MakeCamera(int w, int h) const
     camera.SetViewport(w, h);
     camera.SetDistance(m_Document ? m_Document->m_ViewDistance : 100.0);
     camera.SetRotation(m_RotationX, m_RotationY, m_RotationZ);
-    if (m_Document && m_Document->m_Track)
-        camera.SetLookPoint(m_Document->m_Track->m_LookX, m_Document->m_Track->m_LookY, m_Document->m_Track->m_LookZ);
+    double x, y, z;
+    LookCentre(x, y, z);
+    camera.SetLookPoint(x, y, z);
     return camera;
 }
 
@@ -134,6 +223,16 @@ void CZelkaEditorView::mouseDoubleClickEvent(QMouseEvent* event)
     COpenGLView::mouseDoubleClickEvent(event);
 }
 
+void CZelkaEditorView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    m_WheelRest += event->angleDelta().y();
+    for (; m_WheelRest >= 120; m_WheelRest -= 120)
+        OnCommand(ID_ZOOM_IN);
+    for (; m_WheelRest <= -120; m_WheelRest += 120)
+        OnCommand(ID_ZOOM_OUT);
+}
+
 void CZelkaEditorView::Print(QPrinter& printer)
 {
     QPainter painter(&printer);
@@ -171,6 +270,7 @@ void CZelkaEditorView::AddCommands()
     table.Add(ID_ZOOM_IN, [zoom, doc] { zoom(doc->m_ViewDistance * 0.9); });
     table.Add(ID_ZOOM_OUT, [zoom, doc] { zoom(doc->m_ViewDistance * 1.1); });
     table.Add(ID_ZOOM_RESET, [zoom] { zoom(100.0); });
+    table.Add(ID_FIT_TRACK, [this] { FitTrack(); });
     // The document's display switches, shared by all its views.
     for (auto [id, flag] : {std::pair{ID_FILL_POLYGONS, &doc->m_FillPolygons},
                             std::pair{ID_SHOW_POINTS, &doc->m_ShowPoints}, std::pair{ID_SHOW_GRID, &doc->m_ShowGrid}}) {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRubberBand>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -272,6 +273,24 @@ int CZoomView::ZoomToFit()
     return 1;
 }
 
+int CZoomView::ZoomAround(QPoint device, int steps, float factor)
+{
+    const CPlanMapping before = ScreenMapping();
+    const double lx = (device.x() - before.ox) / before.sx;
+    const double ly = (device.y() - before.oy) / before.sy;
+    // Step by step, as the zoom tools' clicks scale.
+    for (int i = 0; i < std::abs(steps); ++i)
+        m_Scale = steps > 0 ? m_Scale * factor : m_Scale / factor;
+    ApplyScale();
+    // The scroll position that puts (lx, ly) back under the cursor; the
+    // bars clamp it, and a drawing smaller than the window stays centred.
+    const double sx = static_cast<double>(m_totalDev.width()) / m_totalLog.width();
+    const double sy = static_cast<double>(m_totalDev.height()) / m_totalLog.height();
+    horizontalScrollBar()->setValue(Round(lx * sx - device.x()));
+    verticalScrollBar()->setValue(Round(ly * sy - device.y()));
+    return 1;
+}
+
 void CZoomView::SetZoomTool(int tool)
 {
     if (tool == m_ZoomTool)
@@ -282,8 +301,10 @@ void CZoomView::SetZoomTool(int tool)
 
 void CZoomView::RefreshCursor()
 {
-    if (m_ZoomTool == 0)
-        viewport()->setCursor(Qt::ArrowCursor);
+    if (m_Panning)
+        viewport()->setCursor(Qt::ClosedHandCursor);
+    else if (m_ZoomTool == 0)
+        viewport()->setCursor(IdleCursor());
     else
         viewport()->setCursor(m_ZoomCursor);
 }
@@ -369,7 +390,12 @@ void CZoomView::mousePressEvent(QMouseEvent* event)
 {
     QAbstractScrollArea::mousePressEvent(event);
     const QPoint p = event->position().toPoint();
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::MiddleButton) {
+        m_Panning = true;
+        m_PanStart = p;
+        m_PanScroll = ScrollPosition();
+        RefreshCursor();
+    } else if (event->button() == Qt::LeftButton)
         ZoomButtonDown(p);
     else if (event->button() == Qt::RightButton)
         ZoomRightButtonDown();
@@ -379,7 +405,10 @@ void CZoomView::mousePressEvent(QMouseEvent* event)
 void CZoomView::mouseReleaseEvent(QMouseEvent* event)
 {
     QAbstractScrollArea::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::MiddleButton && m_Panning) {
+        m_Panning = false;
+        RefreshCursor();
+    } else if (event->button() == Qt::LeftButton)
         ZoomButtonUp(event->position().toPoint());
     event->accept();
 }
@@ -387,6 +416,23 @@ void CZoomView::mouseReleaseEvent(QMouseEvent* event)
 void CZoomView::mouseMoveEvent(QMouseEvent* event)
 {
     QAbstractScrollArea::mouseMoveEvent(event);
+    if (m_Panning) {
+        const QPoint moved = event->position().toPoint() - m_PanStart;
+        horizontalScrollBar()->setValue(m_PanScroll.x() - moved.x());
+        verticalScrollBar()->setValue(m_PanScroll.y() - moved.y());
+    }
     ZoomMove(event->position().toPoint());
     event->accept();
+}
+
+void CZoomView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (!m_Anisotropic || m_Dragging)
+        return;
+    m_WheelRest += event->angleDelta().y();
+    const int notches = m_WheelRest / 120;
+    m_WheelRest -= notches * 120;
+    if (notches != 0)
+        ZoomAround(event->position().toPoint(), notches);
 }

@@ -35,6 +35,10 @@ public:
     int ZoomInAt(const QPoint* point, float factor = 1.25f);
     int ZoomOutAt(const QPoint* point, float factor = 1.25f);
     int ZoomToFit();
+    // Zooms in by factor steps times (out when steps is negative), keeping
+    // the logical point under the client point device where it is: the
+    // wheel's zoom.
+    int ZoomAround(QPoint device, int steps, float factor = 1.25f);
     void SetZoomTool(int tool);
     void CentreOnLogical(QPoint logical);
     QPoint LogicalCentre() const;
@@ -88,6 +92,8 @@ protected:
     void RecalcScrollSizes();
     void UpdateScrollBars();
     void RefreshCursor();
+    // The cursor while no zoom tool is on.
+    virtual QCursor IdleCursor() const { return QCursor(Qt::ArrowCursor); }
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -95,9 +101,20 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // One notch of the wheel zooms in (away from the user) or out by the
+    // zoom tools' factor around the cursor.
+    void wheelEvent(QWheelEvent* event) override;
+
+    // The middle button drags the drawing.
+    bool IsPanning() const { return m_Panning; }
 
 private:
     void ApplyScale();
     void ShowZoomRect();
     QRubberBand* m_Band = nullptr;
+    // Wheel turns smaller than a notch, added up.
+    int m_WheelRest = 0;
+    bool m_Panning = false;
+    QPoint m_PanStart;
+    QPoint m_PanScroll;
 };

@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
 
 namespace {
 // A zoom view over a 2000 x 2000 area that draws nothing.
@@ -38,6 +41,19 @@ void Move(CZoomView& v, QPoint at)
     QMouseEvent move(QEvent::MouseMove, at, v.viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(v.viewport(), &move);
+}
+// The exact logical point under a client point.
+QPointF Logical(const CZoomView& v, QPoint at)
+{
+    const CPlanMapping m = v.ScreenMapping();
+    return QPointF((at.x() - m.ox) / m.sx, (at.y() - m.oy) / m.sy);
+}
+
+void Wheel(CZoomView& v, QPoint at, int delta)
+{
+    QWheelEvent wheel(at, v.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v.viewport(), &wheel);
 }
 } // namespace
 
@@ -215,6 +231,60 @@ private slots:
         QVERIFY(mask.pixelIndex(15, 1) != mask.pixelIndex(0, 0));
         QVERIFY(mask.pixelIndex(30, 14) != mask.pixelIndex(0, 0));
         QCOMPARE(mask.pixelIndex(15, 0), mask.pixelIndex(0, 0));
+    }
+
+    // The wheel zooms by the tools' factor and keeps the plan point under
+    // the cursor where it was, as far as the scroll range lets it.
+    void wheelZoomsAroundTheCursor_data()
+    {
+        QTest::addColumn<int>("notches");
+        QTest::addColumn<QPoint>("cursor");
+        QTest::newRow("in, right of centre") << 3 << QPoint(300, 150);
+        QTest::newRow("in, near the top left") << 4 << QPoint(120, 60);
+        QTest::newRow("in, then out again") << -2 << QPoint(250, 200);
+    }
+    void wheelZoomsAroundTheCursor()
+    {
+        QFETCH(int, notches);
+        QFETCH(QPoint, cursor);
+        CTestZoomView v(QSize(400, 300));
+        // Zoomed in first, so that every notch can keep the point.
+        const QPoint centre(1000, 1000);
+        v.ZoomInAt(&centre, 4.0f);
+        const float scale = v.m_Scale;
+        const QPointF before = Logical(v, cursor);
+        Wheel(v, cursor, notches * 120);
+        float expected = scale;
+        for (int i = 0; i < std::abs(notches); ++i)
+            expected = notches > 0 ? expected * 1.25f : expected / 1.25f;
+        QCOMPARE(v.m_Scale, expected);
+        const QPointF after = Logical(v, cursor);
+        // Within a pixel: the scroll position is whole pixels.
+        QVERIFY2(
+            std::abs(after.x() - before.x()) * v.m_Scale <= 1.0 && std::abs(after.y() - before.y()) * v.m_Scale <= 1.0,
+            qPrintable(
+                QString("(%1, %2) moved to (%3, %4)").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+    }
+
+    void halfNotchesAddUpAndTheMiddleButtonPans()
+    {
+        CTestZoomView v(QSize(400, 300));
+        const float scale = v.m_Scale;
+        Wheel(v, QPoint(200, 150), 60);
+        QCOMPARE(v.m_Scale, scale);
+        Wheel(v, QPoint(200, 150), 60);
+        QCOMPARE(v.m_Scale, scale * 1.25f);
+        const QPoint centre(1000, 1000);
+        v.ZoomInAt(&centre, 2.0f);
+        const QPoint scroll = v.ScrollPosition();
+        QTest::mousePress(v.viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(200, 150));
+        QCOMPARE(v.viewport()->cursor().shape(), Qt::ClosedHandCursor);
+        QMouseEvent move(QEvent::MouseMove, QPointF(170, 130), v.viewport()->mapToGlobal(QPointF(170, 130)),
+                         Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(v.viewport(), &move);
+        QTest::mouseRelease(v.viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(170, 130));
+        QCOMPARE(v.ScrollPosition(), scroll + QPoint(30, 20));
+        QCOMPARE(v.viewport()->cursor().shape(), Qt::ArrowCursor);
     }
 
     void printedPagePlacesTheDrawingAtItsAspect()

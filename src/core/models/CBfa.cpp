@@ -238,7 +238,7 @@ std::string CBfa::PPMPath(const std::string& chosenPath, int index)
     return Folder(chosenPath) + PPMName(PPMBase(chosenPath), index);
 }
 
-bool CBfa::ExportPPM(const std::string& chosenPath)
+bool CBfa::ExportPPM(const std::string& chosenPath, const std::function<void(int, int)>& progress)
 {
     bool all = true;
     for (int i = 0; i < m_Images.GetCount(); ++i) {
@@ -250,19 +250,56 @@ bool CBfa::ExportPPM(const std::string& chosenPath)
             CCoreServices::Out() << "Skipped image " << i << ": " << error << std::endl;
             all = false;
         }
+        if (progress)
+            progress(i + 1, m_Images.GetCount());
     }
     return all;
 }
 
-bool CBfa::ImportPPM(const std::string& chosenPath)
+std::string CBfa::ExportChoice(const std::string& chosenPath, int& index) const
 {
+    index = -1;
+    const std::string name = CText::FileName(chosenPath);
+    const std::string suffix = ".ppm";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return chosenPath;
+    const std::string stem = name.substr(0, name.size() - suffix.size());
+    const std::size_t cut = stem.rfind('_');
+    if (cut == std::string::npos || cut == 0 || cut + 1 >= stem.size() || stem.size() - cut > 10)
+        return chosenPath;
+    const std::string base = stem.substr(0, cut);
+    if (base.find('.') != std::string::npos)
+        return chosenPath;
+    int i = 0;
+    for (std::size_t k = cut + 1; k < stem.size(); ++k) {
+        if (stem[k] < '0' || stem[k] > '9')
+            return chosenPath;
+        i = i * 10 + (stem[k] - '0');
+    }
+    // The written form of the number only: "tex_01.ppm" is no export's.
+    if (PPMName(base, i) != name || i >= m_Images.GetCount())
+        return chosenPath;
+    const std::string folder = Folder(chosenPath);
+    for (int j = 0; j < m_Images.GetCount(); ++j)
+        if (!CFileIO::Exists(folder + PPMName(base, j)))
+            return chosenPath;
+    index = i;
+    return folder + base + suffix;
+}
+
+bool CBfa::ImportPPM(const std::string& chosenIn)
+{
+    // A file of an earlier export stands for that export: its line is the
+    // one offered.
+    int initial = -1;
+    const std::string chosenPath = ExportChoice(chosenIn, initial);
     std::string base = PPMBase(chosenPath);
     std::vector<std::string> names;
     names.reserve(static_cast<std::size_t>(m_Images.GetCount()));
     for (int i = 0; i < m_Images.GetCount(); ++i)
         names.push_back(PPMName(base, i));
     IPrompts& prompts = CCoreServices::Prompts();
-    int index = prompts.ChooseFromList("Import Selector", names, -1);
+    int index = prompts.ChooseFromList("Import Selector", names, initial);
     if (index < 0 || index >= m_Images.GetCount())
         return false;
     bool reset = prompts.YesNo("Do want to override the color palette");

@@ -4,6 +4,7 @@
 #include "CVector.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,9 @@ public:
     // Writes every image as base_i.ppm into the folder of chosenPath (base:
     // its file name up to the first full stop). An image whose file cannot
     // be written is skipped; false when any was.
-    bool ExportPPM(const std::string& chosenPath);
+    // progress, when given, hears (images written, image count) after
+    // each image.
+    bool ExportPPM(const std::string& chosenPath, const std::function<void(int, int)>& progress = {});
     // Asks through the prompts which image to replace ("Import Selector")
     // and whether to rebuild its palette, then imports. False when nothing
     // was imported (cancelled, or a failure that was reported).
@@ -58,6 +61,11 @@ public:
     static std::string PPMName(const std::string& base, int index);
     // Path of image index's PPM file for the name chosen in a file dialog.
     static std::string PPMPath(const std::string& chosenPath, int index);
+    // When chosenPath is one of an export's files (BASE_i.ppm, with the file
+    // of every image of this archive beside it), the name that export was
+    // made with (BASE.ppm in that folder) and i in index; otherwise
+    // chosenPath and -1.
+    std::string ExportChoice(const std::string& chosenPath, int& index) const;
 
     bool IsComplete() const { return m_Complete; }
     int GetImageCount() const { return m_Images.GetCount(); }
