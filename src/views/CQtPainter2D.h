@@ -4,7 +4,6 @@
 
 #include <QFont>
 #include <QLine>
-#include <QVector>
 
 class QPainter;
 
@@ -17,6 +16,8 @@ struct CPlanMapping {
     int Y(double ly) const { return static_cast<int>(ly * sy + oy + (ly * sy + oy >= 0 ? 0.5 : -0.5)); }
 };
 
+// Segments that lie wholly outside the painter's device are skipped; the
+// others are mapped a fixed-size chunk at a time.
 class CQtPainter2D : public IPainter2D {
 public:
     CQtPainter2D(QPainter& painter, const CPlanMapping& mapping);
@@ -33,5 +34,10 @@ private:
     CPlanMapping m_Map;
     QFont m_Font;
     bool m_FontReady = false;
-    QVector<QLine> m_Lines;
+    // Device pixels that may be drawn on, with a margin; no skipping when
+    // the painter is transformed.
+    bool m_Clip = false;
+    int m_Left = 0, m_Top = 0, m_Right = 0, m_Bottom = 0;
+    static constexpr int kChunk = 2048;
+    QLine m_Chunk[kChunk];
 };

@@ -48,16 +48,21 @@ void CTool::Drop()
 {
     if (m_DragDocument) {
         m_DragDocument->Commands().EndDrag();
+        m_DragDocument->EndPointDrag();
         if (m_Moved)
             m_DragDocument->RefreshTreeTexts();
+        // The plan views draw the whole picture again.
+        m_DragDocument->UpdateAllViews();
     }
     m_DragDocument = nullptr;
 }
 
 void CTool::BeginMove(CZelkaEditorDoc* doc, int x, int y)
 {
-    if (m_DragDocument)
+    if (m_DragDocument) {
         m_DragDocument->Commands().EndDrag();
+        m_DragDocument->EndPointDrag();
+    }
     m_DragDocument = nullptr;
     if (!m_OwnSelection) {
         // Nothing of this tool's kind to take: an earlier selection (made
@@ -73,6 +78,7 @@ void CTool::BeginMove(CZelkaEditorDoc* doc, int x, int y)
     m_Moved = false;
     m_DragDocument = doc;
     doc->Commands().BeginDrag();
+    doc->BeginPointDrag(doc->m_SelectedPoint);
 }
 
 void CTool::MoveSelected(CZelkaEditorDoc* doc, int x, int y)
@@ -86,13 +92,17 @@ void CTool::MoveSelected(CZelkaEditorDoc* doc, int x, int y)
     // One drag step; the steps of one drag on one point merge into one
     // "Move Point" of the history.
     doc->Commands().Do(std::make_unique<CMovePointCommand>(point, PlanX(doc, x), PlanY(doc, y), point->m_Z));
-    doc->KeepDataChanged();
+    if (doc->MovingPoint() == point)
+        doc->DraggedPointMoved();
+    else
+        doc->KeepDataChanged();
 }
 
 void CTool::EndMove(CZelkaEditorDoc* doc)
 {
     if (m_DragDocument) {
         m_DragDocument->Commands().EndDrag();
+        m_DragDocument->EndPointDrag();
         m_DragDocument = nullptr;
         if (m_Moved)
             doc->RefreshTreeTexts();
