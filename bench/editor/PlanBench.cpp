@@ -36,6 +36,7 @@
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -236,5 +237,6 @@ int main(int argc, char** argv)
                            "BM_PlanRepaintFitted");
     CBenchRatios::Register("plan: drag step with 3D / 3D frame alone", "BM_PlanDragStep", "BM_Plan3DFrame");
     const int rc = CBenchRatios::RunAll(argc, argv);
+    std::fflush(stdout);
     std::_Exit(rc);
 }

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cstring>
+
 CPlanLayers::Key CPlanLayers::MakeKey(const Geometry& g, const CPlanCache& plan, int parts)
 {
     Key k;
@@ -21,11 +23,14 @@ CPlanLayers::Key CPlanLayers::MakeKey(const Geometry& g, const CPlanCache& plan,
     return k;
 }
 
-QImage CPlanLayers::NewImage(const Geometry& g)
+void CPlanLayers::Prepare(QImage& image, const Geometry& g)
 {
-    QImage image((QSizeF(g.size) * g.dpr).toSize(), QImage::Format_RGB32);
+    // The same memory again when the size stays: fresh pages cost more
+    // than filling them.
+    const QSize pixels = (QSizeF(g.size) * g.dpr).toSize();
+    if (image.size() != pixels || image.format() != QImage::Format_RGB32)
+        image = QImage(pixels, QImage::Format_RGB32);
     image.setDevicePixelRatio(g.dpr);
-    return image;
 }
 
 void CPlanLayers::Paint(QPainter& painter, const Geometry& g, const CPlanCache& plan)
@@ -34,7 +39,7 @@ void CPlanLayers::Paint(QPainter& painter, const Geometry& g, const CPlanCache& 
     const Key frameKey = MakeKey(g, plan, CPlanCache::kParts);
     if (!(m_FrameKey == frameKey)) {
         if (!(m_ModelsKey == modelsKey)) {
-            m_Models = NewImage(g);
+            Prepare(m_Models, g);
             m_Models.fill(Qt::white);
             QPainter p(&m_Models);
             CQtPainter2D out(p, g.mapping);
@@ -44,7 +49,8 @@ void CPlanLayers::Paint(QPainter& painter, const Geometry& g, const CPlanCache& 
             m_ModelsKey = modelsKey;
             ++m_ModelDraws;
         }
-        m_Frame = m_Models.copy();
+        Prepare(m_Frame, g);
+        std::memcpy(m_Frame.bits(), m_Models.constBits(), static_cast<std::size_t>(m_Models.sizeInBytes()));
         QPainter p(&m_Frame);
         CQtPainter2D out(p, g.mapping);
         for (int part = CPlanCache::kTrack + 1; part < CPlanCache::kParts; ++part)

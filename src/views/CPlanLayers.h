@@ -51,7 +51,8 @@ private:
         }
     };
     static Key MakeKey(const Geometry& g, const CPlanCache& plan, int parts);
-    static QImage NewImage(const Geometry& g);
+    // Makes image the size the geometry asks for.
+    static void Prepare(QImage& image, const Geometry& g);
 
     QImage m_Models;
     QImage m_Frame;

@@ -3,6 +3,8 @@
 #include "IPainter2D.h"
 
 #include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QLine>
 
 class QPainter;
@@ -30,10 +32,27 @@ public:
     void Line(const CPen2D& pen, int x1, int y1, int x2, int y2);
 
 private:
+    // The mapping of whole logical units, looked up for the plan's range.
+    static constexpr int kTableFirst = -2048, kTableSize = 6144;
+    int X(int l) const
+    {
+        const unsigned i = static_cast<unsigned>(l - kTableFirst);
+        return i < static_cast<unsigned>(kTableSize) ? m_TableX[i] : m_Map.X(l);
+    }
+    int Y(int l) const
+    {
+        const unsigned i = static_cast<unsigned>(l - kTableFirst);
+        return i < static_cast<unsigned>(kTableSize) ? m_TableY[i] : m_Map.Y(l);
+    }
+
     QPainter& m_Painter;
     CPlanMapping m_Map;
+    int m_TableX[kTableSize];
+    int m_TableY[kTableSize];
     QFont m_Font;
     bool m_FontReady = false;
+    // Each number laid out once per painter.
+    QHash<int, QStaticText> m_Texts;
     // Device pixels that may be drawn on, with a margin; no skipping when
     // the painter is transformed.
     bool m_Clip = false;
