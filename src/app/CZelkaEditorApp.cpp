@@ -14,6 +14,7 @@
 #include "CDialogRunner.h"
 #include "CFileDialogs.h"
 #include "CFileIO.h"
+#include "CGameFolder.h"
 #include "CFileKind.h"
 #include "CMainFrame.h"
 #include "CObjectTree.h"
@@ -336,7 +337,7 @@ void CZelkaEditorApp::Open2DView(CZelkaEditorDoc* doc)
 void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& name, bool loadTextures)
 {
     ITreeSink& tree = Tree();
-    const std::string trackText = dir + "\\Data\\BigFiles\\Tracks\\" + name + ".bfp";
+    const std::string trackText = CGameFolder::TrackFile(dir, name);
     const QString trackPath = QString::fromStdString(CPathResolver::Map(trackText));
     // A track that is open already is read again from the game's files:
     // unsaved changes are the user's to keep or drop first.
@@ -361,10 +362,10 @@ void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& na
     tree.AddTreeEntry(entry, CText::Format("Horizon File %s\\Data\\BFAs\\%shor.bfa", d, lower.c_str()), 2);
     tree.AddTreeEntry(entry, CText::Format("Horizon File? %s\\Data\\BFAs\\%shorNA.bfa", d, lower.c_str()), 2);
     doc->m_Track->m_SaveFlags = true;
-    doc->LoadKeepFile(CPathResolver::Map(dir + "\\Data\\BigFiles\\Data\\" + name + "_Keep.bfp"));
-    doc->LoadFreeFile(CPathResolver::Map(dir + "\\Data\\BigFiles\\Data\\" + name + "_Free.bfp"));
+    doc->LoadKeepFile(CPathResolver::Map(CGameFolder::KeepFile(dir, name)));
+    doc->LoadFreeFile(CPathResolver::Map(CGameFolder::FreeFile(dir, name)));
     if (loadTextures) {
-        const std::string archive = CPathResolver::Map(dir + "\\Data\\BFAs\\" + name + ".bfa");
+        const std::string archive = CPathResolver::Map(CGameFolder::TrackArchive(dir, name));
         if (!CFileIO::Exists(archive)) {
             CCoreServices::Prompts().Message(CText::Format("Track image File '%s' does not exist", archive.c_str()));
         } else {
@@ -389,12 +390,12 @@ CZelkaEditorDoc* CZelkaEditorApp::OpenCar(const QString& path)
         return nullptr;
     doc->m_CarMode = 1;
     const std::string dir = GetGameDirectory();
-    const std::string archive = CPathResolver::Map(dir + "\\Data\\BFAs\\MainCar7.bfa");
+    const std::string archive = CPathResolver::Map(CGameFolder::CarArchive(dir));
     auto* textures = new CBfa;
     textures->Load(archive);
     doc->AddTextureArchive(textures);
     doc->UpdateAllViews();
-    doc->LoadDamageFile(CPathResolver::Map(dir + "\\Data\\Data\\Standard.dam"));
+    doc->LoadDamageFile(CPathResolver::Map(CGameFolder::DamageFile(dir)));
     if (!CFileIO::Exists(archive)) {
         CCoreServices::Prompts().Message(CText::Format("Track image File '%s' does not exist", archive.c_str()));
     } else {
@@ -416,11 +417,8 @@ void CZelkaEditorApp::OpenKeepFile(const QString& qpath)
     if (!keep)
         return;
     ITreeSink& tree = Tree();
-    TreeEntry e =
-        tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Keep File %s", CText::FileName(path).c_str()), 2);
-    keep->SetTreeEntry(&tree, e);
-    tree.SetEntryData(e, keep.get());
-    keep->FillTree(e, tree);
+    keep->ListAt(tree, tree.AddTreeEntry(tree.GetRootEntry(),
+                                         CText::Format("Zelka Keep File %s", CText::FileName(path).c_str()), 2));
     m_Loose.push_back(std::move(keep));
     ObjectTree()->Flush();
 }

@@ -25,16 +25,6 @@ bool Fail(CCliContext& ctx, const std::string& error)
     return false;
 }
 
-bool LoadArchive(CBfa& bfa, const std::string& file, CCliContext& ctx)
-{
-    std::string error;
-    if (!bfa.Load(file, &error))
-        return Fail(ctx, error);
-    if (!bfa.IsComplete())
-        ctx.err << "warning: " << file << " ends early; only the whole images and rows in it are kept" << std::endl;
-    return true;
-}
-
 int UsageError(CCliContext& ctx, const std::string& why)
 {
     ctx.err << "zelka: " << why << "\n"
@@ -77,7 +67,7 @@ int ExportPpm(CCliContext& ctx)
     if (ctx.args.size() != 2)
         return UsageError(ctx, "export-ppm needs ARCHIVE and OUTPATH");
     CBfa bfa;
-    if (!LoadArchive(bfa, ctx.args[0], ctx))
+    if (!LoadOrFail(bfa, ctx.args[0], ctx))
         return kExitFailure;
     bool ok = bfa.ExportPPM(ctx.args[1]);
     for (int i = 0; i < bfa.GetImageCount(); ++i)
@@ -107,7 +97,7 @@ int ImportPpm(CCliContext& ctx)
     if (!ParseIndex(args[1], index))
         return UsageError(ctx, "INDEX must be an image position (0, 1, ...)");
     CBfa bfa;
-    if (!LoadArchive(bfa, args[0], ctx))
+    if (!LoadOrFail(bfa, args[0], ctx))
         return kExitFailure;
     if (index >= bfa.GetImageCount()) {
         Fail(ctx, CText::Format("%s has %d images; there is no image %d", args[0].c_str(), bfa.GetImageCount(), index));
@@ -134,11 +124,9 @@ int ExportObj(CCliContext& ctx)
     if (ctx.args.size() != 2)
         return UsageError(ctx, "export-obj needs BIGFILE and OUT");
     CBfp bfp(nullptr);
-    std::string error;
-    if (!bfp.Load(ctx.args[0], &error)) {
-        Fail(ctx, error);
+    if (!LoadOrFail(bfp, ctx.args[0], ctx))
         return kExitFailure;
-    }
+    std::string error;
     int faces = 0;
     if (!bfp.ExportObj(ctx.args[1], &error, &faces)) {
         Fail(ctx, error);
@@ -153,20 +141,19 @@ int ExportObj(CCliContext& ctx)
 int CArchiveCommands::Tree(const std::string& file, CCliContext& ctx)
 {
     CMemoryTree tree;
-    std::string error;
     switch (CFileKind::FromPath(file)) {
     case CFileKind::Lap: {
         CLapFile lap;
-        if (!lap.Load(file, &error))
-            return Fail(ctx, error), kExitFailure;
+        if (!LoadOrFail(lap, file, ctx))
+            return kExitFailure;
         TreeEntry entry = lap.FillTree(tree.GetRootEntry(), tree);
         tree.Print(ctx.out, entry, 0);
         return kExitOk;
     }
     case CFileKind::Damage: {
         CDam dam;
-        if (!dam.Load(file, &error))
-            return Fail(ctx, error), kExitFailure;
+        if (!LoadOrFail(dam, file, ctx))
+            return kExitFailure;
         TreeEntry entry =
             tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Damage File %s", file.c_str()), 2);
         tree.SetEntryData(entry, &dam);
@@ -176,7 +163,7 @@ int CArchiveCommands::Tree(const std::string& file, CCliContext& ctx)
     }
     default: {
         CBfa bfa;
-        if (!LoadArchive(bfa, file, ctx))
+        if (!LoadOrFail(bfa, file, ctx))
             return kExitFailure;
         TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka File %s", file.c_str()), 2);
         tree.SetEntryData(entry, &bfa);
@@ -194,7 +181,7 @@ int CArchiveCommands::Copy(const std::string& in, const std::string& out, CCliCo
         return kExitFailure;
     }
     CBfa bfa;
-    if (!LoadArchive(bfa, in, ctx))
+    if (!LoadOrFail(bfa, in, ctx))
         return kExitFailure;
     std::string error;
     if (!bfa.Save(out, &error)) {
@@ -207,12 +194,11 @@ int CArchiveCommands::Copy(const std::string& in, const std::string& out, CCliCo
 int CArchiveCommands::Info(const std::string& file, CCliContext& ctx)
 {
     std::ostream& o = ctx.out;
-    std::string error;
     switch (CFileKind::FromPath(file)) {
     case CFileKind::Lap: {
         CLapFile lap;
-        if (!lap.Load(file, &error))
-            return Fail(ctx, error), kExitFailure;
+        if (!LoadOrFail(lap, file, ctx))
+            return kExitFailure;
         double minX = 0, maxX = 0, minY = 0, maxY = 0;
         for (int i = 0; i < lap.GetCount(); ++i) {
             const CLapItem* r = lap.GetRecord(i);
@@ -233,8 +219,8 @@ int CArchiveCommands::Info(const std::string& file, CCliContext& ctx)
     }
     case CFileKind::Damage: {
         CDam dam;
-        if (!dam.Load(file, &error))
-            return Fail(ctx, error), kExitFailure;
+        if (!LoadOrFail(dam, file, ctx))
+            return kExitFailure;
         o << "file: " << file << "\n";
         o << "form: damage file\n";
         o << "values: " << dam.GetCount() << "\n";
@@ -243,7 +229,7 @@ int CArchiveCommands::Info(const std::string& file, CCliContext& ctx)
     default: {
         CBfa bfa;
         std::vector<std::uint8_t> data;
-        if (!LoadArchive(bfa, file, ctx))
+        if (!LoadOrFail(bfa, file, ctx))
             return kExitFailure;
         o << "file: " << file << "\n";
         o << "form: texture archive\n";

@@ -10,20 +10,6 @@
 #include <memory>
 #include <ostream>
 
-namespace {
-bool LoadOrFail(CBfp& bfp, const std::string& file, CCliContext& ctx)
-{
-    std::string error;
-    if (!bfp.Load(file, &error)) {
-        ctx.err << "error: " << error << std::endl;
-        return false;
-    }
-    for (const std::string& line : bfp.LoadWarnings())
-        ctx.err << "warning: " << file << " " << line << std::endl;
-    return true;
-}
-} // namespace
-
 int CBigFileCommands::Tree(const std::string& file, CCliContext& ctx)
 {
     CMemoryTree tree;

@@ -2,10 +2,13 @@
 
 #include "CObject.h"
 
-#include <iosfwd>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
+
+class CBfa;
+class CBfp;
 
 // What every command of the tool gets: its arguments and the streams.
 struct CCliContext {
@@ -20,3 +23,24 @@ struct CCliContext {
 
 // Exit codes of the tool.
 enum CliExit { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
+
+// What a file class reports about a damaged file it read anyway, one line
+// each (written after the file's name). Files without such notes say nothing.
+std::vector<std::string> LoadWarningsOf(const CBfp& bigFile);
+std::vector<std::string> LoadWarningsOf(const CBfa& archive);
+template <class File> std::vector<std::string> LoadWarningsOf(const File&) { return {}; }
+
+// Reads file into object (any of the program's file classes); on failure
+// writes "error: REASON" and returns false. What the reader noticed about a
+// damaged file goes to the error stream as "warning: FILE ...".
+template <class File> bool LoadOrFail(File& object, const std::string& file, CCliContext& ctx)
+{
+    std::string error;
+    if (!object.Load(file, &error)) {
+        ctx.err << "error: " << error << std::endl;
+        return false;
+    }
+    for (const std::string& line : LoadWarningsOf(object))
+        ctx.err << "warning: " << file << " " << line << std::endl;
+    return true;
+}

@@ -24,16 +24,6 @@ CBfpKeep& LongLived(CCliContext& ctx)
     return keep;
 }
 
-bool LoadOrFail(CBfpKeep& keep, const std::string& file, CCliContext& ctx)
-{
-    std::string error;
-    if (!keep.Load(file, &error)) {
-        ctx.err << "error: " << error << std::endl;
-        return false;
-    }
-    return true;
-}
-
 bool SaveOrFail(CBfpKeep& keep, const std::string& file, CCliContext& ctx)
 {
     std::string error;
@@ -143,9 +133,7 @@ int CKeepCommands::Tree(const std::string& file, CCliContext& ctx)
         if (!LoadOrFail(keep, file, ctx))
             return kExitFailure;
         TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Keep File %s", file.c_str()), 2);
-        keep.SetTreeEntry(&tree, entry);
-        tree.SetEntryData(entry, &keep);
-        keep.FillTree(entry, tree);
+        keep.ListAt(tree, entry);
         tree.Print(ctx.out, entry, 0);
     }
     return kExitOk;

@@ -1,5 +1,6 @@
 #include "CTrackSelector.h"
 
+#include "CGameFolder.h"
 #include "CPathResolver.h"
 
 #include <QCheckBox>
@@ -49,8 +50,7 @@ void CTrackSelector::SelectionChanged()
 
 QStringList CTrackSelector::TrackNames(const QString& gameDirectory)
 {
-    QString folder =
-        QString::fromStdString(CPathResolver::Map(gameDirectory.toStdString() + "\\Data\\BigFiles\\Tracks"));
+    QString folder = QString::fromStdString(CPathResolver::Map(CGameFolder::TracksFolder(gameDirectory.toStdString())));
     QDir dir(folder);
     QStringList names;
     for (const QString& file : dir.entryList(QDir::Files)) {

@@ -37,12 +37,7 @@ bool CBfaImageDocument::OnOpenDocument(const QString& qpath)
         if (!m_Archive->IsComplete())
             warnings.Add(path + " ends early; only the whole images and rows in it are kept");
     }
-    if (ITreeSink* tree = Tree()) {
-        TreeEntry e = AddFileEntry(CText::Format("Zelka File %s", path.c_str()));
-        m_Archive->SetTreeEntry(tree, e);
-        tree->SetEntryData(e, m_Archive.get());
-        m_Archive->FillTree(e, *tree);
-    }
+    ListFile(*m_Archive, CText::Format("Zelka File %s", path.c_str()));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "CDocument.h"
 
+#include "CFileItem.h"
+
 #include <QAbstractScrollArea>
 #include <QFileInfo>
 #include <QWidget>
@@ -72,4 +74,13 @@ void CDocument::UpdateAllViews()
             area->viewport()->update();
         view->update();
     }
+}
+
+TreeEntry CDocument::ListFile(CFileItem& file, const std::string& text)
+{
+    if (!m_Tree)
+        return 0;
+    const TreeEntry e = AddFileEntry(text);
+    file.ListAt(*m_Tree, e);
+    return e;
 }

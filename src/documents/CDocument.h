@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CFileItem;
 class QWidget;
 
 // Base of the editor's documents: a file's data with its views.
@@ -34,6 +35,9 @@ public:
     // Adds an entry under the tree's root that belongs to this document:
     // it is removed when the document goes. 0 when there is no tree.
     TreeEntry AddFileEntry(const std::string& text, int image = 2);
+    // Lists file as one of this document's entries under the tree's root:
+    // the entry stands for the file and holds its branch. 0 without a tree.
+    TreeEntry ListFile(CFileItem& file, const std::string& text);
     // Makes an entry under the tree's root (made by a file's own FillTree)
     // one of the document's.
     void AdoptFileEntry(TreeEntry entry)

@@ -13,6 +13,7 @@
 #include "CFromTo.h"
 #include "CKeepCsv.h"
 #include "CLapFile.h"
+#include "CGameFolder.h"
 #include "CPathResolver.h"
 #include "CRemoveAISectionsCommand.h"
 #include "CText.h"
@@ -69,8 +70,8 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
 {
     // Each file goes to its own writer whatever the game directory is
     // called.
-    const std::string trackPath = CPathResolver::Map(dir + "\\Data\\BigFiles\\Tracks\\" + name + ".bfp");
-    const std::string keepPath = CPathResolver::Map(dir + "\\Data\\BigFiles\\Data\\" + name + "_Keep.bfp");
+    const std::string trackPath = CPathResolver::Map(CGameFolder::TrackFile(dir, name));
+    const std::string keepPath = CPathResolver::Map(CGameFolder::KeepFile(dir, name));
     bool all = true;
     for (int i = 0; i < 2; ++i) {
         const std::string& path = i == 0 ? trackPath : keepPath;

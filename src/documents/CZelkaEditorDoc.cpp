@@ -101,12 +101,7 @@ bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
         }
         for (const std::string& line : m_Track->LoadWarnings())
             warnings.Add(path + " " + line);
-        if (ITreeSink* tree = Tree()) {
-            TreeEntry e = AddFileEntry(CText::Format("Zelka File %s", path.c_str()));
-            m_Track->SetTreeEntry(tree, e);
-            tree->SetEntryData(e, m_Track.get());
-            m_Track->FillTree(e, *tree);
-        }
+        ListFile(*m_Track, CText::Format("Zelka File %s", path.c_str()));
     } else {
         LoadKeepFile(path);
     }
@@ -182,12 +177,7 @@ void CZelkaEditorDoc::LoadKeepFile(const std::string& path)
         RemoveFileEntry(m_Keep->GetTreeEntry());
     m_Keep = std::move(keep);
     m_KeepPath = path;
-    if (ITreeSink* tree = Tree()) {
-        TreeEntry e = AddFileEntry(CText::Format("Zelka Keep File %s", path.c_str()));
-        m_Keep->SetTreeEntry(tree, e);
-        tree->SetEntryData(e, m_Keep.get());
-        m_Keep->FillTree(e, *tree);
-    }
+    ListFile(*m_Keep, CText::Format("Zelka Keep File %s", path.c_str()));
     DataChanged();
 }
 
@@ -204,12 +194,7 @@ void CZelkaEditorDoc::LoadFreeFile(const std::string& path)
     m_Free = std::make_unique<CBfp>(this);
     m_Free->LoadFree(path);
     m_Free->m_SaveFlags = false;
-    if (ITreeSink* tree = Tree()) {
-        TreeEntry e = AddFileEntry(CText::Format("Zelka Free File %s", path.c_str()));
-        m_Free->SetTreeEntry(tree, e);
-        tree->SetEntryData(e, m_Free.get());
-        m_Free->FillTree(e, *tree);
-    }
+    ListFile(*m_Free, CText::Format("Zelka Free File %s", path.c_str()));
 }
 
 void CZelkaEditorDoc::LoadDamageFile(const std::string& path)
@@ -219,12 +204,7 @@ void CZelkaEditorDoc::LoadDamageFile(const std::string& path)
         return;
     m_DamageFile = std::move(damage);
     m_Damage = m_DamageFile.get();
-    if (ITreeSink* tree = Tree()) {
-        TreeEntry e = AddFileEntry(CText::Format("Zelka Damage File %s", path.c_str()));
-        m_Damage->SetTreeEntry(tree, e);
-        tree->SetEntryData(e, m_Damage);
-        m_Damage->FillTree(e, *tree);
-    }
+    ListFile(*m_Damage, CText::Format("Zelka Damage File %s", path.c_str()));
 }
 
 void CZelkaEditorDoc::RefreshTreeTexts()

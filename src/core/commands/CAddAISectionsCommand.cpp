@@ -8,7 +8,7 @@ namespace {
 std::vector<CVector*> SectionLists(CBfpKeep& keep)
 {
     std::vector<CVector*> lists;
-    for (int l = 0; l < 5; ++l)
+    for (int l = 0; l < CBfpKeep::kAILineCount; ++l)
         if (CWall* line = keep.GetLine(l))
             lists.push_back(&line->m_Points);
     lists.push_back(&keep.m_AIItems);

@@ -2,8 +2,6 @@
 
 #include "CM3dInfo.h"
 
-#include <cmath>
-
 namespace {
 const int kPositions[3] = {CM3dInfo::kX, CM3dInfo::kY, CM3dInfo::kZ};
 }
@@ -11,18 +9,6 @@ const int kPositions[3] = {CM3dInfo::kX, CM3dInfo::kY, CM3dInfo::kZ};
 CBlockEditCommand::CBlockEditCommand(CM3dInfo* block, int x, int y, int z)
     : CCommand("Edit Block"), m_Block(block), m_New{x, y, z}
 {
-}
-
-int CBlockEditCommand::ToBlockValue(double v)
-{
-    if (!(v == v))
-        return 0;
-    v = std::trunc(v);
-    if (v > 32767.0)
-        return 32767;
-    if (v < -32768.0)
-        return -32768;
-    return static_cast<int>(v);
 }
 
 bool CBlockEditCommand::Do()

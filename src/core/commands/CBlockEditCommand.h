@@ -9,10 +9,6 @@ class CM3dInfo;
 class CBlockEditCommand : public CCommand {
 public:
     CBlockEditCommand(CM3dInfo* block, int x, int y, int z);
-    // The editor's numbers as the block stores them: truncated toward zero
-    // and held in 16 bits (as CM3dInfo::ShowData does).
-    static int ToBlockValue(double v);
-
     bool Do() override;
     void Undo() override;
     void Redo() override;

@@ -37,9 +37,9 @@ void CEditCommands::ShowData(CDisplayItem& item, CCommandStack& stack)
         double x = block.GetX(), y = block.GetY(), z = block.GetZ();
         stack.BeginGroup("Edit Block");
         if (CCoreServices::Prompts().EditBlock(block, x, y, z))
-            stack.Do(std::make_unique<CBlockEditCommand>(&block, CBlockEditCommand::ToBlockValue(x),
-                                                         CBlockEditCommand::ToBlockValue(y),
-                                                         CBlockEditCommand::ToBlockValue(z)));
+            stack.Do(std::make_unique<CBlockEditCommand>(&block, CM3dInfo::ToBlockValue(x),
+                                                         CM3dInfo::ToBlockValue(y),
+                                                         CM3dInfo::ToBlockValue(z)));
         stack.EndGroup();
     } else {
         item.ShowData();

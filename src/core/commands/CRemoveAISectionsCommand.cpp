@@ -22,7 +22,7 @@ bool CRemoveAISectionsCommand::Do()
         return false;
     m_Runs.clear();
     std::vector<CVector*> lists;
-    for (int l = 0; l < 5; ++l)
+    for (int l = 0; l < CBfpKeep::kAILineCount; ++l)
         if (CWall* line = m_Keep->GetLine(l))
             lists.push_back(&line->m_Points);
     lists.push_back(&m_Keep->m_AIItems);

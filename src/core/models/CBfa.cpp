@@ -98,21 +98,14 @@ private:
 
 } // namespace
 
-CBfa::CBfa() : CDisplayItem(kBfa) {}
+CBfa::CBfa() : CFileItem(kBfa) {}
 
 CBfaImage* CBfa::GetImage(int i) const { return m_Images.At<CBfaImage>(i); }
 
 CBfa::~CBfa()
 {
-    if (m_TreeEntry && m_Tree)
-        m_Tree->DeleteEntry(m_TreeEntry);
+    ReleaseTreeEntry();
     m_Images.RemoveAll();
-}
-
-void CBfa::SetTreeEntry(ITreeSink* tree, TreeEntry entry)
-{
-    m_Tree = tree;
-    m_TreeEntry = entry;
 }
 
 bool CBfa::Open(const std::string& path)

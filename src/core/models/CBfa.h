@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CDisplayItem.h"
+#include "CFileItem.h"
 #include "CVector.h"
 
 #include <cstdint>
@@ -12,7 +12,7 @@ class CBfaImage;
 // A texture archive: a directory of named palettised images. Read whole
 // into memory, written back byte for byte, and exchanged image by image
 // with other programs as binary PPM files.
-class CBfa : public CDisplayItem {
+class CBfa : public CFileItem {
 public:
     CBfa();
     ~CBfa() override;
@@ -36,11 +36,8 @@ public:
     std::vector<std::uint8_t> Serialize() const;
 
     // "Image[%d] %s (%d %d) %d %d %d %d %d" per image under parent.
-    void FillTree(TreeEntry parent, ITreeSink& tree);
+    void FillTree(TreeEntry parent, ITreeSink& tree) override;
     void ExpandSubTree(ITreeSink&, TreeEntry) override {}
-    // The entry standing for the archive; deleted when the archive goes.
-    void SetTreeEntry(ITreeSink* tree, TreeEntry entry);
-    TreeEntry GetTreeEntry() const { return m_TreeEntry; }
 
     // Writes every image as base_i.ppm into the folder of chosenPath (base:
     // its file name up to the first full stop). An image whose file cannot
@@ -72,8 +69,6 @@ public:
     std::vector<std::uint8_t> m_Directory;
     std::uint32_t m_HeaderWord = 0;
     int m_ImageCount = 0;
-    TreeEntry m_TreeEntry = 0;
-    ITreeSink* m_Tree = nullptr;
     CVector m_Images{-1};
     bool m_Complete = true;
 

@@ -120,9 +120,7 @@ void CM3dInfo::FillTreeRecursive(TreeEntry parent, ITreeSink& tree)
     }
 }
 
-namespace {
-// Block values are stored as signed 16-bit numbers.
-int ToBlockValue(double v)
+int CM3dInfo::ToBlockValue(double v)
 {
     if (!(v == v))
         return 0;
@@ -133,7 +131,6 @@ int ToBlockValue(double v)
         return -32768;
     return static_cast<int>(v);
 }
-} // namespace
 
 void CM3dInfo::ShowData()
 {

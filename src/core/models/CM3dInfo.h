@@ -15,6 +15,10 @@ class CM3dSubObject;
 // a run of sub-objects at a position and links the blocks into a tree.
 class CM3dInfo : public CDisplayItem {
 public:
+    // A number from the editor as a block stores it: truncated toward zero
+    // and held in signed 16 bits (out of range clamps, not-a-number is 0).
+    static int ToBlockValue(double v);
+
     // Value positions the program uses.
     enum {
         kParent = 1,

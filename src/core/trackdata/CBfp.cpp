@@ -16,7 +16,7 @@ namespace {
 const char* const kSection = "Settings";
 }
 
-CBfp::CBfp(IDocumentLink* document) : CDisplayItem(kBfp), m_Document(document)
+CBfp::CBfp(IDocumentLink* document) : CFileItem(kBfp), m_Document(document)
 {
     ISettingsStore& s = CCoreServices::Settings();
     m_ShowHills = s.GetFlag(kSection, "showHillsM3d", true);
@@ -32,8 +32,7 @@ CBfp::~CBfp()
 {
     if (m_SaveFlags)
         SaveViewFlags();
-    if (m_TreeEntry && m_Tree)
-        m_Tree->DeleteEntry(m_TreeEntry);
+    ReleaseTreeEntry();
     m_Models.RemoveAll();
 }
 
@@ -47,12 +46,6 @@ void CBfp::SaveViewFlags()
     s.WriteFlag(kSection, "showTreesM3d", m_ShowTrees);
     s.WriteFlag(kSection, "showWallsM3d", m_ShowWalls);
     s.WriteFlag(kSection, "showObjectsM3d", m_ShowObjects);
-}
-
-void CBfp::SetTreeEntry(ITreeSink* tree, TreeEntry entry)
-{
-    m_Tree = tree;
-    m_TreeEntry = entry;
 }
 
 bool CBfp::Load(const std::string& path, std::string* error)

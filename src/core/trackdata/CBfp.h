@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CDisplayItem.h"
+#include "CFileItem.h"
 #include "CVector.h"
 
 #include <cstdint>
@@ -14,7 +14,7 @@ class IDocumentLink;
 
 // A BFP big file: a sequence of M3D models, each behind a lead word, or one
 // bare model. Knows the roles of the track's models and their view flags.
-class CBfp : public CDisplayItem {
+class CBfp : public CFileItem {
 public:
     explicit CBfp(IDocumentLink* document);
     ~CBfp() override;
@@ -33,11 +33,8 @@ public:
     std::vector<std::uint8_t> Serialize() const;
     void Write(CByteWriter& out) const;
 
-    void FillTree(TreeEntry entry, ITreeSink& tree);
+    void FillTree(TreeEntry entry, ITreeSink& tree) override;
     void ExpandSubTree(ITreeSink&, TreeEntry) override {}
-    // The entry standing for this file; deleted when the object goes.
-    void SetTreeEntry(ITreeSink* tree, TreeEntry entry);
-    TreeEntry GetTreeEntry() const { return m_TreeEntry; }
 
     void ProximityEdit(const CVertex& point, double x, double y, double z);
 
@@ -57,8 +54,6 @@ public:
     CM3d* GetModel(int i) const;
 
     CVector m_Models{-1};
-    TreeEntry m_TreeEntry = 0;
-    ITreeSink* m_Tree = nullptr;
     IDocumentLink* m_Document;
     bool m_ShowHills = true;
     bool m_ShowTrack = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CDisplayItem.h"
+#include "CFileItem.h"
 #include "CVector.h"
 #include "CPolygon.h"
 #include "CVertex.h"
@@ -27,7 +27,7 @@ class CWallItem;
 // kept as read, so an unedited file is written back byte for byte (bytes a
 // section skips to reach its stated end and bytes after the boundary
 // included).
-class CBfpKeep : public CDisplayItem {
+class CBfpKeep : public CFileItem {
 public:
     // The AI lines: left wall, racing line, overtaking line, back markers
     // line and right wall.
@@ -107,16 +107,13 @@ public:
 
     // Adds the placeholder "subTree" under entry; the branches are filled
     // on the entry's first expansion.
-    void FillTree(TreeEntry entry, ITreeSink& tree);
+    void FillTree(TreeEntry entry, ITreeSink& tree) override;
     void ExpandSubTree(ITreeSink& tree, TreeEntry entry) override;
     // Fills every branch under entry at once (what the first expansion does).
     void FillBranches(ITreeSink& tree, TreeEntry entry);
     // Gives the entries of the physical points and of the line and
     // boundary points (in branches already filled) their current values.
     void RefreshPointTexts(ITreeSink& tree) const;
-    // The entry standing for this file; deleted when the object goes.
-    void SetTreeEntry(ITreeSink* tree, TreeEntry entry);
-    TreeEntry GetTreeEntry() const { return m_TreeEntry; }
 
     // AI sections: one point of each of lines 0-4 and one AI item.
     bool HasAILines() const { return m_Lines.GetCount() > 0; }
@@ -249,9 +246,6 @@ public:
     // The file ended before everything its counts and sizes promise was
     // read (the missing values read as 0).
     bool m_ReadShort = false;
-
-    TreeEntry m_TreeEntry = 0;
-    ITreeSink* m_Tree = nullptr;
 
 private:
     void Clear();

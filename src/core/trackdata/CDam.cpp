@@ -4,17 +4,7 @@
 #include "CFileIO.h"
 #include "CText.h"
 
-CDam::~CDam()
-{
-    if (m_TreeEntry && m_Tree)
-        m_Tree->DeleteEntry(m_TreeEntry);
-}
-
-void CDam::SetTreeEntry(ITreeSink* tree, TreeEntry entry)
-{
-    m_Tree = tree;
-    m_TreeEntry = entry;
-}
+CDam::~CDam() { ReleaseTreeEntry(); }
 
 bool CDam::Load(const std::string& path, std::string* error)
 {

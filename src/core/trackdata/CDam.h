@@ -1,15 +1,15 @@
 #pragma once
 
-#include "CDisplayItem.h"
+#include "CFileItem.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // A car's damage file: a flat list of 16-bit values, no header.
-class CDam : public CDisplayItem {
+class CDam : public CFileItem {
 public:
-    CDam() : CDisplayItem(kDam) {}
+    CDam() : CFileItem(kDam) {}
     ~CDam() override;
 
     // Reads the file; false with the reason in error when it cannot be read.
@@ -18,16 +18,11 @@ public:
     void LoadFromBuffer(const std::vector<std::uint8_t>& data);
 
     // "Damage Data %d" under entry, and under that "[%d] %d (0x%x)" per value.
-    void FillTree(TreeEntry entry, ITreeSink& tree);
+    void FillTree(TreeEntry entry, ITreeSink& tree) override;
     void ExpandSubTree(ITreeSink&, TreeEntry) override {}
-    // The entry standing for the file; deleted when the object goes.
-    void SetTreeEntry(ITreeSink* tree, TreeEntry entry);
-    TreeEntry GetTreeEntry() const { return m_TreeEntry; }
 
     int GetCount() const { return static_cast<int>(m_Values.size()); }
 
     // All values of the file, however many.
     std::vector<std::int32_t> m_Values;
-    TreeEntry m_TreeEntry = 0;
-    ITreeSink* m_Tree = nullptr;
 };

@@ -35,15 +35,15 @@ std::string CKeepCsv::Build(const CBfpKeep& keep)
     if (!keep.HasAILines())
         return out;
     int rows = keep.GetAISectionCount();
-    const CWall* lines[5];
-    for (int j = 0; j < 5; ++j) {
+    const CWall* lines[CBfpKeep::kAILineCount];
+    for (int j = 0; j < CBfpKeep::kAILineCount; ++j) {
         lines[j] = keep.GetLine(j);
         rows = std::min(rows, lines[j] ? lines[j]->GetCount() : 0);
     }
     rows = std::min(rows, keep.m_AIItems.GetCount());
     out.reserve(static_cast<std::size_t>(rows) * 200);
     for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < 5; ++j) {
+        for (int j = 0; j < CBfpKeep::kAILineCount; ++j) {
             const CVertex* p = lines[j]->m_Points.At<CVertex>(i);
             if (j > 0)
                 out += ',';

@@ -114,12 +114,6 @@ QByteArray ToBytes(const std::vector<std::uint8_t>& v)
     return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
 }
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The track's two files, as the document would write them or as they are on
 // disk.
 struct TrackBytes {
@@ -2239,10 +2233,10 @@ class EditorPropertyTest : public QObject {
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() == "offscreen")
+        if (!CGuiTestEnv::HasDisplay())
             QSKIP("OpenGL views need a display (run under Xvfb)");
     }
-    void init() { QSettings(QSettings::UserScope, "RuvedAdoravAdozavud", "ZelkaEditor").clear(); }
+    void init() { CGuiTestEnv::ClearSettings(); }
 
     void randomSessionKeepsEveryEditSafe_data()
     {

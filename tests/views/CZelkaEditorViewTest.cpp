@@ -119,10 +119,10 @@ class View3DTest : public QObject {
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() == "offscreen")
+        if (!CGuiTestEnv::HasDisplay())
             QSKIP("OpenGL views need a display (run under Xvfb)");
     }
-    void init() { QSettings(QSettings::UserScope, "RuvedAdoravAdozavud", "ZelkaEditor").clear(); }
+    void init() { CGuiTestEnv::ClearSettings(); }
 
     void drawsTheTrackAndUploadsEachTextureOnce()
     {
@@ -329,4 +329,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "View3DTest.moc"
+#include "CZelkaEditorViewTest.moc"

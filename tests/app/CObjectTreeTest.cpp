@@ -39,12 +39,6 @@
 #include <functional>
 
 namespace {
-CZelkaEditorDoc* OpenDemo(CGuiTestEnv& env)
-{
-    env.App().OpenTrackSet(CGuiTestEnv::GameDir().toStdString(), "Demo", false);
-    return dynamic_cast<CZelkaEditorDoc*>(env.App().Documents().front().get());
-}
-
 bool Checked(CMainFrame& frame, int id)
 {
     frame.UpdateCommandUI();
@@ -454,4 +448,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "TreeAndDocumentTest.moc"
+#include "CObjectTreeTest.moc"

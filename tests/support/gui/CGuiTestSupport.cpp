@@ -5,12 +5,16 @@
 #include "CDocument.h"
 #include "CSynthGame.h"
 #include "CZelkaEditorApp.h"
+#include "CZelkaEditorDoc.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSettings>
 #include <QEvent>
 #include <QImage>
 #include <QLineEdit>
@@ -159,3 +163,31 @@ int ColouredPixels(const QImage& image)
         }
     return n;
 }
+
+QString MakeGame(const QTemporaryDir& root, const QString& folder)
+{
+    QString dir = root.path() + "/" + folder;
+    std::string error;
+    if (!CSynthGame::Write(dir.toStdString(), "Demo", CSynthModels::Size::Small, nullptr, &error))
+        qFatal("cannot make the synthetic game: %s", error.c_str());
+    return dir;
+}
+
+CZelkaEditorDoc* OpenDemo(CGuiTestEnv& env, const QString& game, bool textures)
+{
+    env.App().OpenTrackSet(game.toStdString(), "Demo", textures);
+    for (const auto& doc : env.App().Documents())
+        if (auto* track = dynamic_cast<CZelkaEditorDoc*>(doc.get()))
+            return track;
+    return nullptr;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool CGuiTestEnv::HasDisplay() { return QGuiApplication::platformName() != "offscreen"; }
+
+void CGuiTestEnv::ClearSettings() { QSettings(QSettings::UserScope, "RuvedAdoravAdozavud", "ZelkaEditor").clear(); }

@@ -47,25 +47,6 @@ namespace {
 constexpr int kAccepted = QDialog::Accepted;
 constexpr int kRejected = QDialog::Rejected;
 
-// A game of its own for tests that write into it.
-QString MakeGame(const QTemporaryDir& root, const QString& folder = "game")
-{
-    QString dir = root.path() + "/" + folder;
-    std::string error;
-    if (!CSynthGame::Write(dir.toStdString(), "Demo", CSynthModels::Size::Small, nullptr, &error))
-        qFatal("cannot make the synthetic game: %s", error.c_str());
-    return dir;
-}
-
-CZelkaEditorDoc* OpenDemo(CGuiTestEnv& env, const QString& game = CGuiTestEnv::GameDir(), bool textures = false)
-{
-    env.App().OpenTrackSet(game.toStdString(), "Demo", textures);
-    for (const auto& doc : env.App().Documents())
-        if (auto* track = dynamic_cast<CZelkaEditorDoc*>(doc.get()))
-            return track;
-    return nullptr;
-}
-
 // Answers a file dialog with path (accepting), anything else with Rejected.
 int ChooseFile(QDialog& d, const QString& path)
 {
@@ -121,11 +102,6 @@ int LineCount(const CBfpKeep& keep, int line) { return keep.m_Lines.At<CWall>(li
 
 std::string Output(CGuiTestEnv& env) { return env.App().MainFrame()->StreamBuffer()->Text(); }
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TrackCommandsTest : public QObject {
@@ -796,4 +772,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "TrackCommandsTest.moc"
+#include "CTrackDocCommandsTest.moc"

@@ -401,8 +401,8 @@ TEST_F(UndoDataTest, ImportAndModelEditsUndo)
     EXPECT_EQ(block->GetX(), 12);
     EXPECT_EQ(stack.UndoText(), "Undo Edit Block");
     EXPECT_FALSE(stack.Do(std::make_unique<CBlockEditCommand>(block, 12, -12, 7)));
-    EXPECT_EQ(CBlockEditCommand::ToBlockValue(-12.7), -12);
-    EXPECT_EQ(CBlockEditCommand::ToBlockValue(40000), 32767);
+    EXPECT_EQ(CM3dInfo::ToBlockValue(-12.7), -12);
+    EXPECT_EQ(CM3dInfo::ToBlockValue(40000), 32767);
 
     CVertex* v = vertices[vertices.size() / 2];
     ASSERT_TRUE(stack.Do(CEditCommands::EditPoint(v, v->m_X + 1, v->m_Y - 1, v->m_Z, true, &bfp, &keep)));

@@ -237,4 +237,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "PlanZoomTest.moc"
+#include "CZelkaEditor2DViewZoomTest.moc"

@@ -2,6 +2,7 @@
 
 #include "IPrompts.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class CZelkaEditorApp;
+class CZelkaEditorDoc;
 class QAbstractButton;
 class QAction;
 class QDialog;
@@ -57,6 +59,10 @@ public:
     static QString ConfigDir();
     // The synthetic game ("Demo"), made once per test program.
     static QString GameDir();
+    // Whether windows can be shown with OpenGL (not the offscreen platform).
+    static bool HasDisplay();
+    // Empties the program's settings (in the temporary folder).
+    static void ClearSettings();
 
     // A fresh application; withViews false gives plain widgets as the views
     // of track documents (for platforms without OpenGL).
@@ -76,6 +82,14 @@ private:
     std::unique_ptr<CZelkaEditorApp> m_App;
     bool m_Exited = false;
 };
+
+// A synthetic game of its own ("Demo") in folder below root, for tests that
+// write into the game.
+QString MakeGame(const QTemporaryDir& root, const QString& folder = "game");
+// Opens the game's "Demo" track as Open Track... does; its track document.
+CZelkaEditorDoc* OpenDemo(CGuiTestEnv& env, const QString& game = CGuiTestEnv::GameDir(), bool textures = false);
+// The bytes of a file; empty when it cannot be read.
+QByteArray ReadFile(const QString& path);
 
 // A menu item's text as the menu shows it: "&&" shows as '&', a single '&'
 // only marks the keyboard letter.

@@ -31,30 +31,6 @@
 #include <set>
 
 namespace {
-QString MakeGame(const QTemporaryDir& root)
-{
-    QString dir = root.path() + "/game";
-    std::string error;
-    if (!CSynthGame::Write(dir.toStdString(), "Demo", CSynthModels::Size::Small, nullptr, &error))
-        qFatal("cannot make the synthetic game: %s", error.c_str());
-    return dir;
-}
-
-CZelkaEditorDoc* OpenDemo(CGuiTestEnv& env, const QString& game)
-{
-    env.App().OpenTrackSet(game.toStdString(), "Demo", false);
-    for (const auto& doc : env.App().Documents())
-        if (auto* track = dynamic_cast<CZelkaEditorDoc*>(doc.get()))
-            return track;
-    return nullptr;
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 CVertex* LinePoint(CZelkaEditorDoc& doc, int line, int index)
 {
     return doc.m_Keep->m_Lines.At<CWall>(line)->m_Points.At<CVertex>(index);
@@ -367,4 +343,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "UndoRedoTest.moc"
+#include "CZelkaEditorDocTest.moc"

@@ -76,31 +76,11 @@ int Run(CTrackSelector& s, const Gesture& gesture)
     return result;
 }
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-// Copies the synthetic game so a test may change its files.
-QString CopyGame(const QTemporaryDir& root)
-{
-    const QString from = CGuiTestEnv::GameDir();
-    const QString to = root.path() + "/game";
-    QDir source(from);
-    for (const QString& rel : {QString("Data/BigFiles/Tracks/Demo.bfp"), QString("Data/BigFiles/Data/Demo_Keep.bfp"),
-                               QString("Data/BigFiles/Data/Demo_Free.bfp"), QString("Data/BFAs/Demo.bfa")}) {
-        QDir().mkpath(QFileInfo(to + "/" + rel).absolutePath());
-        QFile::copy(from + "/" + rel, to + "/" + rel);
-    }
-    return to;
 }
 
 int CountTop(CObjectTreeModel& tree, const std::string& prefix)
@@ -232,7 +212,7 @@ private slots:
     void reopeningATrackWithChangesAsksFirst()
     {
         QTemporaryDir root;
-        const QString game = CopyGame(root);
+        const QString game = MakeGame(root);
         CGuiTestEnv env;
         env.App().SetGameDirectoryOverride(game);
         int questions = 0;
@@ -320,8 +300,8 @@ private slots:
         QByteArray noise(64 * 1024, 0);
         for (char& c : noise)
             c = static_cast<char>(random() & 0xFF);
-        const QByteArray archive = ReadBytes(game + "/Data/BFAs/Demo.bfa");
-        const QByteArray keep = ReadBytes(game + "/Data/BigFiles/Data/Demo_Keep.bfp");
+        const QByteArray archive = ReadFile(game + "/Data/BFAs/Demo.bfa");
+        const QByteArray keep = ReadFile(game + "/Data/BigFiles/Data/Demo_Keep.bfp");
         struct Case {
             QString name;
             QByteArray bytes;
@@ -333,7 +313,7 @@ private slots:
             {"noise.bfp", noise, "ends early"},
             {"noise.m3d", noise, "ends early"},
             // A whole model followed by much more than it.
-            {"padded.bfp", ReadBytes(game + "/Data/Cars/MainCar7.m3d") + QByteArray(400000, '\0'), "kept unread"},
+            {"padded.bfp", ReadFile(game + "/Data/Cars/MainCar7.m3d") + QByteArray(400000, '\0'), "kept unread"},
             {"Cut_Keep.bfp", keep.left(3000), "Mismatch"},
         };
         for (const Case& c : cases) {

@@ -188,10 +188,10 @@ class TrackCommandsViewTest : public QObject {
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() == "offscreen")
+        if (!CGuiTestEnv::HasDisplay())
             QSKIP("OpenGL views need a display (run under Xvfb)");
     }
-    void init() { QSettings(QSettings::UserScope, "RuvedAdoravAdozavud", "ZelkaEditor").clear(); }
+    void init() { CGuiTestEnv::ClearSettings(); }
 
     void aiSectionsSavedIntoTheGameAndOpenedAgain()
     {
@@ -343,4 +343,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "TrackCommandsViewTest.moc"
+#include "CTrackDocCommandsViewTest.moc"

@@ -44,15 +44,14 @@
 #include <memory>
 
 namespace {
-CZelkaEditorDoc* OpenDemo(CGuiTestEnv& env)
+CZelkaEditorDoc* OpenDemoShown(CGuiTestEnv& env)
 {
     // Plan views are fitted to their windows: the windows must be shown.
     env.App().MainFrame()->resize(1000, 800);
     env.App().MainFrame()->show();
     if (!QTest::qWaitForWindowExposed(env.App().MainFrame()))
         qWarning("main window not exposed");
-    env.App().OpenTrackSet(CGuiTestEnv::GameDir().toStdString(), "Demo", false);
-    return dynamic_cast<CZelkaEditorDoc*>(env.App().Documents().front().get());
+    return OpenDemo(env);
 }
 
 CZelkaEditor2DView* Open2D(CGuiTestEnv& env, CZelkaEditorDoc* doc)
@@ -183,7 +182,7 @@ private slots:
     void twoDViewCommandOpensFittedCentredPlanViews()
     {
         CGuiTestEnv env;
-        CZelkaEditorDoc* doc = OpenDemo(env);
+        CZelkaEditorDoc* doc = OpenDemoShown(env);
         doc->m_X0 = 7;
         Frame(env).OnCommand(ID_2D_VIEW);
         auto* view = qobject_cast<CZelkaEditor2DView*>(Frame(env).ActiveView());
@@ -213,7 +212,7 @@ private slots:
     void zoomButtonsToggleTheToolAndTheStatusMessage()
     {
         CGuiTestEnv env;
-        CZelkaEditor2DView* view = Open2D(env, OpenDemo(env));
+        CZelkaEditor2DView* view = Open2D(env, OpenDemoShown(env));
         CMainFrame& frame = Frame(env);
         frame.OnCommand(ID_2D_TOOL_3);
         frame.OnCommand(ID_ZOOM_IN);
@@ -238,7 +237,7 @@ private slots:
     void toolButtonsCheckTheCurrentToolAndKeepTheirStateWithoutOne()
     {
         CGuiTestEnv env;
-        CZelkaEditor2DView* view = Open2D(env, OpenDemo(env));
+        CZelkaEditor2DView* view = Open2D(env, OpenDemoShown(env));
         CMainFrame& frame = Frame(env);
         const std::map<int, int> types = {{ID_2D_TOOL_0, 5}, {ID_2D_TOOL_1, 4}, {ID_2D_TOOL_3, 0},
                                           {ID_2D_TOOL_4, 3}, {ID_2D_TOOL_5, 2}, {ID_2D_TOOL_6, 1}};
@@ -269,7 +268,7 @@ private slots:
     void showNumbersTogglesTheKeepFlag()
     {
         CGuiTestEnv env;
-        CZelkaEditorDoc* doc = OpenDemo(env);
+        CZelkaEditorDoc* doc = OpenDemoShown(env);
         Open2D(env, doc);
         CMainFrame& frame = Frame(env);
         QVERIFY(doc->m_Keep->m_ShowNumbers);
@@ -282,7 +281,7 @@ private slots:
     void roadEdgesToolTestsLineZeroFirst()
     {
         CGuiTestEnv env;
-        CZelkaEditorDoc* doc = OpenDemo(env);
+        CZelkaEditorDoc* doc = OpenDemoShown(env);
         CVertex* left = Line(doc, 0)->m_Points.At<CVertex>(0);
         CVertex* right = Line(doc, 4)->m_Points.At<CVertex>(0);
         left->m_X = 10.0, left->m_Y = 20.0;
@@ -299,7 +298,7 @@ private slots:
     void dragMovesTheNearestPointToWholePlanUnits()
     {
         CGuiTestEnv env;
-        CZelkaEditorDoc* doc = OpenDemo(env);
+        CZelkaEditorDoc* doc = OpenDemoShown(env);
         doc->m_SelectedX = 5.0;
         CBestLineTool tool(0, 1, -1);
         // Far from every point: the nearest is still selected.
@@ -326,7 +325,7 @@ private slots:
     void aPressThatFindsNoCandidateSelectsAndMovesNothing()
     {
         CGuiTestEnv env;
-        CZelkaEditorDoc* doc = OpenDemo(env);
+        CZelkaEditorDoc* doc = OpenDemoShown(env);
         // A model vertex picked in 3D: no plan tool may drag it.
         CVertex* vertex = nullptr;
         for (int m = 0; m < doc->m_Track->GetModelCount() && !vertex; ++m) {
@@ -377,7 +376,7 @@ private slots:
     void mouseDragInTheViewMovesThePointAndRedrawsEveryView()
     {
         CGuiTestEnv env;
-        CZelkaEditorDoc* doc = OpenDemo(env);
+        CZelkaEditorDoc* doc = OpenDemoShown(env);
         CZelkaEditor2DView* view = Open2D(env, doc);
         CZelkaEditor2DView* other = Open2D(env, doc);
         QApplication::processEvents();
@@ -417,7 +416,7 @@ private slots:
     void anEditMadeElsewhereRepaintsThePlan()
     {
         CGuiTestEnv env;
-        CZelkaEditorDoc* doc = OpenDemo(env);
+        CZelkaEditorDoc* doc = OpenDemoShown(env);
         CZelkaEditor2DView* view = Open2D(env, doc);
         QTest::qWait(50);
         int paints = view->PaintCount();
@@ -433,7 +432,7 @@ private slots:
     void doubleClickOpensThePointsEditor()
     {
         CGuiTestEnv env;
-        CZelkaEditorDoc* doc = OpenDemo(env);
+        CZelkaEditorDoc* doc = OpenDemoShown(env);
         CZelkaEditor2DView* view = Open2D(env, doc);
         QStringList titles;
         env.dialogs = [&](QDialog& d) {
@@ -549,7 +548,7 @@ private slots:
     void selectedPointCrossAndModels()
     {
         CGuiTestEnv env;
-        CZelkaEditorDoc* doc = OpenDemo(env);
+        CZelkaEditorDoc* doc = OpenDemoShown(env);
         doc->m_Keep->m_ShowAI = false;
         doc->m_Keep->m_ShowWalls = false;
         CVertex point(10.6, -20.6, 0.0);
@@ -581,7 +580,7 @@ private slots:
     void printingPutsThePlanOnAPdfPage()
     {
         CGuiTestEnv env;
-        CZelkaEditorDoc* doc = OpenDemo(env);
+        CZelkaEditorDoc* doc = OpenDemoShown(env);
         CZelkaEditor2DView* view = Open2D(env, doc);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("plan.pdf");
@@ -609,7 +608,7 @@ private slots:
     void printPreviewDrawsThePage()
     {
         CGuiTestEnv env;
-        CZelkaEditorDoc* doc = OpenDemo(env);
+        CZelkaEditorDoc* doc = OpenDemoShown(env);
         Open2D(env, doc);
         int previews = 0;
         env.dialogs = [&](QDialog& d) {
@@ -629,4 +628,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "PlanViewTest.moc"
+#include "CZelkaEditor2DViewTest.moc"

@@ -150,7 +150,7 @@ void MoveTo(QWidget* w, QPoint to)
 }
 } // namespace
 
-class PlanPictureTest : public QObject {
+class CPlanLayersTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { QSettings(QSettings::UserScope, "RuvedAdoravAdozavud", "ZelkaEditor").clear(); }
@@ -243,5 +243,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PlanPictureTest)
-#include "PlanPictureTest.moc"
+QTEST_MAIN(CPlanLayersTest)
+#include "CPlanLayersTest.moc"

@@ -184,4 +184,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "OutputAndDialogTest.moc"
+#include "COutputTest.moc"
