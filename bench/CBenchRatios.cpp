@@ -59,8 +59,14 @@ int CBenchRatios::RunAll(int argc, char** argv)
         if (m == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
             continue;
         const double cm = reporter.cpuTimes[r.measured], cb = reporter.cpuTimes[r.baseline];
-        std::printf("  %-48s %6.2f  cpu %6.2f  (%s / %s)\n", r.label.c_str(), m->second / b->second,
-                    cb > 0 ? cm / cb : 0.0, r.measured.c_str(), r.baseline.c_str());
+        // Benchmarks that wait for other processes spend their time there:
+        // their processor time says nothing.
+        if (cm > 0.1 * m->second && cb > 0.1 * b->second)
+            std::printf("  %-48s %7.3f  cpu %7.3f  (%s / %s)\n", r.label.c_str(), m->second / b->second, cm / cb,
+                        r.measured.c_str(), r.baseline.c_str());
+        else
+            std::printf("  %-48s %7.3f  (%s / %s)\n", r.label.c_str(), m->second / b->second, r.measured.c_str(),
+                        r.baseline.c_str());
     }
     benchmark::Shutdown();
     return 0;
