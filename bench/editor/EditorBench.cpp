@@ -114,8 +114,11 @@ struct GLTarget {
         fbo = std::make_unique<QOpenGLFramebufferObject>(1024, 768, QOpenGLFramebufferObject::Depth);
         fbo->bind();
     }
+    // Every frame makes the context current first, as a view's paint does.
     void Frame(const CCamera& camera)
     {
+        context.makeCurrent(&surface);
+        fbo->bind();
         glViewport(0, 0, 1024, 768);
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

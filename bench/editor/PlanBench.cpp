@@ -1,11 +1,14 @@
 // Speed of the plan view on the large synthetic track, height map and
 // numbers on (run under xvfb-run):
-//  - one repaint of the fitted plan view against QPainter drawing the same
-//    segments as one batched line list into an image of the same size;
-//  - a drag step of the racing-line tool (move one point, update every view
-//    of the document, the 3D view included) against one repaint of each
-//    view.
+//  - one full repaint of the fitted plan view (every kept picture drawn
+//    again) against QPainter drawing the same segments as one batched line
+//    list into an image of the same size;
+//  - a drag step of the racing-line tool with only the plan view shown
+//    (move one point, repaint the plan) against that full repaint;
+//  - a drag step with the 3D view open as well (both views repaint)
+//    against one 3D frame plus the plan-only step.
 #include "CBestLineTool.h"
+#include "CBenchRatios.h"
 #include "CBfpKeep.h"
 #include "CCoreServices.h"
 #include "CDialogRunner.h"
@@ -33,6 +36,7 @@
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -107,8 +111,11 @@ void BM_PlanRepaintFitted(benchmark::State& state)
     Fixture& f = F();
     QImage image(f.plan->viewport()->size(), QImage::Format_RGB32);
     const int paints = f.plan->PaintCount();
-    for (auto _ : state)
+    for (auto _ : state) {
+        // Nothing kept from the repaint before.
+        f.plan->Layers().Invalidate();
         f.plan->viewport()->render(&image);
+    }
     state.counters["planPaints"] = f.plan->PaintCount() - paints;
     state.counters["width"] = f.plan->viewport()->width();
     state.counters["height"] = f.plan->viewport()->height();
@@ -140,24 +147,55 @@ void BM_PlanSameSegmentsBatched(benchmark::State& state)
     state.counters["segments"] = lines.size();
 }
 
-void BM_PlanDragStep(benchmark::State& state)
+// Drags the first racing-line point a few units back and forth; step
+// repaints what a step repaints.
+template <class Step> void DragSteps(benchmark::State& state, Fixture& f, Step step)
 {
-    Fixture& f = F();
     CBestLineTool tool(0, 1, -1);
     const int x0 = f.doc->m_X0, y0 = f.doc->m_Y0;
     const CVertex* first = f.doc->m_Keep->m_Lines.At<CWall>(1)->m_Points.At<CVertex>(0);
     const int cx = static_cast<int>(x0 + first->m_X), cy = static_cast<int>(y0 - first->m_Y);
     tool.OnButtonDown(f.doc, 1, cx, cy);
     const int paints = f.plan->PaintCount(), frames = f.view3d->FramesDrawn();
-    int step = 0;
+    // The drag's first step draws the kept pictures without what moves.
+    tool.OnMove(f.doc, 1, cx + 1, cy);
+    step();
+    int n = 0;
     for (auto _ : state) {
-        tool.OnMove(f.doc, 1, cx + (step & 7), cy - (step & 3));
-        ++step;
-        f.RepaintViews();
+        tool.OnMove(f.doc, 1, cx + (n & 7), cy - (n & 3));
+        ++n;
+        step();
     }
     tool.OnButtonUp(f.doc, 0, cx, cy);
+    step();
     state.counters["planPaints"] = f.plan->PaintCount() - paints;
     state.counters["frames"] = f.view3d->FramesDrawn() - frames;
+}
+
+void BM_PlanDragStepPlanOnly(benchmark::State& state)
+{
+    Fixture& f = F();
+    // The 3D view's window is hidden, so only the plan repaints.
+    QWidget* window3d = f.view3d->parentWidget();
+    window3d->hide();
+    if (f.planImage.size() != f.plan->viewport()->size())
+        f.planImage = QImage(f.plan->viewport()->size(), QImage::Format_RGB32);
+    DragSteps(state, f, [&f] { f.plan->viewport()->render(&f.planImage); });
+    window3d->show();
+}
+
+void BM_PlanDragStep(benchmark::State& state)
+{
+    Fixture& f = F();
+    DragSteps(state, f, [&f] { f.RepaintViews(); });
+}
+
+// One frame of the 3D view alone, for the drag step with both views.
+void BM_Plan3DFrame(benchmark::State& state)
+{
+    Fixture& f = F();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.view3d->grabFramebuffer());
 }
 
 void BM_PlanRepaintEachView(benchmark::State& state)
@@ -174,7 +212,9 @@ void BM_PlanRepaintEachView(benchmark::State& state)
 
 BENCHMARK(BM_PlanRepaintFitted)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlanSameSegmentsBatched)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlanDragStepPlanOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlanDragStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Plan3DFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlanRepaintEachView)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace
 
@@ -191,8 +231,12 @@ int main(int argc, char** argv)
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     QSurfaceFormat::setDefaultFormat(format);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::_Exit(0);
+    CBenchRatios::Register("plan: full repaint / same segments batched", "BM_PlanRepaintFitted",
+                           "BM_PlanSameSegmentsBatched");
+    CBenchRatios::Register("plan: drag step, plan only / full repaint", "BM_PlanDragStepPlanOnly",
+                           "BM_PlanRepaintFitted");
+    CBenchRatios::Register("plan: drag step with 3D / 3D frame alone", "BM_PlanDragStep", "BM_Plan3DFrame");
+    const int rc = CBenchRatios::RunAll(argc, argv);
+    std::fflush(stdout);
+    std::_Exit(rc);
 }

@@ -78,6 +78,15 @@ void CZelkaEditorDoc::KeepDataChanged()
     UpdateAllViews();
 }
 
+void CZelkaEditorDoc::DraggedPointMoved()
+{
+    if (m_MovingPoint)
+        CRenderGeneration::BumpKeepPoint(m_MovingPoint);
+    else
+        CRenderGeneration::BumpKeep();
+    UpdateAllViews();
+}
+
 bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
 {
     const std::string path = qpath.toStdString();
@@ -329,7 +338,7 @@ bool CZelkaEditorDoc::HoldsPoint(const CVertex* point) const
     return !ForEachPoint(every, [point](CVertex* p, const CM3dInfo*) { return p != point; });
 }
 
-void CZelkaEditorDoc::Draw2D(IPainter2D& painter)
+void CZelkaEditorDoc::UpdatePlan()
 {
     CPlanOptions options;
     options.x0 = m_X0;
@@ -337,17 +346,28 @@ void CZelkaEditorDoc::Draw2D(IPainter2D& painter)
     options.showGrid = m_ShowGrid != 0;
     options.showPoints = m_ShowPoints != 0;
     options.carMode = m_CarMode != 0;
-    CPlanCache& plan = *m_PlanCache;
-    plan.Update(m_Track.get(), m_Keep.get(), m_Free.get(), options,
-                [this](int type) { ReportUnknownSurfaceType(type); });
-    plan.Paint(painter);
+    m_PlanCache->Update(
+        m_Track.get(), m_Keep.get(), m_Free.get(), options, [this](int type) { ReportUnknownSurfaceType(type); },
+        m_MovingPoint);
+}
+
+void CZelkaEditorDoc::Draw2D(IPainter2D& painter)
+{
+    UpdatePlan();
+    m_PlanCache->Paint(painter);
+    m_PlanCache->PaintMoving(painter);
+    DrawSelectedCross(painter);
+}
+
+void CZelkaEditorDoc::DrawSelectedCross(IPainter2D& painter) const
+{
     if (const CVertex* p = m_SelectedPoint) {
         // The cross is drawn with the pen the drawing ended with.
         const int c[8] = {static_cast<int>(m_X0 + p->m_X - 100), static_cast<int>(m_Y0 - p->m_Y - 100),
                           static_cast<int>(m_X0 + p->m_X + 100), static_cast<int>(m_Y0 - p->m_Y + 100),
                           static_cast<int>(m_X0 + p->m_X - 100), static_cast<int>(m_Y0 - p->m_Y + 100),
                           static_cast<int>(m_X0 + p->m_X + 100), static_cast<int>(m_Y0 - p->m_Y - 100)};
-        painter.DrawLines(plan.LastPen(), c, 2);
+        painter.DrawLines(m_PlanCache->LastPen(), c, 2);
     }
 }
 

@@ -61,6 +61,11 @@ public:
     // Plan drawing of all data in the same order, then the cross of the
     // selected point.
     void Draw2D(IPainter2D& painter);
+    // Brings the recorded plan drawing up to date (Draw2D does it first).
+    void UpdatePlan();
+    // The cross of the selected point, drawn last with the pen the plan
+    // drawing ends with.
+    void DrawSelectedCross(IPainter2D& painter) const;
     CPlanCache& PlanCache() { return *m_PlanCache; }
 
     // Ctrl+click picking: selects the nearest candidate point and writes
@@ -101,6 +106,13 @@ public:
     // The same when only keep-file points changed (the models' cached
     // geometry stays).
     void KeepDataChanged();
+    // A drag of one keep point by a tool: while it lasts, the plan views
+    // keep everything else as drawn and repaint only what moves with it.
+    void BeginPointDrag(const CVertex* point) { m_MovingPoint = point; }
+    void EndPointDrag() { m_MovingPoint = nullptr; }
+    const CVertex* MovingPoint() const { return m_MovingPoint; }
+    // One step of that drag: the point has moved (nothing else has).
+    void DraggedPointMoved();
 
     // Keeps a note of surface types without a colour so each is reported
     // once; true the first time a type is seen.
@@ -139,6 +151,7 @@ private:
     bool ToggleModel(int position);
     void AddCommands();
     std::unique_ptr<CPlanCache> m_PlanCache;
+    const CVertex* m_MovingPoint = nullptr;
     std::string m_LoadError;
     std::string m_KeepPath;
     std::set<int> m_UnknownTypes;

@@ -18,7 +18,8 @@ CPlanCache::Key CPlanCache::ModelsKey(const CBfp* bfp, const CPlanOptions& optio
     return k;
 }
 
-CPlanCache::Key CPlanCache::KeepKey(const CBfpKeep* keep, const CPlanOptions& options)
+CPlanCache::Key CPlanCache::KeepKey(const CBfpKeep* keep, const CPlanOptions& options, const CPen2D& startPen,
+                                    const CVertex* moving)
 {
     Key k;
     k.generation = CRenderGeneration::KeepCurrent();
@@ -26,6 +27,8 @@ CPlanCache::Key CPlanCache::KeepKey(const CBfpKeep* keep, const CPlanOptions& op
     // Only the origin matters to the keep data.
     k.options.x0 = options.x0;
     k.options.y0 = options.y0;
+    k.startPen = startPen;
+    k.moving = moving;
     if (keep) {
         const bool flags[] = {
             keep->m_ShowAI,          keep->m_ShowTrack,  keep->m_ShowBestLine,  keep->m_ShowOvertakingLine,
@@ -38,22 +41,49 @@ CPlanCache::Key CPlanCache::KeepKey(const CBfpKeep* keep, const CPlanOptions& op
     return k;
 }
 
-void CPlanCache::Update(const CBfp* track, const CBfpKeep* keep, const CBfp* free, const CPlanOptions& options,
-                        const CPlanDrawing::UnknownTypeHandler& unknown)
+bool CPlanCache::KeepPartValid(const Key& built, const Key& now)
 {
+    // Recorded without the moving point, a part stays good for as long as
+    // only that point moves.
+    if (!built.SameBut(now))
+        return false;
+    return built.generation == now.generation || CRenderGeneration::KeepOnlyMoved(built.generation, built.moving);
+}
+
+void CPlanCache::Update(const CBfp* track, const CBfpKeep* keep, const CBfp* free, const CPlanOptions& options,
+                        const CPlanDrawing::UnknownTypeHandler& unknown, const CVertex* moving)
+{
+    if (!keep)
+        moving = nullptr;
+    m_MovingPoint = moving;
     CPen2D pen;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kParts; ++i) {
         Part& part = m_Parts[i];
-        Key key = i == 1 ? KeepKey(keep, options) : ModelsKey(i == 0 ? track : free, options, pen);
-        if (!part.built || !(key == part.key)) {
-            part.drawing.Build(i == 0 ? track : nullptr, i == 1 ? keep : nullptr, i == 2 ? free : nullptr, options,
-                               unknown, pen);
+        const bool keepPart = i == kHeightMap || i == kKeepLines;
+        Key key = keepPart ? KeepKey(keep, options, pen, moving) : ModelsKey(i == kTrack ? track : free, options, pen);
+        const bool valid = part.built && (keepPart ? KeepPartValid(part.key, key)
+                                                   : part.key.generation == key.generation && part.key.SameBut(key));
+        if (!valid) {
+            if (i == kTrack || i == kFree)
+                part.drawing.Build(i == kTrack ? track : nullptr, nullptr, i == kFree ? free : nullptr, options,
+                                   unknown, pen);
+            else if (keep)
+                part.drawing.BuildKeep(*keep, options,
+                                       i == kHeightMap ? CPlanDrawing::kHeightMap : CPlanDrawing::kLinesAndWalls,
+                                       moving, CPlanDrawing::Moving::Without, unknown, pen);
+            else
+                part.drawing.Build(nullptr, nullptr, nullptr, options, unknown, pen);
             part.key = std::move(key);
             part.built = true;
+            part.serial = ++m_Serial;
             ++m_Builds;
         }
         pen = part.drawing.LastPen();
     }
+    m_Moving.Clear();
+    if (moving)
+        m_Moving.BuildKeep(*keep, options, CPlanDrawing::kAllKeep, moving, CPlanDrawing::Moving::Only, nullptr,
+                           m_Parts[kTrack].drawing.LastPen());
 }
 
 void CPlanCache::Paint(IPainter2D& painter) const

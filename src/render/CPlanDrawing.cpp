@@ -99,6 +99,14 @@ void CPlanDrawing::Build(const CBfp* track, const CBfpKeep* keep, const CBfp* fr
         DrawModels(*free, options);
 }
 
+void CPlanDrawing::BuildKeep(const CBfpKeep& keep, const CPlanOptions& options, unsigned parts, const CVertex* moving,
+                             Moving which, const UnknownTypeHandler& unknown, const CPen2D& startPen)
+{
+    Clear();
+    m_Pen = startPen;
+    DrawKeep(keep, options, unknown, parts, moving, which);
+}
+
 void CPlanDrawing::DrawModels(const CBfp& bfp, const CPlanOptions& o)
 {
     for (int m = 0; m < bfp.GetModelCount(); ++m) {
@@ -144,12 +152,17 @@ void CPlanDrawing::DrawModels(const CBfp& bfp, const CPlanOptions& o)
     }
 }
 
-void CPlanDrawing::DrawKeep(const CBfpKeep& keep, const CPlanOptions& o, const UnknownTypeHandler& unknown)
+void CPlanDrawing::DrawKeep(const CBfpKeep& keep, const CPlanOptions& o, const UnknownTypeHandler& unknown,
+                            unsigned parts, const CVertex* moving, Moving which)
 {
     auto sx = [&o](const CVertex& p) { return ScreenX(o.x0, p.m_X); };
     auto sy = [&o](const CVertex& p) { return ScreenY(o.y0, p.m_Y); };
+    // Whether to record a primitive that touches the moving point or not.
+    const bool filtered = moving && which != Moving::All;
+    const bool only = which == Moving::Only;
+    auto take = [filtered, only](bool touches) { return !filtered || touches == only; };
 
-    if (keep.m_ShowHeightMap) {
+    if (keep.m_ShowHeightMap && (parts & kHeightMap)) {
         for (int i = 0; i < keep.m_Triangles.GetCount(); ++i) {
             const CPolygon* t = keep.m_Triangles.At<CPolygon>(i);
             if (keep.m_ShowAsWatermark) {
@@ -164,7 +177,7 @@ void CPlanDrawing::DrawKeep(const CBfpKeep& keep, const CPlanOptions& o, const U
             const CVertex* p1 = t->m_Points[0];
             const CVertex* p2 = t->m_Points[1];
             const CVertex* p3 = t->m_Points[2];
-            if (!p1 || !p2 || !p3)
+            if (!p1 || !p2 || !p3 || !take(p1 == moving || p2 == moving || p3 == moving))
                 continue;
             const int X1 = sx(*p1), Y1 = sy(*p1), X2 = sx(*p2), Y2 = sy(*p2), X3 = sx(*p3), Y3 = sy(*p3);
             Segment(X1, Y1, X2, Y2);
@@ -172,6 +185,9 @@ void CPlanDrawing::DrawKeep(const CBfpKeep& keep, const CPlanOptions& o, const U
             Segment(X3, Y3, X1, Y1);
         }
     }
+
+    if (!(parts & kLinesAndWalls))
+        return;
 
     if (keep.m_ShowAI) {
         for (int pos = 0; pos < keep.m_Lines.GetCount(); ++pos) {
@@ -187,14 +203,16 @@ void CPlanDrawing::DrawKeep(const CBfpKeep& keep, const CPlanOptions& o, const U
             // stay one batch.
             std::vector<int> numbers;
             int lastX = 0, lastY = 0;
+            const CVertex* last = nullptr;
             for (int i = 0; i < end; ++i) {
                 const CVertex& p = *line->m_Points.At<CVertex>(i);
                 const int X = sx(p), Y = sy(p);
-                if (i > 0)
+                if (i > 0 && take(last == moving || &p == moving))
                     Segment(lastX, lastY, X, Y);
                 lastX = X;
                 lastY = Y;
-                if (keep.m_ShowNumbers) {
+                last = &p;
+                if (keep.m_ShowNumbers && take(&p == moving)) {
                     Segment(X + 3, Y + 3, X, Y);
                     numbers.insert(numbers.end(), {X + 5, Y + 5, i});
                 }
@@ -205,6 +223,8 @@ void CPlanDrawing::DrawKeep(const CBfpKeep& keep, const CPlanOptions& o, const U
             }
             for (int i = 0; i < end; ++i) {
                 const CVertex& p = *line->m_Points.At<CVertex>(i);
+                if (!take(&p == moving))
+                    continue;
                 const double X = o.x0 + p.m_X, Y = o.y0 - p.m_Y;
                 Rect(static_cast<int>(X - 1), static_cast<int>(Y - 1), static_cast<int>(X + 1), static_cast<int>(Y + 1),
                      true);
@@ -220,6 +240,8 @@ void CPlanDrawing::DrawKeep(const CBfpKeep& keep, const CPlanOptions& o, const U
                 const CVertex& p = *wall->m_Points.At<CVertex>(i);
                 if (IsGap(p))
                     break;
+                if (!take(&p == moving))
+                    continue;
                 const double X = o.x0 + p.m_X, Y = o.y0 - p.m_Y;
                 Rect(static_cast<int>(X - 1), static_cast<int>(Y - 1), static_cast<int>(X + 1), static_cast<int>(Y + 1),
                      true);
@@ -228,7 +250,8 @@ void CPlanDrawing::DrawKeep(const CBfpKeep& keep, const CPlanOptions& o, const U
             for (int i = 0; i < keep.m_WallItems.GetCount(); ++i) {
                 CVertex* from = nullptr;
                 CVertex* to = nullptr;
-                if (!keep.GetWallItemPoints(*keep.m_WallItems.At<CWallItem>(i), from, to))
+                if (!keep.GetWallItemPoints(*keep.m_WallItems.At<CWallItem>(i), from, to) ||
+                    !take(from == moving || to == moving))
                     continue;
                 Segment(sx(*from), sy(*from), sx(*to), sy(*to));
             }

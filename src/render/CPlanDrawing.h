@@ -8,6 +8,7 @@
 
 class CBfp;
 class CBfpKeep;
+class CVertex;
 
 // What the plan drawing takes from the document.
 struct CPlanOptions {
@@ -35,6 +36,18 @@ public:
     // selected when the drawing starts.
     void Build(const CBfp* track, const CBfpKeep* keep, const CBfp* free, const CPlanOptions& options,
                const UnknownTypeHandler& unknown = nullptr, const CPen2D& startPen = CPen2D{});
+
+    // Parts of the keep data's drawing, in drawing order.
+    enum KeepPart : unsigned { kHeightMap = 1, kLinesAndWalls = 2, kAllKeep = 3 };
+    // Which primitives a keep drawing takes by whether they touch the point
+    // that a drag moves (a triangle, segment, mark or number at it).
+    enum class Moving { All, Without, Only };
+    // Records the chosen parts of the keep data alone. With a moving point
+    // and Moving::Without everything that moves with it is left out; with
+    // Moving::Only nothing else is recorded. The pens are chosen as in a
+    // whole drawing, so the pen at the end is the same in every case.
+    void BuildKeep(const CBfpKeep& keep, const CPlanOptions& options, unsigned parts, const CVertex* moving,
+                   Moving which, const UnknownTypeHandler& unknown = nullptr, const CPen2D& startPen = CPen2D{});
     void Paint(IPainter2D& painter) const;
     void Clear();
 
@@ -70,7 +83,8 @@ private:
     void Rect(int l, int t, int r, int b, bool filled);
 
     void DrawModels(const CBfp& bfp, const CPlanOptions& o);
-    void DrawKeep(const CBfpKeep& keep, const CPlanOptions& o, const UnknownTypeHandler& unknown);
+    void DrawKeep(const CBfpKeep& keep, const CPlanOptions& o, const UnknownTypeHandler& unknown,
+                  unsigned parts = kAllKeep, const CVertex* moving = nullptr, Moving which = Moving::All);
 
     std::vector<Batch> m_Batches;
     CPen2D m_Pen;

@@ -47,14 +47,21 @@ void CTool::OnButtonUp(CZelkaEditorDoc* doc, unsigned, int, int) { EndMove(doc);
 void CTool::Drop()
 {
     m_Drag.reset();
-    if (m_DragDocument && m_Moved)
-        m_DragDocument->RefreshTreeTexts();
+    if (m_DragDocument) {
+        m_DragDocument->EndPointDrag();
+        if (m_Moved)
+            m_DragDocument->RefreshTreeTexts();
+        // The plan views draw the whole picture again.
+        m_DragDocument->UpdateAllViews();
+    }
     m_DragDocument = nullptr;
 }
 
 void CTool::BeginMove(CZelkaEditorDoc* doc, int x, int y)
 {
     m_Drag.reset();
+    if (m_DragDocument)
+        m_DragDocument->EndPointDrag();
     m_DragDocument = nullptr;
     if (!m_OwnSelection) {
         // Nothing of this tool's kind to take: an earlier selection (made
@@ -70,6 +77,7 @@ void CTool::BeginMove(CZelkaEditorDoc* doc, int x, int y)
     m_Moved = false;
     m_DragDocument = doc;
     m_Drag = std::make_unique<CCommandStack::DragScope>(doc->Commands());
+    doc->BeginPointDrag(doc->m_SelectedPoint);
 }
 
 void CTool::MoveSelected(CZelkaEditorDoc* doc, int x, int y)
@@ -83,13 +91,17 @@ void CTool::MoveSelected(CZelkaEditorDoc* doc, int x, int y)
     // One drag step; the steps of one drag on one point merge into one
     // "Move Point" of the history.
     doc->Commands().Do(std::make_unique<CMovePointCommand>(point, PlanX(doc, x), PlanY(doc, y), point->m_Z));
-    doc->KeepDataChanged();
+    if (doc->MovingPoint() == point)
+        doc->DraggedPointMoved();
+    else
+        doc->KeepDataChanged();
 }
 
 void CTool::EndMove(CZelkaEditorDoc* doc)
 {
     if (m_DragDocument) {
         m_Drag.reset();
+        m_DragDocument->EndPointDrag();
         m_DragDocument = nullptr;
         if (m_Moved)
             doc->RefreshTreeTexts();

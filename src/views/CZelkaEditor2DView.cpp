@@ -44,11 +44,32 @@ void CZelkaEditor2DView::showEvent(QShowEvent* event)
         OnInitialUpdate();
 }
 
+void CZelkaEditor2DView::paintEvent(QPaintEvent* event)
+{
+    m_OnScreen = true;
+    CZoomView::paintEvent(event);
+    m_OnScreen = false;
+}
+
 void CZelkaEditor2DView::OnDraw(QPainter& painter, const CPlanMapping& mapping)
 {
     ++m_Paints;
-    CQtPainter2D out(painter, mapping);
     const int x0 = m_Document ? m_Document->m_X0 : 1000, y0 = m_Document ? m_Document->m_Y0 : 1000;
+    if (m_OnScreen && m_Document) {
+        // On screen from the kept pictures; printed pages are drawn afresh.
+        m_Document->UpdatePlan();
+        CPlanLayers::Geometry g;
+        g.mapping = mapping;
+        g.size = viewport()->size();
+        g.dpr = painter.device() ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
+        g.x0 = x0;
+        g.y0 = y0;
+        m_Layers.Paint(painter, g, m_Document->PlanCache());
+        CQtPainter2D out(painter, mapping);
+        m_Document->DrawSelectedCross(out);
+        return;
+    }
+    CQtPainter2D out(painter, mapping);
     out.Line(CPen2D{}, x0 - 1000, y0, x0 + 1000, y0);
     out.Line(CPen2D{}, x0, y0 - 1000, x0, y0 + 1000);
     if (m_Document)

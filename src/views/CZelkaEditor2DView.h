@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CCmdUI.h"
+#include "CPlanLayers.h"
 #include "CZoomView.h"
 
 #include <memory>
@@ -35,9 +36,12 @@ public:
 
     // Repaints done, for tests and measuring.
     int PaintCount() const { return m_Paints; }
+    // The pictures kept between repaints.
+    CPlanLayers& Layers() { return m_Layers; }
 
 protected:
     void OnDraw(QPainter& painter, const CPlanMapping& mapping) override;
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -57,4 +61,6 @@ private:
     std::unique_ptr<CTool> m_CurrentTool;
     bool m_Initialised = false;
     int m_Paints = 0;
+    CPlanLayers m_Layers;
+    bool m_OnScreen = false;
 };

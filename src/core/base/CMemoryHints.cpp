@@ -23,6 +23,21 @@ void CMemoryHints::PreferHugePages(void* data, std::size_t size)
 #endif
 }
 
+void CMemoryHints::Prefault(void* data, std::size_t size)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const std::uintptr_t page = 4096;
+    std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data);
+    std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+    std::uintptr_t last = (begin + size) & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 void* CMemoryHints::AllocateHugeBlock()
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -40,6 +55,8 @@ void* CMemoryHints::AllocateHugeBlock()
         munmap(reinterpret_cast<void*>(tail), begin + span - tail);
     void* block = reinterpret_cast<void*>(aligned);
     madvise(block, kHugeBlock, MADV_HUGEPAGE);
+    // The block is filled object by object from here on.
+    Prefault(block, kHugeBlock);
     return block;
 #else
     return ::operator new(kHugeBlock);

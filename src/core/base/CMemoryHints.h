@@ -9,6 +9,9 @@ public:
     // been touched yet: reading a big track then takes a few hundred page
     // faults instead of tens of thousands. Does nothing where unsupported.
     static void PreferHugePages(void* data, std::size_t size);
+    // Maps in the pages of a buffer that is about to be filled, in one
+    // call instead of one fault per page. Does nothing where unsupported.
+    static void Prefault(void* data, std::size_t size);
 
     // Large blocks for object slabs: 2 MiB-aligned huge pages where the
     // system offers them, the ordinary allocator elsewhere.

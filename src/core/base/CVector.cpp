@@ -1,5 +1,7 @@
 #include "CVector.h"
 
+#include "CMemoryHints.h"
+
 #include "CCoreServices.h"
 #include "IPrompts.h"
 
@@ -133,4 +135,15 @@ CObject* CVector::GetPrevious(const CObject* object) const
     if (at == 0)
         return GetLast();
     return m_Entries[static_cast<std::size_t>(at - 1)].object;
+}
+
+void CVector::Reserve(std::size_t n)
+{
+    const bool fresh = m_Entries.capacity() < n;
+    m_Entries.reserve(n);
+    // A long list is about to be filled: its pages in one go.
+    constexpr std::size_t kLong = std::size_t(256) << 10;
+    if (fresh && n * sizeof(Entry) >= kLong)
+        CMemoryHints::Prefault(m_Entries.data() + m_Entries.size(),
+                               (m_Entries.capacity() - m_Entries.size()) * sizeof(Entry));
 }

@@ -52,7 +52,7 @@ public:
 
     template <class T> T* At(int position) const { return static_cast<T*>(GetAt(position)); }
 
-    void Reserve(std::size_t n) { m_Entries.reserve(n); }
+    void Reserve(std::size_t n);
     int GetTypeId() const { return m_TypeId; }
 
     static int LiveInstances();

@@ -5,6 +5,7 @@
 #include "CByteWriter.h"
 #include "CCoreServices.h"
 #include "CFileIO.h"
+#include "CMappedFile.h"
 #include "CText.h"
 #include "IPrompts.h"
 
@@ -119,17 +120,21 @@ bool CBfa::Open(const std::string& path)
 
 bool CBfa::Load(const std::string& path, std::string* error)
 {
-    std::vector<std::uint8_t> data;
-    if (!CFileIO::ReadAll(path, data, error))
+    // The file's pages are read where they lie; the images copy what they
+    // keep.
+    CMappedFile file;
+    if (!file.Open(path, error))
         return false;
-    LoadFromBuffer(data);
+    LoadFromBuffer(file.Data(), file.Size());
     return true;
 }
 
-bool CBfa::LoadFromBuffer(const std::vector<std::uint8_t>& data)
+bool CBfa::LoadFromBuffer(const std::vector<std::uint8_t>& data) { return LoadFromBuffer(data.data(), data.size()); }
+
+bool CBfa::LoadFromBuffer(const std::uint8_t* data, std::size_t size)
 {
     m_Images.RemoveAll();
-    CByteReader in(data);
+    CByteReader in(data, size);
     bool complete = in.Remaining() >= 6;
     m_ImageCount = in.ReadU16();
     m_HeaderWord = in.ReadU32();

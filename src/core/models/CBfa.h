@@ -29,6 +29,7 @@ public:
     // archive then holds the images (and rows) that were there whole, and
     // writing it gives a file that reads back the same.
     bool LoadFromBuffer(const std::vector<std::uint8_t>& data);
+    bool LoadFromBuffer(const std::uint8_t* data, std::size_t size);
     // Writes the archive safely; on failure shows "Failed to Open BFA file",
     // leaves the old file as it was and returns false.
     bool Save(const std::string& path, std::string* error = nullptr);

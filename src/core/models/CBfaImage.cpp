@@ -72,8 +72,33 @@ void CBfaImage::Write(CByteWriter& out) const
 
 void CBfaImage::BuildRGBA()
 {
-    // One lookup per pixel through a table of the 256 colours; marks the
-    // entries that pixels refer to.
+    MarkUsedEntries();
+    m_RGBAReady = false;
+    m_RGBA.clear();
+    m_RGBA.shrink_to_fit();
+    ++m_Revision;
+}
+
+void CBfaImage::MarkUsedEntries()
+{
+    bool seen[kPaletteSize] = {false};
+    for (const std::uint8_t index : m_Pixels)
+        seen[index] = true;
+    for (int i = 0; i < kPaletteSize; ++i)
+        if (seen[i])
+            m_Palette[static_cast<std::size_t>(i)].used = 1;
+}
+
+const std::vector<std::uint8_t>& CBfaImage::GetRGBA() const
+{
+    if (!m_RGBAReady)
+        FillRGBA();
+    return m_RGBA;
+}
+
+void CBfaImage::FillRGBA() const
+{
+    // One lookup per pixel through a table of the 256 colours.
     std::uint8_t colours[kPaletteSize][4];
     for (int i = 0; i < kPaletteSize; ++i) {
         const PaletteEntry& e = m_Palette[static_cast<std::size_t>(i)];
@@ -82,22 +107,16 @@ void CBfaImage::BuildRGBA()
         colours[i][2] = e.blue;
         colours[i][3] = 255;
     }
-    bool seen[kPaletteSize] = {false};
     const std::size_t w = static_cast<std::size_t>(m_Width);
     const std::size_t h = static_cast<std::size_t>(m_Height);
     m_RGBA.resize(w * h * 4);
     for (std::size_t row = 0; row < h; ++row) {
         const std::uint8_t* src = m_Pixels.data() + row * w;
         std::uint8_t* dst = m_RGBA.data() + (h - 1 - row) * w * 4;
-        for (std::size_t x = 0; x < w; ++x) {
+        for (std::size_t x = 0; x < w; ++x)
             std::memcpy(dst + x * 4, colours[src[x]], 4);
-            seen[src[x]] = true;
-        }
     }
-    for (int i = 0; i < kPaletteSize; ++i)
-        if (seen[i])
-            m_Palette[static_cast<std::size_t>(i)].used = 1;
-    ++m_Revision;
+    m_RGBAReady = true;
 }
 
 void CBfaImage::WritePPM(CByteWriter& out) const
@@ -113,7 +132,7 @@ void CBfaImage::WritePPMPixels(CByteWriter& out) const
     const std::size_t count = static_cast<std::size_t>(m_Width) * static_cast<std::size_t>(m_Height);
     std::uint8_t* data = out.Append(count * 3);
     std::size_t at = 0;
-    const std::uint8_t* src = m_RGBA.data();
+    const std::uint8_t* src = GetRGBA().data();
     for (std::size_t i = 0; i < count; ++i, src += 4, at += 3) {
         data[at] = src[0];
         data[at + 1] = src[1];
@@ -125,6 +144,9 @@ void CBfaImage::ReadPPMPixels(CByteReader& in)
 {
     const std::size_t w = static_cast<std::size_t>(m_Width);
     const std::size_t h = static_cast<std::size_t>(m_Height);
+    // The imported colours go into the picture as they are, also where
+    // the palette has no entry for them.
+    GetRGBA();
     for (std::size_t row = 0; row < h; ++row) {
         std::uint8_t* rgba = m_RGBA.data() + row * w * 4;
         std::uint8_t* index = m_Pixels.data() + (h - 1 - row) * w;
@@ -145,6 +167,8 @@ void CBfaImage::ReadPPMPixels(CByteReader& in)
 
 void CBfaImage::ResetPalette()
 {
+    // The picture keeps the colours it has until it is rebuilt.
+    GetRGBA();
     for (int i = 0; i < m_PaletteCount; ++i) {
         PaletteEntry& e = m_Palette[static_cast<std::size_t>(i)];
         e.red = e.green = e.blue = 0;
@@ -168,6 +192,7 @@ int CBfaImage::FindOrAddColour(int red, int green, int blue)
     for (int i = 0; i < count; ++i) {
         PaletteEntry& e = m_Palette[static_cast<std::size_t>(i)];
         if (!e.used) {
+            GetRGBA();
             e.red = static_cast<std::uint8_t>(red);
             e.green = static_cast<std::uint8_t>(green);
             e.blue = static_cast<std::uint8_t>(blue);

@@ -13,7 +13,8 @@ class CBmpFile;
 // One picture of a texture archive: up to 256 palette colours, one palette
 // index per pixel (first stored row = bottom row of the picture) and the
 // same picture as RGBA bytes with the top row first, ready to be used as an
-// OpenGL texture.
+// OpenGL texture. The RGBA bytes are made the first time they are asked
+// for, and again after the picture or palette changed.
 class CBfaImage : public CDisplayItem {
 public:
     struct PaletteEntry {
@@ -46,11 +47,14 @@ public:
     // entries hold neither it nor a free entry.
     int FindOrAddColour(int red, int green, int blue);
 
-    // Builds the RGBA picture from the index pixels and the palette again
-    // (after the index pixels or palette were changed directly).
+    // The RGBA picture follows the index pixels and the palette again
+    // (after they were changed directly): marks the entries that pixels
+    // refer to as used; the bytes are made when next asked for.
     void BuildRGBA();
     // RGBA bytes, W x H x 4, top row first.
-    const std::vector<std::uint8_t>& GetRGBA() const { return m_RGBA; }
+    const std::vector<std::uint8_t>& GetRGBA() const;
+    // Whether the RGBA bytes are made, for tests and measuring.
+    bool HasRGBA() const { return m_RGBAReady; }
     // Changes whenever the picture or the palette changes: a texture made
     // from GetRGBA() (or a bitmap from ToBmp) stays good while this stays
     // the same.
@@ -81,6 +85,11 @@ public:
     std::string m_Name;
 
 private:
-    std::vector<std::uint8_t> m_RGBA;
+    void MarkUsedEntries();
+    // Makes the RGBA bytes from the index pixels and the palette.
+    void FillRGBA() const;
+
+    mutable std::vector<std::uint8_t> m_RGBA;
+    mutable bool m_RGBAReady = false;
     std::uint32_t m_Revision = 0;
 };

@@ -182,15 +182,18 @@ void CM3d::ProximityEdit(const CVertex& point, double x, double y, double z)
             sub->ProximityEdit(point, x, y, z);
 }
 
-int CM3d::ExportObj(std::string& out, int& vertexTotal) const
+int CM3d::ExportObj(std::string& out, int& vertexTotal, const std::function<void(std::string&)>& drain) const
 {
     if (!m_Visible)
         return 0;
     int faces = 0;
     for (int i = 0; i < m_Blocks.GetCount(); ++i) {
         const CM3dInfo* block = m_Blocks.At<CM3dInfo>(i);
-        for (const CM3dSubObject* sub : block->GetPlacedSubObjects())
+        for (const CM3dSubObject* sub : block->GetPlacedSubObjects()) {
             faces += sub->ExportObj(out, block->GetX(), block->GetY(), block->GetZ(), vertexTotal);
+            if (drain)
+                drain(out);
+        }
     }
     return faces;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ public:
     void ProximityEdit(const CVertex& point, double x, double y, double z);
     // Wavefront OBJ text of a visible model: every sub-object each block
     // places, at the block's position. Returns the number of faces written.
-    int ExportObj(std::string& out, int& vertexTotal) const;
+    // drain, when given, is called after each sub-object and may take the
+    // text written so far out of out.
+    int ExportObj(std::string& out, int& vertexTotal, const std::function<void(std::string&)>& drain = nullptr) const;
 
     // Texture name at index (text up to the first NUL); empty when the
     // index is outside the table.

@@ -242,6 +242,24 @@ std::string CBfp::ExportObj(int* faces) const
 
 bool CBfp::ExportObj(const std::string& path, std::string* error, int* faces) const
 {
-    std::string text = ExportObj(faces);
-    return CFileIO::WriteAtomic(path, std::vector<std::uint8_t>(text.begin(), text.end()), error);
+    // The text goes to the file a piece at a time as it is made.
+    CAtomicFile file;
+    if (!file.Open(path, error))
+        return false;
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    std::string text;
+    text.reserve(kPiece + (kPiece >> 2));
+    auto drain = [&file](std::string& out) {
+        if (out.size() >= kPiece) {
+            file.Write(out.data(), out.size());
+            out.clear();
+        }
+    };
+    int vertexTotal = 0, written = 0;
+    for (int i = 0; i < m_Models.GetCount(); ++i)
+        written += m_Models.At<CM3d>(i)->ExportObj(text, vertexTotal, drain);
+    file.Write(text.data(), text.size());
+    if (faces)
+        *faces = written;
+    return file.Commit(error);
 }

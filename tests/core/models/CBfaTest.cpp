@@ -286,6 +286,36 @@ TEST(CBfaTest, SharedColoursTakeTheLowerEntry)
     EXPECT_EQ(bfa.GetImage(0)->m_Pixels, (std::vector<std::uint8_t>{0, 1}));
 }
 
+TEST(CBfaTest, PicturesAreMadeWhenFirstAskedForAndKeepTheirColoursOverAPaletteReset)
+{
+    CBfa bfa;
+    ASSERT_TRUE(bfa.LoadFromBuffer(MakeArchive({Small()})));
+    CBfaImage* im = bfa.GetImage(0);
+    // Reading marks the entries the pixels use and makes no picture.
+    EXPECT_FALSE(im->HasRGBA());
+    EXPECT_EQ(im->m_Palette[2].used, 1);
+    EXPECT_EQ(im->m_Palette[3].used, 0);
+    const std::uint32_t revision = im->GetRevision();
+    EXPECT_EQ(im->GetRGBA()[0], 0);
+    EXPECT_EQ(im->GetRGBA()[2], 30);
+    EXPECT_TRUE(im->HasRGBA());
+    EXPECT_EQ(im->GetRevision(), revision);
+
+    // A reset palette leaves the picture as it was read, also when the
+    // picture had not been made before the reset.
+    CBfa unseen;
+    ASSERT_TRUE(unseen.LoadFromBuffer(MakeArchive({Small()})));
+    for (CBfaImage* image : {im, unseen.GetImage(0)}) {
+        image->ResetPalette();
+        EXPECT_EQ(image->GetRGBA()[2], 30);
+        EXPECT_EQ(image->m_Palette[2].used, 0);
+        // Rebuilt, it follows the palette (and marks the entries used).
+        image->BuildRGBA();
+        EXPECT_EQ(image->GetRGBA()[2], 0);
+        EXPECT_EQ(image->m_Palette[2].used, 1);
+    }
+}
+
 TEST(CBfaTest, ResetPaletteWithMoreColoursThanEntries)
 {
     CTestFiles files;

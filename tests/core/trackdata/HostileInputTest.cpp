@@ -83,6 +83,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 // The object pools take their slabs from here: through the counted
 // allocator, so that pooled points and triangles count too.
 void CMemoryHints::PreferHugePages(void*, std::size_t) {}
+void CMemoryHints::Prefault(void*, std::size_t) {}
 void* CMemoryHints::AllocateHugeBlock() { return ::operator new(kHugeBlock); }
 void CMemoryHints::FreeHugeBlock(void* block) { ::operator delete(block); }
 
