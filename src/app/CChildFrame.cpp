@@ -20,6 +20,10 @@ CChildFrame::CChildFrame(CDocument* document, QWidget* view) : m_Document(docume
 
 CChildFrame::~CChildFrame()
 {
+    // The view goes first: closing the document's last window ends the
+    // document, and a view (a plan tool in the middle of a drag, say) must
+    // not outlive it.
+    delete widget();
     if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
         app->ViewClosed(m_Document, m_View);
 }

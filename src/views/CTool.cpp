@@ -57,6 +57,17 @@ void CTool::Drop()
     m_DragDocument = nullptr;
 }
 
+void CTool::Abandon()
+{
+    m_Drag.reset();
+    if (m_DragDocument) {
+        m_DragDocument->EndPointDrag();
+        if (m_Moved)
+            m_DragDocument->RefreshTreeTexts();
+    }
+    m_DragDocument = nullptr;
+}
+
 void CTool::BeginMove(CZelkaEditorDoc* doc, int x, int y)
 {
     m_Drag.reset();

@@ -24,6 +24,8 @@ public:
     void OnMove(CZelkaEditorDoc* doc, unsigned flags, int x, int y);
     // The "Points Editor" on the document's selected point; true when the
     // editor was shown (it has taken the mouse: any drag is over).
+    // Ends an open drag without drawing anything (the tool's view is going).
+    void Abandon();
     virtual bool OnDoubleClick(CZelkaEditorDoc* doc, unsigned flags, int x, int y);
 
     // 0 racing line, 1 boundary, 2 back markers line, 3 overtaking line,

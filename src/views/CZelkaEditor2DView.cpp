@@ -23,7 +23,12 @@ CZelkaEditor2DView::CZelkaEditor2DView(CZelkaEditorDoc* document, QWidget* paren
     AddCommands();
 }
 
-CZelkaEditor2DView::~CZelkaEditor2DView() = default;
+CZelkaEditor2DView::~CZelkaEditor2DView()
+{
+    // A window closed in the middle of a drag ends the drag.
+    if (m_CurrentTool)
+        m_CurrentTool->Abandon();
+}
 
 void CZelkaEditor2DView::OnInitialUpdate()
 {

@@ -413,6 +413,44 @@ private slots:
         QVERIFY(doc->PlanCache().Builds() > builds);
     }
 
+    void closingAWindowInTheMiddleOfADragEndsTheDrag()
+    {
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemoShown(env);
+        CZelkaEditor2DView* view = Open2D(env, doc);
+        QApplication::processEvents();
+        auto* frame = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+        Frame(env).MdiArea()->setActiveSubWindow(frame);
+        Frame(env).OnCommand(ID_2D_TOOL_3);
+        const QPoint from(view->viewport()->width() / 2, view->viewport()->height() / 2);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        const QPoint to = from + QPoint(30, -20);
+        QMouseEvent move(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        QVERIFY(doc->Commands().IsDragOpen());
+        QVERIFY(doc->MovingPoint());
+        // The plan window goes with the button still down: the document keeps
+        // the move as one step and is out of drag mode.
+        delete frame;
+        QVERIFY(!doc->Commands().IsDragOpen());
+        QVERIFY(!doc->MovingPoint());
+        QCOMPARE(QString::fromStdString(doc->Commands().UndoName()), QString("Move Point"));
+
+        // The track's last windows closed in the middle of a drag: the
+        // document goes after its views (a sanitizer build sees any use of
+        // it afterwards).
+        view = Open2D(env, doc);
+        QApplication::processEvents();
+        Frame(env).MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+        Frame(env).OnCommand(ID_2D_TOOL_3);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QApplication::sendEvent(view->viewport(), &move);
+        QVERIFY(doc->Commands().IsDragOpen());
+        env.App().CloseDocument(doc);
+        QVERIFY(env.App().Documents().empty());
+    }
+
     void anEditMadeElsewhereRepaintsThePlan()
     {
         CGuiTestEnv env;
