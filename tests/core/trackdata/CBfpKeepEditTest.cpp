@@ -13,25 +13,16 @@
 #include "CWall.h"
 #include "CWallItem.h"
 
+#include "CCoreServicesTest.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 namespace {
 
-class KeepEditTest : public ::testing::Test {
+class KeepEditTest : public CCoreServicesTest {
 protected:
-    void SetUp() override
-    {
-        CCoreServices::SetSettings(&settings);
-        CCoreServices::SetOut(&out);
-    }
-    void TearDown() override
-    {
-        CCoreServices::SetOut(nullptr);
-        CCoreServices::SetSettings(nullptr);
-    }
-
     // A keep file with n AI sections.
     void Load(int n)
     {
@@ -46,9 +37,6 @@ protected:
     double Y(int line, int i) { return keep.GetLine(line)->m_Points.At<CVertex>(i)->m_Y; }
     int Count(int line) { return keep.GetLine(line)->GetCount(); }
 
-    CMemorySettings settings;
-    CRecordingPrompts prompts;
-    std::ostringstream out;
     CBfpKeep keep;
 };
 

@@ -17,6 +17,8 @@
 #include "CWall.h"
 #include "CWallItem.h"
 
+#include "CCoreServicesTest.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,29 +26,14 @@
 
 namespace {
 
-class KeepFileTest : public ::testing::Test {
+class KeepFileTest : public CCoreServicesTest {
 protected:
-    void SetUp() override
-    {
-        CCoreServices::SetSettings(&settings);
-        CCoreServices::SetOut(&out);
-    }
-    void TearDown() override
-    {
-        CCoreServices::SetOut(nullptr);
-        CCoreServices::SetSettings(nullptr);
-    }
-
     // Loads bytes and expects them to come back unchanged.
     void ExpectRoundTrip(CBfpKeep& keep, const std::vector<std::uint8_t>& bytes)
     {
         keep.LoadFromBuffer(bytes);
         EXPECT_EQ(keep.Serialize(), bytes);
     }
-
-    CMemorySettings settings;
-    CRecordingPrompts prompts;
-    std::ostringstream out;
 };
 
 // A stall group with header word 1 = w and c points per line.

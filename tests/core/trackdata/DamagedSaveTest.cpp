@@ -13,6 +13,8 @@
 #include "CRecordingPrompts.h"
 #include "CTestFiles.h"
 
+#include "CCoreServicesTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -151,21 +153,8 @@ std::vector<Damage> Flips(const Bytes& whole)
     return flips;
 }
 
-class DamagedSaveTest : public ::testing::Test {
+class DamagedSaveTest : public CCoreServicesTest {
 protected:
-    void SetUp() override
-    {
-        CCoreServices::SetPrompts(&prompts);
-        CCoreServices::SetSettings(&settings);
-        CCoreServices::SetOut(&out);
-    }
-    void TearDown() override
-    {
-        CCoreServices::SetOut(nullptr);
-        CCoreServices::SetSettings(nullptr);
-        CCoreServices::SetPrompts(nullptr);
-    }
-
     // The first save of the damaged bytes reads back with the same tree and
     // is written again unchanged.
     static void ExpectSettled(const Kind& kind, const Damage& damage, bool sameSectionStarts)
@@ -180,10 +169,6 @@ protected:
         EXPECT_TRUE(second.bytes == first.bytes)
             << kind.name << ", " << damage.what << ": " << first.bytes.size() << " bytes, then " << second.bytes.size();
     }
-
-    CRecordingPrompts prompts;
-    CMemorySettings settings;
-    std::ostringstream out;
 };
 
 TEST_F(DamagedSaveTest, UndamagedFilesAreWrittenBackUnchanged)

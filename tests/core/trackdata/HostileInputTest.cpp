@@ -18,6 +18,8 @@
 #include "CSynthHostile.h"
 #include "CTestFiles.h"
 
+#include "CCoreServicesTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -109,21 +111,8 @@ Use Measure(const std::function<void()>& read)
     return Use{g_Count.peak - before, g_Count.calls - calls};
 }
 
-class HostileInputTest : public ::testing::Test {
+class HostileInputTest : public CCoreServicesTest {
 protected:
-    void SetUp() override
-    {
-        CCoreServices::SetPrompts(&prompts);
-        CCoreServices::SetSettings(&settings);
-        CCoreServices::SetOut(&out);
-    }
-    void TearDown() override
-    {
-        CCoreServices::SetOut(nullptr);
-        CCoreServices::SetSettings(nullptr);
-        CCoreServices::SetPrompts(nullptr);
-    }
-
     // Reads bytes of kind with the reader that takes them.
     Use Read(CSynthHostile::Kind kind, const std::vector<std::uint8_t>& bytes)
     {
@@ -186,10 +175,10 @@ protected:
         return Use{};
     }
 
-    CRecordingPrompts prompts;
-    CMemorySettings settings;
-    NullBuffer nothing;
-    std::ostream out{&nothing};
+    // Hostile files make the readers say a great deal: it goes nowhere.
+    std::ostream& OutStream() override { return nothing; }
+    NullBuffer nothingBuffer;
+    std::ostream nothing{&nothingBuffer};
     CTestFiles files;
 };
 
