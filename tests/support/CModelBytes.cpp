@@ -1,6 +1,10 @@
 #include "CModelBytes.h"
 
+#include "CM3d.h"
+#include "CM3dInfo.h"
+
 #include <cstring>
+#include <memory>
 
 CModelBytes::Block CModelBytes::Placing(int parent, int first, int count, int x, int y, int z, int damage)
 {
@@ -84,4 +88,16 @@ std::vector<std::uint8_t> CModelBytes::Bytes() const
     CByteWriter out;
     Write(out);
     return out.Data();
+}
+
+void CModelBytes::AddPlacing(CM3d* model, int first, int count, int x, int y, int z)
+{
+    auto b = std::make_unique<CM3dInfo>(model);
+    b->m_Values.assign(40, 0);
+    b->m_Values[CM3dInfo::kX] = x;
+    b->m_Values[CM3dInfo::kY] = y;
+    b->m_Values[CM3dInfo::kZ] = z;
+    b->m_Values[CM3dInfo::kPlacedCount] = count;
+    b->m_Values[CM3dInfo::kFirstPlaced] = first;
+    model->m_Blocks.Add(std::move(b));
 }

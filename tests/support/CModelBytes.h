@@ -7,6 +7,8 @@
 #include <vector>
 
 // Writes M3D models byte by byte for tests, independent of the model writer.
+class CM3d;
+
 class CModelBytes {
 public:
     struct Vertex {
@@ -46,6 +48,9 @@ public:
 
     // A block of 40 values placing count sub-objects from first at (x, y, z).
     static Block Placing(int parent, int first, int count, int x = 0, int y = 0, int z = 0, int damage = 0);
+    // Adds to a model in memory a block that places count sub-objects from
+    // first at (x, y, z).
+    static void AddPlacing(CM3d* model, int first, int count, int x, int y, int z);
 
     void Write(CByteWriter& out) const;
     std::vector<std::uint8_t> Bytes() const;

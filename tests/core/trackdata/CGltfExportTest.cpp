@@ -19,6 +19,8 @@
 #include "CWall.h"
 #include "CWallItem.h"
 
+#include "CModelBytes.h"
+
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
@@ -230,18 +232,6 @@ void AddPolygon(CM3dSubObject* sub, int p1, int p2, int p3, int texture, std::ar
     sub->m_PolygonCount = static_cast<std::uint16_t>(sub->m_Polygons.GetCount());
 }
 
-void AddBlock(CM3d* model, int first, int count, int x, int y, int z)
-{
-    auto* b = new CM3dInfo(model);
-    b->m_Values.assign(40, 0);
-    b->m_Values[CM3dInfo::kX] = x;
-    b->m_Values[CM3dInfo::kY] = y;
-    b->m_Values[CM3dInfo::kZ] = z;
-    b->m_Values[CM3dInfo::kPlacedCount] = count;
-    b->m_Values[CM3dInfo::kFirstPlaced] = first;
-    model->m_Blocks.Add(b);
-}
-
 void SetTextures(CM3d* model, const std::vector<std::string>& names)
 {
     for (const std::string& n : names) {
@@ -446,7 +436,7 @@ TEST(CGltfExportTest, MaterialsTexturesAndPlacementsOfAHandMadeTrack)
     CBfp bfp(nullptr);
     auto* hidden = new CM3d(nullptr, 1);
     AddPolygon(AddSub(hidden, "HIDDEN", 3), 0, 1, 2, 0, {1, 1, 1});
-    AddBlock(hidden, 0, 1, 0, 0, 0);
+    CModelBytes::AddPlacing(hidden, 0, 1, 0, 0, 0);
     hidden->m_Visible = false;
     bfp.m_Models.Add(hidden);
 
@@ -470,9 +460,9 @@ TEST(CGltfExportTest, MaterialsTexturesAndPlacementsOfAHandMadeTrack)
     AddPolygon(AddSub(model, "B", 3), 0, 1, 2, 0, {1, 1, 1});
     AddSub(model, "C", 2); // vertices, no polygons
     AddSub(model, "D", 0); // nothing at all
-    AddBlock(model, 0, 2, 10, 20, 30);
-    AddBlock(model, 0, 1, 0, 0, 0);
-    AddBlock(model, 2, 2, -5, 0, 0);
+    CModelBytes::AddPlacing(model, 0, 2, 10, 20, 30);
+    CModelBytes::AddPlacing(model, 0, 1, 0, 0, 0);
+    CModelBytes::AddPlacing(model, 2, 2, -5, 0, 0);
     bfp.m_Models.Add(model);
 
     CTextureArchives textures;
@@ -639,7 +629,7 @@ TEST(CGltfExportTest, WritesThroughATemporaryFile)
     CBfp bfp(nullptr);
     auto* model = new CM3d(nullptr, 1);
     AddPolygon(AddSub(model, "S", 3), 0, 1, 2, 0, {9, 9, 9});
-    AddBlock(model, 0, 1, 1, 2, 3);
+    CModelBytes::AddPlacing(model, 0, 1, 1, 2, 3);
     bfp.m_Models.Add(model);
     CGltfExport exporter(bfp, nullptr, nullptr);
     std::vector<std::uint8_t> bytes;

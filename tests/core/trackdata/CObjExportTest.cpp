@@ -7,6 +7,8 @@
 #include "CTestFiles.h"
 #include "CVertex.h"
 
+#include "CModelBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -37,18 +39,6 @@ CM3dSubObject* AddSub(CM3d* model, int vertices, std::vector<std::array<int, 3>>
     return sub;
 }
 
-void AddBlock(CM3d* model, int first, int count, int x, int y, int z)
-{
-    CM3dInfo* b = new CM3dInfo(model);
-    b->m_Values.assign(40, 0);
-    b->m_Values[CM3dInfo::kX] = x;
-    b->m_Values[CM3dInfo::kY] = y;
-    b->m_Values[CM3dInfo::kZ] = z;
-    b->m_Values[CM3dInfo::kPlacedCount] = count;
-    b->m_Values[CM3dInfo::kFirstPlaced] = first;
-    model->m_Blocks.Add(b);
-}
-
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -65,14 +55,14 @@ TEST(CObjExportTest, NumbersVerticesAcrossSubObjectsAndWritesTriangles)
     CBfp bfp(nullptr);
     CM3d* hidden = new CM3d(nullptr, 1);
     AddSub(hidden, 4, {{0, 1, 2}});
-    AddBlock(hidden, 0, 1, 0, 0, 0);
+    CModelBytes::AddPlacing(hidden, 0, 1, 0, 0, 0);
     hidden->m_Visible = false;
     CM3d* model = new CM3d(nullptr, 2);
     AddSub(model, 10, {{0, 1, 2}});
     AddSub(model, 3, {{2, 1, 0}, {0, 1, 7}}); // the second face points past the vertices
     AddSub(model, 1, {});
-    AddBlock(model, 0, 2, 100, 200, 300);
-    AddBlock(model, 2, 5, -1, 0, 0); // places the third sub-object; the rest are missing
+    CModelBytes::AddPlacing(model, 0, 2, 100, 200, 300);
+    CModelBytes::AddPlacing(model, 2, 5, -1, 0, 0); // places the third sub-object; the rest are missing
     bfp.m_Models.Add(hidden);
     bfp.m_Models.Add(model);
 
@@ -100,7 +90,7 @@ TEST(CObjExportTest, NumbersIgnoreTheCLocale)
     CBfp bfp(nullptr);
     CM3d* model = new CM3d(nullptr, 1);
     AddSub(model, 2, {});
-    AddBlock(model, 0, 1, 0, 0, 0);
+    CModelBytes::AddPlacing(model, 0, 1, 0, 0, 0);
     bfp.m_Models.Add(model);
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = old ? old : "C";
