@@ -100,7 +100,7 @@ void ReadOnce(CSynthHostile::Kind kind, const std::vector<std::uint8_t>& bytes)
         CBfaImage* image = bfa.GetImage(0);
         image->m_Width = width;
         image->m_Height = height;
-        image->m_Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        image->Pixels().assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
         image->BuildRGBA();
         benchmark::DoNotOptimize(bfa.ImportPPMImage(chosen, 0, true));
         break;

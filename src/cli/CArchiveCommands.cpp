@@ -67,6 +67,7 @@ int ExportPpm(CCliContext& ctx)
     if (ctx.args.size() != 2)
         return UsageError(ctx, "export-ppm needs ARCHIVE and OUTPATH");
     CBfa bfa;
+    bfa.SetReadInPlace(true);
     if (!LoadOrFail(bfa, ctx.args[0], ctx))
         return kExitFailure;
     bool ok = bfa.ExportPPM(ctx.args[1]);
@@ -97,6 +98,7 @@ int ImportPpm(CCliContext& ctx)
     if (!ParseIndex(args[1], index))
         return UsageError(ctx, "INDEX must be an image position (0, 1, ...)");
     CBfa bfa;
+    bfa.SetReadInPlace(true);
     if (!LoadOrFail(bfa, args[0], ctx))
         return kExitFailure;
     if (index >= bfa.GetImageCount()) {
@@ -163,6 +165,7 @@ int CArchiveCommands::Tree(const std::string& file, CCliContext& ctx)
     }
     default: {
         CBfa bfa;
+        bfa.SetReadInPlace(true);
         if (!LoadOrFail(bfa, file, ctx))
             return kExitFailure;
         TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka File %s", file.c_str()), 2);
@@ -181,6 +184,7 @@ int CArchiveCommands::Copy(const std::string& in, const std::string& out, CCliCo
         return kExitFailure;
     }
     CBfa bfa;
+    bfa.SetReadInPlace(true);
     if (!LoadOrFail(bfa, in, ctx))
         return kExitFailure;
     std::string error;
@@ -228,6 +232,7 @@ int CArchiveCommands::Info(const std::string& file, CCliContext& ctx)
     }
     default: {
         CBfa bfa;
+        bfa.SetReadInPlace(true);
         if (!LoadOrFail(bfa, file, ctx))
             return kExitFailure;
         o << "file: " << file << "\n";

@@ -67,6 +67,7 @@ int ExportGltf(CCliContext& ctx)
     CTextureArchives textures;
     for (const std::string& path : archives) {
         auto bfa = std::make_unique<CBfa>();
+        bfa->SetReadInPlace(true);
         if (!LoadOrFail(*bfa, path, ctx))
             return kExitFailure;
         textures.AddReference(bfa.get());

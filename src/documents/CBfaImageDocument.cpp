@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -111,10 +112,12 @@ bool CBfaImageDocument::CopyImages(const CBfa& from, CBfa& to)
         CBfaImage* target = to.GetImage(i);
         if (!source || !target)
             continue;
-        if (source->m_Pixels == target->m_Pixels && source->GetRGBA() == target->GetRGBA())
+        if (std::equal(source->PixelData(), source->PixelData() + source->PixelCount(), target->PixelData(),
+                       target->PixelData() + target->PixelCount()) &&
+            source->GetRGBA() == target->GetRGBA())
             continue;
         target->m_Palette = source->m_Palette;
-        target->m_Pixels = source->m_Pixels;
+        target->Pixels() = source->CopyPixels();
         target->BuildRGBA();
         changed = true;
     }

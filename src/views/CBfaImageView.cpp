@@ -46,7 +46,7 @@ QImage CBfaImageView::ImageOf(const CBfa& archive, int index)
     if (!image)
         return QImage();
     const int w = image->GetWidth(), h = image->GetHeight();
-    if (w <= 0 || h <= 0 || image->m_Pixels.size() < static_cast<std::size_t>(w) * h)
+    if (w <= 0 || h <= 0 || image->PixelCount() < static_cast<std::size_t>(w) * h)
         return QImage();
     QImage picture(w, h, QImage::Format_Indexed8);
     if (picture.isNull())
@@ -59,7 +59,7 @@ QImage CBfaImageView::ImageOf(const CBfa& archive, int index)
     picture.setColorTable(colours);
     // The first stored row is the bottom row of the picture.
     for (int row = 0; row < h; ++row)
-        std::memcpy(picture.scanLine(h - 1 - row), image->m_Pixels.data() + static_cast<std::size_t>(row) * w, w);
+        std::memcpy(picture.scanLine(h - 1 - row), image->PixelData() + static_cast<std::size_t>(row) * w, w);
     return picture;
 }
 

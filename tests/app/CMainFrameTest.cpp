@@ -314,10 +314,11 @@ private slots:
         file.seek(0);
         file.write(bytes);
         file.close();
-        const std::vector<std::uint8_t> before2 = bfa.GetImage(2)->m_Pixels, before1 = bfa.GetImage(1)->m_Pixels;
+        const std::vector<std::uint8_t> before2 = bfa.GetImage(2)->CopyPixels(),
+                                        before1 = bfa.GetImage(1)->CopyPixels();
         QVERIFY(archive->ImportPPM(out.path() + "/Demo_2.ppm"));
-        QVERIFY(bfa.GetImage(2)->m_Pixels != before2);
-        QVERIFY(bfa.GetImage(1)->m_Pixels == before1);
+        QVERIFY(bfa.GetImage(2)->CopyPixels() != before2);
+        QVERIFY(bfa.GetImage(1)->CopyPixels() == before1);
     }
 
     // An export reports each image in the status bar and ends the report.

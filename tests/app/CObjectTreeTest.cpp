@@ -380,7 +380,7 @@ private slots:
         // The first stored row is the bottom row on screen, in its palette colour.
         CBfaImage* image = archive.GetImage(0);
         QImage picture = CBfaImageView::ImageOf(archive, 0);
-        const int index = image->m_Pixels[0];
+        const int index = image->PixelData()[0];
         QCOMPARE(picture.pixel(0, image->GetHeight() - 1),
                  qRgb(image->m_Palette[index].red, image->m_Palette[index].green, image->m_Palette[index].blue));
         CObjectTreeModel& tree = *env.App().ObjectTree();
@@ -399,8 +399,8 @@ private slots:
             CBfaImage* image = archive.GetImage(0);
             image->m_Width = 24;
             image->m_Height = 700;
-            image->m_Pixels.assign(24 * 700, 1);
-            std::fill(image->m_Pixels.begin(), image->m_Pixels.begin() + 24, 2);
+            image->Pixels().assign(24 * 700, 1);
+            std::fill(image->Pixels().begin(), image->Pixels().begin() + 24, 2);
             image->m_Palette[1] = {0, 0, 255, 0, 1};
             image->m_Palette[2] = {255, 0, 0, 0, 1};
             QVERIFY(archive.Save(path.toStdString()));

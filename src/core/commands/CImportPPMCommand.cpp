@@ -25,7 +25,7 @@ CImportPPMCommand::State CImportPPMCommand::Take(const CBfaImage& image)
         s.palette.push_back(e.fourth);
         s.palette.push_back(e.used);
     }
-    s.pixels = image.m_Pixels;
+    s.pixels = image.CopyPixels();
     return s;
 }
 
@@ -40,7 +40,7 @@ void CImportPPMCommand::Put(CBfaImage& image, const State& s)
         e.fourth = s.palette[i * 5 + 3];
         e.used = s.palette[i * 5 + 4];
     }
-    image.m_Pixels = s.pixels;
+    image.Pixels() = s.pixels;
     image.BuildRGBA();
 }
 

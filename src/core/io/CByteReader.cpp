@@ -1,5 +1,7 @@
 #include "CByteReader.h"
 
+#include "CMemoryHints.h"
+
 #include <cstring>
 
 void CByteReader::ReadBytes(void* dest, std::size_t n)
@@ -17,7 +19,13 @@ void CByteReader::ReadBytes(void* dest, std::size_t n)
 std::vector<std::uint8_t> CByteReader::ReadVector(std::size_t n)
 {
     std::size_t have = m_Size - m_Pos < n ? m_Size - m_Pos : n;
-    std::vector<std::uint8_t> v(m_Data + m_Pos, m_Data + m_Pos + have);
+    std::vector<std::uint8_t> v;
+    if (have >= kPrefaultFrom) {
+        // Fresh pages in one call instead of one fault per page.
+        v.reserve(have);
+        CMemoryHints::Prefault(v.data(), have);
+    }
+    v.assign(m_Data + m_Pos, m_Data + m_Pos + have);
     if (have < n)
         m_Truncated = true;
     m_Pos += have;

@@ -52,6 +52,8 @@ public:
     // Copies n bytes (fewer at the end of the buffer, the rest zero).
     void ReadBytes(void* dest, std::size_t n);
     std::vector<std::uint8_t> ReadVector(std::size_t n);
+    // Vectors from this size on get their pages mapped in before the copy.
+    static constexpr std::size_t kPrefaultFrom = std::size_t(32) << 10;
 
     std::size_t Tell() const { return m_Pos; }
     void Seek(std::size_t pos) { m_Pos = pos > m_Size ? m_Size : pos; }

@@ -121,17 +121,22 @@ bool CBfa::Open(const std::string& path)
 bool CBfa::Load(const std::string& path, std::string* error)
 {
     // The file's pages are read where they lie; the images copy what they
-    // keep.
-    CMappedFile file;
-    if (!file.Open(path, error))
+    // keep, or refer to the mapping when reading in place.
+    auto file = std::make_shared<CMappedFile>();
+    if (!file->Open(path, error))
         return false;
-    LoadFromBuffer(file.Data(), file.Size());
+    std::shared_ptr<const std::uint8_t> source;
+    if (m_ReadInPlace)
+        source = std::shared_ptr<const std::uint8_t>(file, file->Data());
+    Read(file->Data(), file->Size(), source);
     return true;
 }
 
 bool CBfa::LoadFromBuffer(const std::vector<std::uint8_t>& data) { return LoadFromBuffer(data.data(), data.size()); }
 
-bool CBfa::LoadFromBuffer(const std::uint8_t* data, std::size_t size)
+bool CBfa::LoadFromBuffer(const std::uint8_t* data, std::size_t size) { return Read(data, size, nullptr); }
+
+bool CBfa::Read(const std::uint8_t* data, std::size_t size, const std::shared_ptr<const std::uint8_t>& source)
 {
     m_Images.RemoveAll();
     CByteReader in(data, size);
@@ -151,7 +156,7 @@ bool CBfa::LoadFromBuffer(const std::uint8_t* data, std::size_t size)
         }
         const char* entry = reinterpret_cast<const char*>(m_Directory.data() + i * kDirectoryEntrySize);
         CBfaImage* image = new CBfaImage(CText::FromFixed(entry, kDirectoryEntrySize));
-        bool whole = image->Read(in);
+        bool whole = source ? image->Read(in, source) : image->Read(in);
         m_Images.Add(image);
         if (!whole) {
             complete = false;
@@ -171,7 +176,7 @@ std::vector<std::uint8_t> CBfa::Serialize() const
     std::size_t size = 6 + m_Directory.size();
     for (int i = 0; i < m_Images.GetCount(); ++i) {
         const CBfaImage* image = GetImage(i);
-        size += 16 + 4 * static_cast<std::size_t>(image->m_PaletteCount) + image->m_Pixels.size();
+        size += 16 + 4 * static_cast<std::size_t>(image->m_PaletteCount) + image->PixelCount();
     }
     out.Reserve(size);
     // One directory entry per image held: the entry as read, or for an

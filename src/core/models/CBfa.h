@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ public:
     // error when the file cannot be read. IsComplete() tells whether the
     // data ended early.
     bool Load(const std::string& path, std::string* error = nullptr);
+    // For a short read-only use of an archive (a summary, a copy): Load then
+    // leaves the images' palette indexes in the mapped file, which stays
+    // mapped while an image refers to it; an index that is to change is
+    // copied first. The editor keeps the default, a copy, so that another
+    // program rewriting the file cannot take the pixels from an open
+    // archive.
+    void SetReadInPlace(bool inPlace) { m_ReadInPlace = inPlace; }
     // Reads an archive held in memory. False when the data ends early: the
     // archive then holds the images (and rows) that were there whole, and
     // writing it gives a file that reads back the same.
@@ -82,4 +90,9 @@ public:
     bool m_Complete = true;
 
     enum { kDirectoryEntrySize = 24 };
+
+private:
+    bool Read(const std::uint8_t* data, std::size_t size, const std::shared_ptr<const std::uint8_t>& source);
+
+    bool m_ReadInPlace = false;
 };

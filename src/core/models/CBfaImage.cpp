@@ -16,6 +16,42 @@ CBfaImage::CBfaImage(const std::string& name) : CDisplayItem(kBfaImage), m_Palet
 
 bool CBfaImage::Read(CByteReader& in)
 {
+    std::size_t count = 0;
+    bool complete = ReadHeader(in, count);
+    m_Shared.reset();
+    m_SharedCount = 0;
+    m_Pixels = in.ReadVector(count);
+    BuildRGBA();
+    return complete;
+}
+
+bool CBfaImage::Read(CByteReader& in, std::shared_ptr<const std::uint8_t> source)
+{
+    std::size_t count = 0;
+    bool complete = ReadHeader(in, count);
+    m_Pixels.clear();
+    // The count fits what is left (ReadHeader cut the rows).
+    const std::uint8_t* at = in.Take(count);
+    m_Shared = std::shared_ptr<const std::uint8_t>(std::move(source), at);
+    m_SharedCount = at ? count : 0;
+    if (!at)
+        m_Shared.reset();
+    BuildRGBA();
+    return complete;
+}
+
+std::vector<std::uint8_t>& CBfaImage::Pixels()
+{
+    if (m_Shared) {
+        m_Pixels.assign(m_Shared.get(), m_Shared.get() + m_SharedCount);
+        m_Shared.reset();
+        m_SharedCount = 0;
+    }
+    return m_Pixels;
+}
+
+bool CBfaImage::ReadHeader(CByteReader& in, std::size_t& count)
+{
     bool complete = in.Remaining() >= 16;
     m_Long0 = in.ReadU32();
     m_Width = in.ReadU16();
@@ -46,8 +82,7 @@ bool CBfaImage::Read(CByteReader& in)
         complete = false;
         m_Height = static_cast<int>(rows);
     }
-    m_Pixels = in.ReadVector(static_cast<std::size_t>(m_Width) * static_cast<std::size_t>(m_Height));
-    BuildRGBA();
+    count = static_cast<std::size_t>(m_Width) * static_cast<std::size_t>(m_Height);
     return complete;
 }
 
@@ -67,7 +102,7 @@ void CBfaImage::Write(CByteWriter& out) const
         out.WriteByte(e.blue);
         out.WriteByte(e.fourth);
     }
-    out.WriteBytes(m_Pixels);
+    out.WriteBytes(PixelData(), PixelCount());
 }
 
 void CBfaImage::BuildRGBA()
@@ -82,8 +117,10 @@ void CBfaImage::BuildRGBA()
 void CBfaImage::MarkUsedEntries()
 {
     bool seen[kPaletteSize] = {false};
-    for (const std::uint8_t index : m_Pixels)
-        seen[index] = true;
+    const std::uint8_t* pixels = PixelData();
+    const std::size_t count = PixelCount();
+    for (std::size_t i = 0; i < count; ++i)
+        seen[pixels[i]] = true;
     for (int i = 0; i < kPaletteSize; ++i)
         if (seen[i])
             m_Palette[static_cast<std::size_t>(i)].used = 1;
@@ -111,7 +148,7 @@ void CBfaImage::FillRGBA() const
     const std::size_t h = static_cast<std::size_t>(m_Height);
     m_RGBA.resize(w * h * 4);
     for (std::size_t row = 0; row < h; ++row) {
-        const std::uint8_t* src = m_Pixels.data() + row * w;
+        const std::uint8_t* src = PixelData() + row * w;
         std::uint8_t* dst = m_RGBA.data() + (h - 1 - row) * w * 4;
         for (std::size_t x = 0; x < w; ++x)
             std::memcpy(dst + x * 4, colours[src[x]], 4);
@@ -147,9 +184,10 @@ void CBfaImage::ReadPPMPixels(CByteReader& in)
     // The imported colours go into the picture as they are, also where
     // the palette has no entry for them.
     GetRGBA();
+    std::vector<std::uint8_t>& pixels = Pixels();
     for (std::size_t row = 0; row < h; ++row) {
         std::uint8_t* rgba = m_RGBA.data() + row * w * 4;
-        std::uint8_t* index = m_Pixels.data() + (h - 1 - row) * w;
+        std::uint8_t* index = pixels.data() + (h - 1 - row) * w;
         for (std::size_t x = 0; x < w; ++x) {
             int r = in.ReadByte();
             int g = in.ReadByte();
@@ -227,7 +265,6 @@ bool CBfaImage::ToBmp(CBmpFile& bmp) const
     const std::size_t stride = static_cast<std::size_t>(bmp.GetStride());
     std::uint8_t* dst = bmp.GetPixels();
     for (int row = 0; row < m_Height && w > 0; ++row)
-        std::memcpy(dst + static_cast<std::size_t>(row) * stride, m_Pixels.data() + static_cast<std::size_t>(row) * w,
-                    w);
+        std::memcpy(dst + static_cast<std::size_t>(row) * stride, PixelData() + static_cast<std::size_t>(row) * w, w);
     return true;
 }

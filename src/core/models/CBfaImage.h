@@ -3,6 +3,7 @@
 #include "CDisplayItem.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ public:
     // and the counts describe what was kept, so writing gives a record that
     // reads back the same.
     bool Read(CByteReader& in);
+    // The same, leaving the palette indexes where they lie in source (which
+    // in holds): the image keeps source alive and copies the indexes the
+    // first time they are to change.
+    bool Read(CByteReader& in, std::shared_ptr<const std::uint8_t> source);
     void Write(CByteWriter& out) const;
 
     // "P6\n%d %d\n255\n" and the RGB bytes, top row first.
@@ -81,14 +86,25 @@ public:
     int m_Width = 0;
     // At least 256 entries; more when the file holds more (kept for writing).
     std::vector<PaletteEntry> m_Palette;
-    std::vector<std::uint8_t> m_Pixels;
     std::string m_Name;
 
+    // The palette indexes, a row at a time from the bottom row.
+    const std::uint8_t* PixelData() const { return m_Shared ? m_Shared.get() : m_Pixels.data(); }
+    std::size_t PixelCount() const { return m_Shared ? m_SharedCount : m_Pixels.size(); }
+    std::vector<std::uint8_t> CopyPixels() const { return {PixelData(), PixelData() + PixelCount()}; }
+    // The indexes to change (made the image's own first).
+    std::vector<std::uint8_t>& Pixels();
+
 private:
+    bool ReadHeader(CByteReader& in, std::size_t& count);
     void MarkUsedEntries();
     // Makes the RGBA bytes from the index pixels and the palette.
     void FillRGBA() const;
 
+    std::vector<std::uint8_t> m_Pixels;
+    // Indexes still in the buffer the image was read from.
+    std::shared_ptr<const std::uint8_t> m_Shared;
+    std::size_t m_SharedCount = 0;
     mutable std::vector<std::uint8_t> m_RGBA;
     mutable bool m_RGBAReady = false;
     std::uint32_t m_Revision = 0;

@@ -205,6 +205,52 @@ TEST(CBfaTest, SaveWritesLinesAndReportsFailureLeavingOldFile)
     EXPECT_EQ(s.prompts.messages.back(), "Failed to Open BFA file");
 }
 
+// Read in place, the images use the mapped file's bytes: they read and
+// write back the same, keep their pixels when the file is saved over, and
+// an image that changes copies its pixels first, leaving the file alone.
+TEST(CBfaTest, ReadingInPlaceGivesTheSameArchiveAndChangesOnlyCopies)
+{
+    CTestFiles files;
+    Services s;
+    TestImage a = Small(), b{"Tiny", 2, 1, {{1, 2, 3}, {4, 5, 6}}, {0, 1}};
+    const std::vector<std::uint8_t> data = MakeArchive({a, b});
+    CTestFiles::Write(files.Path("a.bfa"), data);
+
+    auto inPlace = std::make_unique<CBfa>();
+    inPlace->SetReadInPlace(true);
+    ASSERT_TRUE(inPlace->Load(files.Path("a.bfa")));
+    CBfa copied;
+    ASSERT_TRUE(copied.Load(files.Path("a.bfa")));
+    ASSERT_EQ(inPlace->GetImageCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(inPlace->GetImage(i)->CopyPixels(), copied.GetImage(i)->CopyPixels()) << i;
+        EXPECT_EQ(inPlace->GetImage(i)->GetRGBA(), copied.GetImage(i)->GetRGBA()) << i;
+        EXPECT_EQ(inPlace->GetImage(i)->m_Palette[3].used, copied.GetImage(i)->m_Palette[3].used) << i;
+    }
+    EXPECT_EQ(inPlace->Serialize(), data);
+
+    // Saved over its own file (a new file renamed into place), then an
+    // image outlives the archive that read it.
+    ASSERT_TRUE(inPlace->Save(files.Path("a.bfa")));
+    EXPECT_EQ(CTestFiles::Read(files.Path("a.bfa")), data);
+    std::unique_ptr<CBfaImage> kept(static_cast<CBfaImage*>(inPlace->m_Images.DetachAt(0)));
+    inPlace.reset();
+    EXPECT_EQ(kept->CopyPixels(), a.stored);
+
+    CBfa changed;
+    changed.SetReadInPlace(true);
+    ASSERT_TRUE(changed.Load(files.Path("a.bfa")));
+    ASSERT_TRUE(changed.ExportPPM(files.Path("x.ppm")));
+    std::vector<std::uint8_t> ppm = CTestFiles::Read(files.Path("x_0.ppm"));
+    ppm[ppm.size() - 3] = 40; // bottom right pixel: the unused fourth colour
+    ppm[ppm.size() - 2] = 40;
+    ppm[ppm.size() - 1] = 40;
+    CTestFiles::Write(files.Path("x_0.ppm"), ppm);
+    ASSERT_TRUE(changed.ImportPPMImage(files.Path("x.ppm"), 0, false));
+    EXPECT_EQ(changed.GetImage(0)->CopyPixels(), (std::vector<std::uint8_t>{0, 1, 3, 2, 1, 0}));
+    EXPECT_EQ(CTestFiles::Read(files.Path("a.bfa")), data);
+}
+
 TEST(CBfaTest, ExportWritesOneFilePerImageNamedAfterTheBase)
 {
     CTestFiles files;
@@ -264,8 +310,8 @@ TEST(CBfaTest, ImportAsksThroughPromptsAndImports)
     EXPECT_EQ(s.prompts.questions, std::vector<std::string>{"Do want to override the color palette"});
     EXPECT_EQ(s.out.str(), "Importing files 1 - " + files.Path("x_1.ppm") + "\n");
     // Top row 3 2 1 (entry 3 was free), bottom row 0 2 3.
-    EXPECT_EQ(bfa.GetImage(1)->m_Pixels, (std::vector<std::uint8_t>{0, 2, 3, 3, 2, 1}));
-    EXPECT_EQ(bfa.GetImage(0)->m_Pixels, Small().stored);
+    EXPECT_EQ(bfa.GetImage(1)->CopyPixels(), (std::vector<std::uint8_t>{0, 2, 3, 3, 2, 1}));
+    EXPECT_EQ(bfa.GetImage(0)->CopyPixels(), Small().stored);
 
     // Cancel asks nothing.
     s.prompts.questions.clear();
@@ -283,7 +329,7 @@ TEST(CBfaTest, SharedColoursTakeTheLowerEntry)
     ASSERT_TRUE(bfa.LoadFromBuffer(MakeArchive({t})));
     ASSERT_TRUE(bfa.ExportPPM(files.Path("d.ppm")));
     ASSERT_TRUE(bfa.ImportPPMImage(files.Path("d.ppm"), 0, false));
-    EXPECT_EQ(bfa.GetImage(0)->m_Pixels, (std::vector<std::uint8_t>{0, 1}));
+    EXPECT_EQ(bfa.GetImage(0)->CopyPixels(), (std::vector<std::uint8_t>{0, 1}));
 }
 
 TEST(CBfaTest, PicturesAreMadeWhenFirstAskedForAndKeepTheirColoursOverAPaletteReset)
@@ -332,12 +378,12 @@ TEST(CBfaTest, ResetPaletteWithMoreColoursThanEntries)
     ASSERT_TRUE(bfa.ImportPPMImage(files.Path("f.ppm"), 0, true));
     const CBfaImage* im = bfa.GetImage(0);
     for (int i = 0; i < 256; ++i) {
-        EXPECT_EQ(im->m_Pixels[static_cast<std::size_t>(i)], i);
+        EXPECT_EQ(im->CopyPixels()[static_cast<std::size_t>(i)], i);
         EXPECT_EQ(im->m_Palette[static_cast<std::size_t>(i)].red, i);
         EXPECT_EQ(im->m_Palette[static_cast<std::size_t>(i)].fourth, 255);
     }
     for (int i = 256; i < 300; ++i) {
-        EXPECT_EQ(im->m_Pixels[static_cast<std::size_t>(i)], 7) << i;
+        EXPECT_EQ(im->CopyPixels()[static_cast<std::size_t>(i)], 7) << i;
         // The picture shows the imported colour all the same.
         EXPECT_EQ(im->GetRGBA()[static_cast<std::size_t>(i) * 4 + 1], 2);
     }
@@ -375,7 +421,7 @@ TEST(CBfaTest, HeaderParsing)
         EXPECT_EQ(bfa.ImportPPMImage(files.Path("h.ppm"), 0, true), c.ok) << c.what;
         if (c.ok) {
             EXPECT_EQ(bfa.GetImage(0)->GetRGBA()[0], 10) << c.what;
-            EXPECT_EQ(bfa.GetImage(0)->m_Pixels[3], 0) << c.what;
+            EXPECT_EQ(bfa.GetImage(0)->CopyPixels()[3], 0) << c.what;
         } else {
             EXPECT_EQ(bfa.Serialize(), before) << c.what << ": the palette must not be reset";
             ASSERT_EQ(s.prompts.messages.size(), 1u) << c.what;

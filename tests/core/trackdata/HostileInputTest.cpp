@@ -165,7 +165,7 @@ protected:
             CBfaImage* image = bfa.GetImage(0);
             image->m_Width = width;
             image->m_Height = height;
-            image->m_Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+            image->Pixels().assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
             image->BuildRGBA();
             return Measure([&] { EXPECT_TRUE(bfa.ImportPPMImage(files.Path("hostile.ppm"), 0, true)); });
         }
