@@ -3,6 +3,8 @@
 #include "CObject.h"
 #include "ITreeSink.h"
 
+#include <cstdint>
+
 // Base of every data object that can be shown and picked in the object tree.
 class CDisplayItem : public CObject {
 public:
@@ -26,7 +28,7 @@ public:
         kAIItem = 18,
     };
 
-    explicit CDisplayItem(int typeCode) : m_TypeCode(typeCode) {}
+    explicit CDisplayItem(int typeCode) : m_TypeCode(static_cast<std::uint8_t>(typeCode)) {}
     CDisplayItem(const CDisplayItem&) = default;
     CDisplayItem& operator=(const CDisplayItem&) = default;
     ~CDisplayItem() override = default;
@@ -42,9 +44,9 @@ public:
     virtual void OnClick() {}
 
     bool m_Visible = true;
-    // Child entry standing for children not yet loaded; 0 when none.
-    TreeEntry m_Placeholder = 0;
 
 private:
-    int m_TypeCode;
+    // The members are bytes, so that the small records deriving from this
+    // (points, triangles; hundreds of thousands of them) start right after.
+    std::uint8_t m_TypeCode;
 };

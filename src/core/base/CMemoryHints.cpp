@@ -38,36 +38,46 @@ void CMemoryHints::Prefault(void* data, std::size_t size)
 #endif
 }
 
-void* CMemoryHints::AllocateHugeBlock()
+void* CMemoryHints::AllocateBlock(std::size_t size)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Map twice the size and keep the aligned middle.
-    std::size_t span = kHugeBlock * 2;
-    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
+    const std::size_t page = 4096;
+    const std::size_t bytes = (size + page - 1) & ~(page - 1);
+    if (bytes >= kHugeBlock) {
+        // Starts on a huge page boundary: map a huge page more and trim.
+        std::size_t span = bytes + kHugeBlock;
+        void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(raw);
+        std::uintptr_t aligned = (begin + kHugeBlock - 1) & ~(kHugeBlock - 1);
+        if (aligned > begin)
+            munmap(raw, aligned - begin);
+        std::uintptr_t tail = aligned + bytes;
+        if (begin + span > tail)
+            munmap(reinterpret_cast<void*>(tail), begin + span - tail);
+        void* block = reinterpret_cast<void*>(aligned);
+        PreferHugePages(block, bytes);
+        Prefault(block, bytes);
+        return block;
+    }
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
         throw std::bad_alloc();
-    std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(raw);
-    std::uintptr_t aligned = (begin + kHugeBlock - 1) & ~(kHugeBlock - 1);
-    if (aligned > begin)
-        munmap(raw, aligned - begin);
-    std::uintptr_t tail = aligned + kHugeBlock;
-    if (begin + span > tail)
-        munmap(reinterpret_cast<void*>(tail), begin + span - tail);
-    void* block = reinterpret_cast<void*>(aligned);
-    madvise(block, kHugeBlock, MADV_HUGEPAGE);
-    // The block is filled object by object from here on.
-    Prefault(block, kHugeBlock);
+    Prefault(block, bytes);
     return block;
 #else
-    return ::operator new(kHugeBlock);
+    return ::operator new(size);
 #endif
 }
 
-void CMemoryHints::FreeHugeBlock(void* block)
+void CMemoryHints::FreeBlock(void* block, std::size_t size)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    munmap(block, kHugeBlock);
+    const std::size_t page = 4096;
+    munmap(block, (size + page - 1) & ~(page - 1));
 #else
+    (void)size;
     ::operator delete(block);
 #endif
 }

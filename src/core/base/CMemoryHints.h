@@ -13,9 +13,11 @@ public:
     // call instead of one fault per page. Does nothing where unsupported.
     static void Prefault(void* data, std::size_t size);
 
-    // Large blocks for object slabs: 2 MiB-aligned huge pages where the
-    // system offers them, the ordinary allocator elsewhere.
+    // The size of a huge page.
     static constexpr std::size_t kHugeBlock = std::size_t(2) << 20;
-    static void* AllocateHugeBlock();
-    static void FreeHugeBlock(void* block);
+    // A block of size bytes to be filled at once, its pages mapped in
+    // (huge pages for its 2 MiB-aligned part where the system offers them);
+    // give it back with FreeBlock and the same size.
+    static void* AllocateBlock(std::size_t size);
+    static void FreeBlock(void* block, std::size_t size);
 };

@@ -20,7 +20,7 @@
 // the last object of the pool is freed. Used from the user-interface thread
 // only, like all data objects. Address-sanitizer builds use the ordinary
 // allocator so that misuse is still caught.
-template <std::size_t Size> class CObjectPool {
+template <std::size_t Size, std::size_t Align = alignof(std::max_align_t)> class CObjectPool {
 public:
     static void* Allocate(std::size_t n)
     {
@@ -35,6 +35,7 @@ public:
         Node* node = p.free;
         p.free = node->next;
         ++p.live;
+        --p.available;
         return node;
 #endif
     }
@@ -55,48 +56,73 @@ public:
         Node* node = static_cast<Node*>(ptr);
         node->next = p.free;
         p.free = node;
+        ++p.available;
         if (--p.live == 0 && p.slabs.size() > 1)
             p.Release();
+#endif
+    }
+
+    // Makes room for count more objects (a reader about to make that many):
+    // what the free list lacks comes in one slab of that size, so a long
+    // list takes the memory it fills and no more.
+    static void Reserve(std::size_t count)
+    {
+#if defined(ZELKA_POOL_DISABLED)
+        (void)count;
+#else
+        Pool& p = Instance();
+        if (count > p.available)
+            p.AddSlab(count - p.available);
 #endif
     }
 
 private:
     union Node {
         Node* next;
-        alignas(std::max_align_t) unsigned char bytes[Size];
+        alignas(Align) unsigned char bytes[Size];
     };
+    // Slabs of at least this many bytes are blocks of their own (mapped in
+    // at once); smaller ones come from the ordinary allocator.
+    static constexpr std::size_t kBlockFrom = std::size_t(64) << 10;
     struct Slab {
         Node* nodes;
-        bool huge;
+        std::size_t bytes;
     };
     struct Pool {
         Node* free = nullptr;
         std::size_t live = 0;
+        std::size_t available = 0; // nodes in the free list
         std::vector<Slab> slabs;
 
         void Grow()
         {
             // A small first slab; then huge-page blocks.
-            bool huge = !slabs.empty();
-            std::size_t count = huge ? CMemoryHints::kHugeBlock / sizeof(Node) : 512;
+            AddSlab(slabs.empty() ? 512 : CMemoryHints::kHugeBlock / sizeof(Node));
+        }
+        void AddSlab(std::size_t count)
+        {
+            const std::size_t bytes = count * sizeof(Node);
             Node* nodes =
-                static_cast<Node*>(huge ? CMemoryHints::AllocateHugeBlock() : ::operator new(sizeof(Node) * count));
-            slabs.push_back(Slab{nodes, huge});
+                static_cast<Node*>(bytes >= kBlockFrom ? CMemoryHints::AllocateBlock(bytes) : ::operator new(bytes));
+            slabs.push_back(Slab{nodes, bytes});
+            // The first node handed out is the slab's first.
             for (std::size_t i = count; i-- > 0;) {
                 nodes[i].next = free;
                 free = &nodes[i];
             }
+            available += count;
         }
         void Release()
         {
             for (const Slab& s : slabs) {
-                if (s.huge)
-                    CMemoryHints::FreeHugeBlock(s.nodes);
+                if (s.bytes >= kBlockFrom)
+                    CMemoryHints::FreeBlock(s.nodes, s.bytes);
                 else
                     ::operator delete(s.nodes);
             }
             slabs.clear();
             free = nullptr;
+            available = 0;
         }
     };
     static Pool& Instance()

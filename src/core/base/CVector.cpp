@@ -47,8 +47,8 @@ int CVector::TakeOut(const CObject* object, bool deleteOwned)
         return 0;
     Entry e = m_Entries[static_cast<std::size_t>(at)];
     m_Entries.erase(m_Entries.begin() + at);
-    if (deleteOwned && e.owned)
-        delete e.object;
+    if (deleteOwned && e.Owned())
+        delete e.Object();
     return 1;
 }
 
@@ -62,8 +62,8 @@ int CVector::RemoveAt(int position)
         return 0;
     Entry e = m_Entries[static_cast<std::size_t>(position)];
     m_Entries.erase(m_Entries.begin() + position);
-    if (e.owned)
-        delete e.object;
+    if (e.Owned())
+        delete e.Object();
     return 1;
 }
 
@@ -74,8 +74,8 @@ CObject* CVector::DetachAt(int position, bool* wasOwned)
     Entry e = m_Entries[static_cast<std::size_t>(position)];
     m_Entries.erase(m_Entries.begin() + position);
     if (wasOwned)
-        *wasOwned = e.owned;
-    return e.object;
+        *wasOwned = e.Owned();
+    return e.Object();
 }
 
 void CVector::RemoveAll()
@@ -85,26 +85,26 @@ void CVector::RemoveAll()
     std::vector<Entry> entries;
     entries.swap(m_Entries);
     for (const Entry& e : entries)
-        if (e.owned)
-            delete e.object;
+        if (e.Owned())
+            delete e.Object();
 }
 
 bool CVector::IsOwnedAt(int position) const
 {
     if (position < 0 || position >= GetCount())
         return false;
-    return m_Entries[static_cast<std::size_t>(position)].owned;
+    return m_Entries[static_cast<std::size_t>(position)].Owned();
 }
 
-CObject* CVector::GetFirst() const { return m_Entries.empty() ? nullptr : m_Entries.front().object; }
+CObject* CVector::GetFirst() const { return m_Entries.empty() ? nullptr : m_Entries.front().Object(); }
 
-CObject* CVector::GetLast() const { return m_Entries.empty() ? nullptr : m_Entries.back().object; }
+CObject* CVector::GetLast() const { return m_Entries.empty() ? nullptr : m_Entries.back().Object(); }
 
 int CVector::IndexOf(const CObject* object) const
 {
     const std::size_t n = m_Entries.size();
     for (std::size_t i = 0; i < n; ++i)
-        if (m_Entries[i].object == object)
+        if (m_Entries[i].Object() == object)
             return static_cast<int>(i);
     return -1;
 }
@@ -120,7 +120,7 @@ CObject* CVector::GetNext(const CObject* object) const
         return nullptr;
     if (at + 1 >= GetCount())
         return GetFirst();
-    return m_Entries[static_cast<std::size_t>(at + 1)].object;
+    return m_Entries[static_cast<std::size_t>(at + 1)].Object();
 }
 
 CObject* CVector::GetPrevious(const CObject* object) const
@@ -134,7 +134,7 @@ CObject* CVector::GetPrevious(const CObject* object) const
         return nullptr;
     if (at == 0)
         return GetLast();
-    return m_Entries[static_cast<std::size_t>(at - 1)].object;
+    return m_Entries[static_cast<std::size_t>(at - 1)].Object();
 }
 
 void CVector::Reserve(std::size_t n)

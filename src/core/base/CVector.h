@@ -3,6 +3,7 @@
 #include "CObject.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,7 +42,7 @@ public:
     {
         if (position < 0 || position >= GetCount())
             return nullptr;
-        return m_Entries[static_cast<std::size_t>(position)].object;
+        return m_Entries[static_cast<std::size_t>(position)].Object();
     }
     CObject* GetFirst() const;
     CObject* GetLast() const;
@@ -58,9 +59,20 @@ public:
     static int LiveInstances();
 
 private:
-    struct Entry {
-        CObject* object;
-        bool owned;
+    // A position of the list: the object's address, its lowest bit telling
+    // whether the list owns the object (objects hold a table pointer, so
+    // their addresses are even). Long lists of points take 8 bytes a point.
+    class Entry {
+    public:
+        Entry(CObject* object, bool owned)
+            : m_Bits(reinterpret_cast<std::uintptr_t>(object) | static_cast<std::uintptr_t>(owned))
+        {
+        }
+        CObject* Object() const { return reinterpret_cast<CObject*>(m_Bits & ~std::uintptr_t(1)); }
+        bool Owned() const { return (m_Bits & 1) != 0; }
+
+    private:
+        std::uintptr_t m_Bits;
     };
     int TakeOut(const CObject* object, bool deleteOwned);
 

@@ -59,4 +59,6 @@ public:
 private:
     // The "Points" entry of the filled branch; 0 before.
     TreeEntry m_PointsEntry = 0;
+    // Child entry standing for the branch not yet filled; 0 when none.
+    TreeEntry m_Placeholder = 0;
 };

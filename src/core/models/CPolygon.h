@@ -23,8 +23,13 @@ public:
     void ExpandSubTree(ITreeSink&, TreeEntry) override {}
 
     // Tracks hold these by the hundred thousand: allocate them from a pool.
-    static void* operator new(std::size_t n) { return CObjectPool<sizeof(CPolygon)>::Allocate(n); }
-    static void operator delete(void* p, std::size_t n) { CObjectPool<sizeof(CPolygon)>::Free(p, n); }
+    static void* operator new(std::size_t n) { return CObjectPool<sizeof(CPolygon), alignof(CPolygon)>::Allocate(n); }
+    static void operator delete(void* p, std::size_t n)
+    {
+        CObjectPool<sizeof(CPolygon), alignof(CPolygon)>::Free(p, n);
+    }
+    // Room for count more, made in a row (a reader that knows its count).
+    static void Reserve(std::size_t count) { CObjectPool<sizeof(CPolygon), alignof(CPolygon)>::Reserve(count); }
 
     std::uint16_t m_P3 = 0;
     std::uint16_t m_P1 = 0;

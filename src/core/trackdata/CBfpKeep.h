@@ -248,6 +248,9 @@ public:
     bool m_ReadShort = false;
 
 private:
+    // Child entry standing for the branches not yet filled; 0 when none.
+    TreeEntry m_Placeholder = 0;
+
     void Clear();
     // After a read that ended early: the sizes the writer will write, and
     // starts for the sections the file ended before.

@@ -139,6 +139,7 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
     m_PointCount = static_cast<int>(points);
     KeepLastRunEnded();
     m_Points.Reserve(points);
+    CVertex::Reserve(points);
     for (std::size_t i = 0; i < points; ++i) {
         std::int32_t x = in.ReadS32();
         std::int32_t z = in.ReadS32();
@@ -151,6 +152,7 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
     std::size_t triangles = Fit(in, static_cast<std::size_t>(m_TriangleCount), 8);
     m_TriangleCount = static_cast<int>(triangles);
     m_Triangles.Reserve(triangles);
+    CPolygon::Reserve(triangles);
     const int havePoints = m_Points.GetCount();
     for (std::size_t i = 0; i < triangles; ++i) {
         CPolygon* t = new CPolygon();
@@ -267,6 +269,7 @@ CWall* CBfpKeep::ReadLine(CByteReader& in, int count, bool keepRaw)
     CWall* line = new CWall();
     std::size_t n = Fit(in, static_cast<std::size_t>(count < 0 ? 0 : count), 8);
     line->m_Points.Reserve(n);
+    CVertex::Reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         std::int32_t x = in.ReadS32();
         std::int32_t y = in.ReadS32();
