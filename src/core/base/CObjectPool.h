@@ -30,10 +30,14 @@ public:
         if (n != Size)
             return ::operator new(n);
         Pool& p = Instance();
-        if (!p.free)
-            p.Grow();
         Node* node = p.free;
-        p.free = node->next;
+        if (node) {
+            p.free = node->next;
+        } else {
+            if (p.fresh == p.freshEnd)
+                p.Grow();
+            node = p.fresh++;
+        }
         ++p.live;
         --p.available;
         return node;
@@ -63,8 +67,8 @@ public:
     }
 
     // Makes room for count more objects (a reader about to make that many):
-    // what the free list lacks comes in one slab of that size, so a long
-    // list takes the memory it fills and no more.
+    // what the pool lacks comes in one slab of that size, so a long list
+    // takes the memory it fills and no more.
     static void Reserve(std::size_t count)
     {
 #if defined(ZELKA_POOL_DISABLED)
@@ -89,9 +93,13 @@ private:
         std::size_t bytes;
     };
     struct Pool {
-        Node* free = nullptr;
+        Node* free = nullptr; // nodes given back
+        // The newest slab's nodes not handed out yet: each node is touched
+        // first when its object is made.
+        Node* fresh = nullptr;
+        Node* freshEnd = nullptr;
         std::size_t live = 0;
-        std::size_t available = 0; // nodes in the free list
+        std::size_t available = 0; // free and fresh nodes
         std::vector<Slab> slabs;
 
         void Grow()
@@ -105,11 +113,13 @@ private:
             Node* nodes =
                 static_cast<Node*>(bytes >= kBlockFrom ? CMemoryHints::AllocateBlock(bytes) : ::operator new(bytes));
             slabs.push_back(Slab{nodes, bytes});
-            // The first node handed out is the slab's first.
-            for (std::size_t i = count; i-- > 0;) {
-                nodes[i].next = free;
-                free = &nodes[i];
+            // What is left of the previous slab joins the free list.
+            while (fresh != freshEnd) {
+                fresh->next = free;
+                free = fresh++;
             }
+            fresh = nodes;
+            freshEnd = nodes + count;
             available += count;
         }
         void Release()
@@ -121,7 +131,7 @@ private:
                     ::operator delete(s.nodes);
             }
             slabs.clear();
-            free = nullptr;
+            free = fresh = freshEnd = nullptr;
             available = 0;
         }
     };
