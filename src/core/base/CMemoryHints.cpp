@@ -38,11 +38,23 @@ void CMemoryHints::Prefault(void* data, std::size_t size)
 #endif
 }
 
-void* CMemoryHints::AllocateBlock(std::size_t size)
+std::size_t CMemoryHints::BlockSize(std::size_t size)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     const std::size_t page = 4096;
     const std::size_t bytes = (size + page - 1) & ~(page - 1);
+    if (bytes % kHugeBlock > kHugeBlock / 2)
+        return (bytes + kHugeBlock - 1) & ~(kHugeBlock - 1);
+    return bytes;
+#else
+    return size;
+#endif
+}
+
+void* CMemoryHints::AllocateBlock(std::size_t size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const std::size_t bytes = BlockSize(size);
     if (bytes >= kHugeBlock) {
         // Starts on a huge page boundary: map a huge page more and trim.
         std::size_t span = bytes + kHugeBlock;
@@ -74,8 +86,7 @@ void* CMemoryHints::AllocateBlock(std::size_t size)
 void CMemoryHints::FreeBlock(void* block, std::size_t size)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const std::size_t page = 4096;
-    munmap(block, (size + page - 1) & ~(page - 1));
+    munmap(block, BlockSize(size));
 #else
     (void)size;
     ::operator delete(block);

@@ -19,5 +19,9 @@ public:
     // (huge pages for its 2 MiB-aligned part where the system offers them);
     // give it back with FreeBlock and the same size.
     static void* AllocateBlock(std::size_t size);
+    // The size AllocateBlock gives for size: whole pages, and whole huge
+    // pages when the last one would be more than half used (its part in
+    // small pages would cost more time than the rest of it memory).
+    static std::size_t BlockSize(std::size_t size);
     static void FreeBlock(void* block, std::size_t size);
 };

@@ -109,7 +109,12 @@ private:
         }
         void AddSlab(std::size_t count)
         {
-            const std::size_t bytes = count * sizeof(Node);
+            std::size_t bytes = count * sizeof(Node);
+            if (bytes >= kBlockFrom) {
+                // The block may round up: its nodes are all used.
+                bytes = CMemoryHints::BlockSize(bytes);
+                count = bytes / sizeof(Node);
+            }
             Node* nodes =
                 static_cast<Node*>(bytes >= kBlockFrom ? CMemoryHints::AllocateBlock(bytes) : ::operator new(bytes));
             slabs.push_back(Slab{nodes, bytes});

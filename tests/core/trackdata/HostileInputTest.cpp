@@ -86,6 +86,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 // allocator, so that pooled points and triangles count too.
 void CMemoryHints::PreferHugePages(void*, std::size_t) {}
 void CMemoryHints::Prefault(void*, std::size_t) {}
+std::size_t CMemoryHints::BlockSize(std::size_t size) { return size; }
 void* CMemoryHints::AllocateBlock(std::size_t size) { return ::operator new(size); }
 void CMemoryHints::FreeBlock(void* block, std::size_t) { ::operator delete(block); }
 
