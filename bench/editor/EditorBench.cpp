@@ -185,11 +185,12 @@ struct Baseline {
         const CBfpKeep& keep = *doc.m_Keep;
         for (int i = 0; i < keep.m_Triangles.GetCount(); ++i) {
             const CPolygon* t = keep.m_Triangles.At<CPolygon>(i);
-            if (!t->m_Points[0] || !t->m_Points[1] || !t->m_Points[2])
+            CVertex* corners[3];
+            if (!keep.GetTriangleCorners(*t, corners))
                 continue;
             float rgb[3];
             CKeepRenderer::SurfaceColour(t->m_SurfaceType, rgb);
-            for (const CVertex* p : t->m_Points) {
+            for (const CVertex* p : corners) {
                 pos.insert(pos.end(), {float(p->m_X), float(p->m_Y), float(p->m_Z)});
                 col.insert(col.end(), {rgb[0], rgb[1], rgb[2]});
             }

@@ -91,7 +91,8 @@ void CKeepRenderer::Build(const CBfpKeep& keep, bool fill, const UnknownTypeHand
         int lastUnknown = -1;
         for (int i = 0; i < keep.m_Triangles.GetCount(); ++i) {
             const CPolygon* t = keep.m_Triangles.At<CPolygon>(i);
-            if (!t->m_Points[0] || !t->m_Points[1] || !t->m_Points[2])
+            CVertex* corners[3];
+            if (!keep.GetTriangleCorners(*t, corners))
                 continue;
             float rgb[3];
             if (!SurfaceColour(t->m_SurfaceType, rgb) && unknown && t->m_SurfaceType != lastUnknown) {
@@ -99,13 +100,13 @@ void CKeepRenderer::Build(const CBfpKeep& keep, bool fill, const UnknownTypeHand
                 unknown(t->m_SurfaceType);
             }
             if (fill) {
-                for (const CVertex* p : t->m_Points)
+                for (const CVertex* p : corners)
                     m_HeightFill.Add(static_cast<float>(p->m_X), static_cast<float>(p->m_Y), static_cast<float>(p->m_Z),
                                      rgb[0], rgb[1], rgb[2]);
             } else {
                 const int seq[6] = {0, 1, 1, 2, 2, 0};
                 for (int k : seq) {
-                    const CVertex* p = t->m_Points[k];
+                    const CVertex* p = corners[k];
                     m_HeightWire.Add(static_cast<float>(p->m_X), static_cast<float>(p->m_Y), static_cast<float>(p->m_Z),
                                      rgb[0], rgb[1], rgb[2]);
                 }

@@ -174,9 +174,11 @@ void CPlanDrawing::DrawKeep(const CBfpKeep& keep, const CPlanOptions& o, const U
                 else if (unknown)
                     unknown(t->m_SurfaceType);
             }
-            const CVertex* p1 = t->m_Points[0];
-            const CVertex* p2 = t->m_Points[1];
-            const CVertex* p3 = t->m_Points[2];
+            CVertex* corners[3];
+            keep.GetTriangleCorners(*t, corners);
+            const CVertex* p1 = corners[0];
+            const CVertex* p2 = corners[1];
+            const CVertex* p3 = corners[2];
             if (!p1 || !p2 || !p3 || !take(p1 == moving || p2 == moving || p3 == moving))
                 continue;
             const int X1 = sx(*p1), Y1 = sy(*p1), X2 = sx(*p2), Y2 = sy(*p2), X3 = sx(*p3), Y3 = sy(*p3);

@@ -126,8 +126,9 @@ std::unique_ptr<CBfpKeep> SmallKeep()
     for (int t = 0; t < 2; ++t) {
         auto* p = new CPolygon;
         p->m_SurfaceType = static_cast<std::uint16_t>(types[t]);
-        for (int k = 0; k < 3; ++k)
-            p->m_Points[k] = keep->m_Points.At<CVertex>(corners[t][k]);
+        p->m_P1 = static_cast<std::uint16_t>(corners[t][0]);
+        p->m_P2 = static_cast<std::uint16_t>(corners[t][1]);
+        p->m_P3 = static_cast<std::uint16_t>(corners[t][2]);
         keep->m_Triangles.Add(p);
     }
     for (int l = 0; l < 5; ++l) {

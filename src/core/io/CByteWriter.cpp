@@ -21,7 +21,9 @@ bool CByteWriter::Flush()
 
 void CByteWriter::MakeRoom(std::size_t n)
 {
-    const std::size_t kChunk = std::size_t(1) << 20;
+    // A streaming writer's buffer: big enough that writes cost no time,
+    // small beside the objects being written.
+    const std::size_t kChunk = std::size_t(256) << 10;
     if (m_Sink && m_Used) {
         Flush();
         if (m_Buf.size() >= n)

@@ -2,6 +2,7 @@
 
 #include "CFileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -25,6 +26,18 @@ void CMappedFile::Close()
     m_Data = nullptr;
     m_Size = 0;
     m_Buffer.clear();
+}
+
+void CMappedFile::ReleaseBefore(std::size_t offset)
+{
+#if defined(ZELKA_HAVE_MMAP) && defined(MADV_DONTNEED)
+    const std::size_t page = 4096;
+    const std::size_t bytes = std::min(offset, m_Size) & ~(page - 1);
+    if (m_Map && bytes)
+        madvise(m_Map, bytes, MADV_DONTNEED);
+#else
+    (void)offset;
+#endif
 }
 
 bool CMappedFile::Open(const std::string& path, std::string* error)

@@ -16,6 +16,9 @@ public:
 
     bool Open(const std::string& path, std::string* error);
     void Close();
+    // The bytes before offset are read: their pages may leave memory (they
+    // come back from the file if read again).
+    void ReleaseBefore(std::size_t offset);
 
     const std::uint8_t* Data() const { return m_Data; }
     std::size_t Size() const { return m_Size; }

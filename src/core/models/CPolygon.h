@@ -42,8 +42,7 @@ public:
     std::uint16_t m_Lead = 0;
     std::uint16_t m_Texture = 0;
 
-    // Keep-file triangles: surface type and the corner points themselves
-    // (null where the index lies outside the point list).
+    // Keep-file triangles: surface type (the keep file finds the corner
+    // points, CBfpKeep::GetTriangleCorners).
     std::uint16_t m_SurfaceType = 0;
-    CVertex* m_Points[3] = {nullptr, nullptr, nullptr};
 };

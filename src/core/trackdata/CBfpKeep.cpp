@@ -149,6 +149,14 @@ void CBfpKeep::Clear()
 
 CWall* CBfpKeep::GetLine(int position) const { return m_Lines.At<CWall>(position); }
 
+bool CBfpKeep::GetTriangleCorners(const CPolygon& triangle, CVertex* corners[3]) const
+{
+    corners[0] = m_Points.At<CVertex>(triangle.m_P1);
+    corners[1] = m_Points.At<CVertex>(triangle.m_P2);
+    corners[2] = m_Points.At<CVertex>(triangle.m_P3);
+    return corners[0] && corners[1] && corners[2];
+}
+
 bool CBfpKeep::GetWallItemPoints(const CWallItem& item, CVertex*& from, CVertex*& to) const
 {
     from = to = nullptr;

@@ -14,6 +14,7 @@
 
 class CByteReader;
 class CByteWriter;
+class CMappedFile;
 class CWall;
 class CWallItem;
 
@@ -146,6 +147,9 @@ public:
     static const char* LineName(int position);
 
     CWall* GetLine(int position) const;
+    // The physical points at a triangle's corners (P1, P2, P3), null where
+    // the index lies outside the point list; true when all three are there.
+    bool GetTriangleCorners(const CPolygon& triangle, CVertex* corners[3]) const;
     // The two points of the first boundary wall that a wall item joins;
     // false (both null) when either index has no point.
     bool GetWallItemPoints(const CWallItem& item, CVertex*& from, CVertex*& to) const;
@@ -252,6 +256,8 @@ private:
     TreeEntry m_Placeholder = 0;
 
     void Clear();
+    // Reads the file in data; file, when given, is where data lies.
+    void Read(const std::uint8_t* data, std::size_t size, CMappedFile* file);
     // After a read that ended early: the sizes the writer will write, and
     // starts for the sections the file ended before.
     void SettleCutShort(std::size_t fileSize);

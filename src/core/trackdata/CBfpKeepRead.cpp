@@ -55,18 +55,26 @@ bool CBfpKeep::Load(const std::string& path, std::string* error)
     CMappedFile file;
     if (!file.Open(path, error))
         return false;
-    LoadFromBuffer(file.Data(), file.Size());
+    Read(file.Data(), file.Size(), &file);
     return true;
 }
 
 void CBfpKeep::LoadFromBuffer(const std::vector<std::uint8_t>& data) { LoadFromBuffer(data.data(), data.size()); }
 
-void CBfpKeep::LoadFromBuffer(const std::uint8_t* data, std::size_t size)
+void CBfpKeep::LoadFromBuffer(const std::uint8_t* data, std::size_t size) { Read(data, size, nullptr); }
+
+void CBfpKeep::Read(const std::uint8_t* data, std::size_t size, CMappedFile* file)
 {
     Clear();
     CByteReader in(data, size);
     ReadPhysical(in);
+    // The sections are read front to back: the mapped pages behind the
+    // reader leave memory as the objects made from them come in.
+    if (file)
+        file->ReleaseBefore(in.Tell());
     ReadAI(in);
+    if (file)
+        file->ReleaseBefore(in.Tell());
 
     m_CameraStart = static_cast<int>(in.Tell());
     m_CameraSize = in.ReadS32();
@@ -153,16 +161,12 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
     m_TriangleCount = static_cast<int>(triangles);
     m_Triangles.Reserve(triangles);
     CPolygon::Reserve(triangles);
-    const int havePoints = m_Points.GetCount();
     for (std::size_t i = 0; i < triangles; ++i) {
         CPolygon* t = new CPolygon();
         t->m_P1 = in.ReadU16();
         t->m_P2 = in.ReadU16();
         t->m_P3 = in.ReadU16();
         t->m_SurfaceType = in.ReadU16();
-        const int corners[3] = {t->m_P1, t->m_P2, t->m_P3};
-        for (int k = 0; k < 3; ++k)
-            t->m_Points[k] = corners[k] < havePoints ? m_Points.At<CVertex>(corners[k]) : nullptr;
         m_Triangles.Add(t);
     }
 
@@ -444,8 +448,9 @@ void CBfpKeep::ComputeBounds()
     m_Minimum = CVertex();
     m_Maximum = CVertex();
     for (int i = 0; i < m_Triangles.GetCount(); ++i) {
-        const CPolygon* t = m_Triangles.At<CPolygon>(i);
-        for (const CVertex* p : t->m_Points) {
+        CVertex* corners[3];
+        GetTriangleCorners(*m_Triangles.At<CPolygon>(i), corners);
+        for (const CVertex* p : corners) {
             if (!p)
                 continue; // a corner without a point
             if (first) {

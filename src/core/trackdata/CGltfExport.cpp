@@ -509,7 +509,8 @@ void AddKeep(CBuilder& b, const CBfpKeep& keep, int root)
         const auto n = static_cast<unsigned>(np);
         for (int i = 0; i < keep.m_Triangles.GetCount(); ++i) {
             const CPolygon* t = keep.m_Triangles.At<CPolygon>(i);
-            if (!t->m_Points[0] || !t->m_Points[1] || !t->m_Points[2] || t->m_P1 >= n || t->m_P2 >= n || t->m_P3 >= n)
+            CVertex* corners[3];
+            if (!keep.GetTriangleCorners(*t, corners) || t->m_P1 >= n || t->m_P2 >= n || t->m_P3 >= n)
                 continue;
             auto it = materialOfType.find(t->m_SurfaceType);
             if (it == materialOfType.end()) {

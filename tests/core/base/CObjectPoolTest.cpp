@@ -60,13 +60,13 @@ TEST(CObjectPoolTest, ReservedObjectsComeInARowAndThePoolSurvivesEmptying)
 }
 
 // Points and triangles come by the hundred thousand: their members are laid
-// out without holes, 64 bytes each (with the layout rules of GCC and Clang
-// on x86-64).
+// out without holes, 64 bytes a point and 40 a triangle (with the layout
+// rules of GCC and Clang on x86-64).
 TEST(CObjectPoolTest, PointsAndTrianglesAreSmall)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
     EXPECT_LE(sizeof(CVertex), 64u);
-    EXPECT_LE(sizeof(CPolygon), 64u);
+    EXPECT_LE(sizeof(CPolygon), 40u);
 #endif
     auto points = std::make_unique<CVertex>(1.0, 2.0, 3.0);
     EXPECT_EQ(Address(points.get()) % alignof(CVertex), 0u);

@@ -348,9 +348,11 @@ TEST_F(KeepFileTest, CornersAndWallItemsWithoutPointsAreSkipped)
     kb.wallItems = {{{0, 0, 0, 0, 0, 2, 0, 0}}, {{0, 0, 0, 0, 2, 3, 0, 0}}};
     CBfpKeep keep;
     ExpectRoundTrip(keep, kb.Build());
-    const CPolygon* t = keep.m_Triangles.At<CPolygon>(0);
-    EXPECT_EQ(t->m_Points[0], keep.m_Points.At<CVertex>(0));
-    EXPECT_EQ(t->m_Points[2], nullptr);
+    CVertex* corners[3];
+    EXPECT_FALSE(keep.GetTriangleCorners(*keep.m_Triangles.At<CPolygon>(0), corners));
+    EXPECT_EQ(corners[0], keep.m_Points.At<CVertex>(0));
+    EXPECT_EQ(corners[1], keep.m_Points.At<CVertex>(1));
+    EXPECT_EQ(corners[2], nullptr);
     EXPECT_DOUBLE_EQ(keep.m_Minimum.m_X, -1.0);
     EXPECT_DOUBLE_EQ(keep.m_Maximum.m_X, 1.0);
     EXPECT_DOUBLE_EQ(keep.m_Minimum.m_Y, 2.0);

@@ -550,9 +550,6 @@ TEST(CGltfExportTest, KeepMeshLinesAndBoundary)
         p->m_P2 = static_cast<std::uint16_t>(t.p2);
         p->m_P3 = static_cast<std::uint16_t>(t.p3);
         p->m_SurfaceType = static_cast<std::uint16_t>(t.type);
-        const int corners[3] = {t.p1, t.p2, t.p3};
-        for (int k = 0; k < 3; ++k)
-            p->m_Points[k] = keep.m_Points.At<CVertex>(corners[k]);
         keep.m_Triangles.Add(p);
     }
     auto line = [&keep](const std::vector<Vec>& points) {
