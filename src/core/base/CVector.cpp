@@ -142,7 +142,7 @@ void CVector::Reserve(std::size_t n)
     const bool fresh = m_Entries.capacity() < n;
     m_Entries.reserve(n);
     // A long list is about to be filled: its pages in one go.
-    constexpr std::size_t kLong = std::size_t(256) << 10;
+    constexpr std::size_t kLong = std::size_t(32) << 10;
     if (fresh && n * sizeof(Entry) >= kLong)
         CMemoryHints::Prefault(m_Entries.data() + m_Entries.size(),
                                (m_Entries.capacity() - m_Entries.size()) * sizeof(Entry));

@@ -12,6 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #define ZELKA_HAVE_MMAP 1
+#if defined(MAP_POPULATE)
+constexpr int kPopulate = MAP_POPULATE;
+#else
+constexpr int kPopulate = 0;
+#endif
 #endif
 
 CMappedFile::~CMappedFile() { Close(); }
@@ -52,7 +57,8 @@ bool CMappedFile::Open(const std::string& path, std::string* error)
     }
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        void* map = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        // Every page is read: mapped in with one call.
+        void* map = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | kPopulate, fd, 0);
         if (map != MAP_FAILED) {
             ::close(fd);
             m_Map = map;
