@@ -42,7 +42,9 @@ int CBigFileCommands::Copy(const std::string& in, const std::string& out, CCliCo
 
 int CBigFileCommands::Info(const std::string& file, CCliContext& ctx)
 {
-    CBfp bfp(nullptr);
+    auto owned = std::make_unique<CBfp>(nullptr);
+    CBfp& bfp = *owned;
+    ctx.keepUntilExit.push_back(std::move(owned));
     if (!LoadOrFail(bfp, file, ctx))
         return kExitFailure;
     std::ostream& o = ctx.out;
