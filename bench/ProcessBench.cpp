@@ -1,7 +1,7 @@
 // The zelka tool timed as whole processes (start-up, reading, writing and
 // exit, as a user pays for them) against cat and cp of the same files:
 // reading the large track fresh, the large archive's summary, and copies of
-// the large track and keep files.
+// the large track and keep files, and the peak memory of those copies.
 
 #include "CBenchGame.h"
 #include "CBenchProcess.h"
@@ -10,7 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -25,6 +30,38 @@ void RunEach(benchmark::State& state, const std::vector<std::string>& argv)
             break;
         }
 }
+
+// The peak resident memory of a copy, as /usr/bin/time -f %M reports it
+// (the time program starts the copy from a small process of its own, so
+// this benchmark's memory does not count), in MB and as a multiple of the
+// file's size. Memory, not time, is what these report.
+void CopyPeak(benchmark::State& state, const std::string& file, const std::string& out)
+{
+    const std::string report = CBenchGame::Scratch("peak.txt");
+    long long kilobytes = 0;
+    for (auto _ : state) {
+        if (!CBenchProcess::Run({"/usr/bin/time", "-o", report, "-f", "%M", CBenchProcess::Zelka(), "copy", file,
+                                 CBenchGame::Scratch(out)})) {
+            state.SkipWithError("/usr/bin/time or the copy failed");
+            return;
+        }
+        std::ifstream in(report);
+        long long k = 0;
+        // The last line holds the figure.
+        for (std::string line; std::getline(in, line);)
+            k = std::atoll(line.c_str());
+        kilobytes = std::max(kilobytes, k);
+    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    state.counters["peak_MB"] = static_cast<double>(kilobytes) * 1024 / 1e6;
+    if (!error && size > 0)
+        state.counters["peak_x_file"] = static_cast<double>(kilobytes) * 1024 / static_cast<double>(size);
+}
+
+void BM_TrackCopyPeakMemory(benchmark::State& state) { CopyPeak(state, CBenchGame::TrackFile(), "peak.bfp"); }
+
+void BM_KeepCopyPeakMemory(benchmark::State& state) { CopyPeak(state, CBenchGame::KeepFile(), "peak_Keep.bfp"); }
 
 void BM_TrackInfoProcess(benchmark::State& state)
 {
@@ -65,6 +102,8 @@ BENCHMARK(BM_TrackCopyProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TrackCpProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeepCopyProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeepCpProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TrackCopyPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_KeepCopyPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 const bool registered = [] {
     CBenchRatios::Register("track file: zelka info / cat (processes)", "BM_TrackInfoProcess", "BM_TrackCatProcess");
