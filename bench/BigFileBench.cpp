@@ -10,27 +10,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
 void BM_TrackPlainRead(benchmark::State& state)
 {
-    // The kernel's read of the whole file into one buffer: a single pass
-    // at memory speed, the least any reader pays.
-    std::string path = CBenchGame::TrackFile();
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::filesystem::file_size(path)) + 1);
+    std::vector<std::uint8_t> buffer;
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        std::size_t total = 0;
-        ssize_t n;
-        while ((n = ::read(fd, buffer.data() + total, buffer.size() - total)) > 0)
-            total += static_cast<std::size_t>(n);
-        ::close(fd);
+        std::size_t total = CBenchGame::PlainRead(CBenchGame::TrackFile(), buffer);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::DoNotOptimize(total);
     }

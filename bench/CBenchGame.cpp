@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -41,3 +42,17 @@ std::string CBenchGame::TrackFile() { return CSynthGame::TrackFile(Dir(), "Demo"
 std::string CBenchGame::KeepFile() { return CSynthGame::KeepFile(Dir(), "Demo"); }
 
 std::string CBenchGame::Scratch(const std::string& name) { return Dir() + "/" + name; }
+
+std::size_t CBenchGame::PlainRead(const std::string& path, std::vector<std::uint8_t>& buffer)
+{
+    buffer.resize(static_cast<std::size_t>(fs::file_size(path)) + 1);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return 0;
+    std::size_t total = 0;
+    ssize_t n;
+    while ((n = ::read(fd, buffer.data() + total, buffer.size() - total)) > 0)
+        total += static_cast<std::size_t>(n);
+    ::close(fd);
+    return total;
+}

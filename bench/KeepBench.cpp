@@ -14,28 +14,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 #include <sstream>
+#include <vector>
 
 namespace {
 
 void BM_KeepPlainRead(benchmark::State& state)
 {
-    // The kernel's read of the whole file into one buffer: a single pass
-    // at memory speed, the least any reader pays.
-    std::string path = CBenchGame::KeepFile();
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::filesystem::file_size(path)) + 1);
+    std::vector<std::uint8_t> buffer;
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        std::size_t total = 0;
-        ssize_t n;
-        while ((n = ::read(fd, buffer.data() + total, buffer.size() - total)) > 0)
-            total += static_cast<std::size_t>(n);
-        ::close(fd);
+        std::size_t total = CBenchGame::PlainRead(CBenchGame::KeepFile(), buffer);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::DoNotOptimize(total);
     }
