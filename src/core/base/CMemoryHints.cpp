@@ -7,16 +7,32 @@
 #include <sys/mman.h>
 #endif
 
+namespace {
+constexpr std::uintptr_t kPage = 4096;
+
+constexpr std::uintptr_t RoundDown(std::uintptr_t value, std::uintptr_t unit) { return value & ~(unit - 1); }
+constexpr std::uintptr_t RoundUp(std::uintptr_t value, std::uintptr_t unit)
+{
+    return RoundDown(value + unit - 1, unit);
+}
+
+#if defined(__linux__)
+// Gives advice for the whole units (pages, huge pages) inside a buffer.
+[[maybe_unused]] void AdviseWhole(void* data, std::size_t size, std::uintptr_t unit, int advice)
+{
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = RoundUp(begin, unit);
+    const std::uintptr_t last = RoundDown(begin + size, unit);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, advice);
+}
+#endif
+} // namespace
+
 void CMemoryHints::PreferHugePages(void* data, std::size_t size)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const std::uintptr_t huge = std::uintptr_t(2) << 20;
-    std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data);
-    std::uintptr_t end = begin + size;
-    std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
-    std::uintptr_t last = end & ~(huge - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    AdviseWhole(data, size, kHugeBlock, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)size;
@@ -26,12 +42,7 @@ void CMemoryHints::PreferHugePages(void* data, std::size_t size)
 void CMemoryHints::Prefault(void* data, std::size_t size)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    const std::uintptr_t page = 4096;
-    std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data);
-    std::uintptr_t first = (begin + page - 1) & ~(page - 1);
-    std::uintptr_t last = (begin + size) & ~(page - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    AdviseWhole(data, size, kPage, MADV_POPULATE_WRITE);
 #else
     (void)data;
     (void)size;
@@ -41,10 +52,9 @@ void CMemoryHints::Prefault(void* data, std::size_t size)
 std::size_t CMemoryHints::BlockSize(std::size_t size)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const std::size_t page = 4096;
-    const std::size_t bytes = (size + page - 1) & ~(page - 1);
+    const std::size_t bytes = RoundUp(size, kPage);
     if (bytes % kHugeBlock > kHugeBlock / 2)
-        return (bytes + kHugeBlock - 1) & ~(kHugeBlock - 1);
+        return RoundUp(bytes, kHugeBlock);
     return bytes;
 #else
     return size;
@@ -62,7 +72,7 @@ void* CMemoryHints::AllocateBlock(std::size_t size)
         if (raw == MAP_FAILED)
             throw std::bad_alloc();
         std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(raw);
-        std::uintptr_t aligned = (begin + kHugeBlock - 1) & ~(kHugeBlock - 1);
+        std::uintptr_t aligned = RoundUp(begin, kHugeBlock);
         if (aligned > begin)
             munmap(raw, aligned - begin);
         std::uintptr_t tail = aligned + bytes;
