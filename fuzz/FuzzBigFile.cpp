@@ -1,7 +1,8 @@
 // Big files and bare models: read, write, read again. Whatever the input,
 // the second read must give what the first gave: the same bytes written and
-// the same fully expanded tree. A proximity edit must run on whatever was
-// read.
+// the same fully expanded tree. A read that calls itself exact must write
+// the input back byte for byte (an unedited copy then writes the input as
+// it is). A proximity edit must run on whatever was read.
 
 #include "CBfp.h"
 #include "CFuzzChecks.h"
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CBfp first(nullptr);
     first.LoadFromBuffer(data, size);
     std::vector<std::uint8_t> once = first.Serialize();
+    if (first.ReadExactly())
+        CFuzzChecks::SameBytes(std::vector<std::uint8_t>(data, data + size), once, "big file read exactly");
 
     CBfp second(nullptr);
     second.LoadFromBuffer(once);

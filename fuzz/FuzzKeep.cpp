@@ -1,8 +1,9 @@
 // Keep files: read, write, read again. Whatever the input, damaged or cut
 // short, what the first read writes must read back as the same keep file:
 // the second read writes the same bytes, and its fully expanded tree and its
-// CSV export are those of the first. A proximity edit must run on whatever
-// was read.
+// CSV export are those of the first. A read that calls itself exact must
+// write the input back byte for byte (an unedited copy then writes the
+// input as it is). A proximity edit must run on whatever was read.
 
 #include "CBfpKeep.h"
 #include "CFuzzChecks.h"
@@ -47,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CBfpKeep first;
     first.LoadFromBuffer(data, size);
     std::vector<std::uint8_t> once = first.Serialize();
+    if (first.ReadExactly())
+        CFuzzChecks::SameBytes(std::vector<std::uint8_t>(data, data + size), once, "keep file read exactly");
 
     CBfpKeep second;
     second.LoadFromBuffer(once);

@@ -30,6 +30,7 @@ int CBigFileCommands::Copy(const std::string& in, const std::string& out, CCliCo
     auto owned = std::make_unique<CBfp>(nullptr);
     CBfp& bfp = *owned;
     ctx.keepUntilExit.push_back(std::move(owned));
+    bfp.SetKeepSource(true); // nothing edits it before the save
     if (!LoadOrFail(bfp, in, ctx))
         return kExitFailure;
     std::string error;

@@ -142,6 +142,7 @@ int CKeepCommands::Tree(const std::string& file, CCliContext& ctx)
 int CKeepCommands::Copy(const std::string& in, const std::string& out, CCliContext& ctx)
 {
     CBfpKeep& keep = LongLived(ctx);
+    keep.SetKeepSource(true); // nothing edits it before the save
     if (!LoadOrFail(keep, in, ctx))
         return kExitFailure;
     return SaveOrFail(keep, out, ctx) ? kExitOk : kExitFailure;

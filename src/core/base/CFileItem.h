@@ -21,6 +21,12 @@ public:
     void SetTreeEntry(ITreeSink* tree, TreeEntry entry);
     TreeEntry GetTreeEntry() const { return m_TreeEntry; }
 
+    // Counts the changes the file's own editing functions made since it was
+    // created: a file read and never changed since has the count it had
+    // right after reading.
+    void NoteEdit() { ++m_EditCount; }
+    unsigned EditCount() const { return m_EditCount; }
+
 protected:
     // Takes the file's entry out of the tree now (a file whose children go
     // before the entry would otherwise go calls it first).
@@ -29,4 +35,5 @@ protected:
 private:
     ITreeSink* m_Tree = nullptr;
     TreeEntry m_TreeEntry = 0;
+    unsigned m_EditCount = 0;
 };

@@ -12,6 +12,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #define ZELKA_HAVE_MMAP 1
+namespace {
+const struct timespec& Modified(const struct stat& st)
+{
+#if defined(__APPLE__)
+    return st.st_mtimespec;
+#else
+    return st.st_mtim;
+#endif
+}
+} // namespace
 #if defined(MAP_POPULATE)
 constexpr int kPopulate = MAP_POPULATE;
 #else
@@ -26,7 +36,10 @@ void CMappedFile::Close()
 #if defined(ZELKA_HAVE_MMAP)
     if (m_Map)
         munmap(m_Map, m_Size);
+    if (m_Descriptor >= 0)
+        ::close(m_Descriptor);
 #endif
+    m_Descriptor = -1;
     m_Map = nullptr;
     m_Data = nullptr;
     m_Size = 0;
@@ -45,6 +58,19 @@ void CMappedFile::ReleaseBefore(std::size_t offset)
 #endif
 }
 
+bool CMappedFile::Unchanged() const
+{
+#if defined(ZELKA_HAVE_MMAP)
+    if (m_Map) {
+        struct stat st;
+        return m_Descriptor >= 0 && fstat(m_Descriptor, &st) == 0 && static_cast<std::size_t>(st.st_size) == m_Size &&
+               static_cast<long long>(Modified(st).tv_sec) == m_ModifiedSeconds &&
+               static_cast<long>(Modified(st).tv_nsec) == m_ModifiedNanoseconds;
+    }
+#endif
+    return true;
+}
+
 bool CMappedFile::Open(const std::string& path, std::string* error)
 {
     Close();
@@ -60,7 +86,9 @@ bool CMappedFile::Open(const std::string& path, std::string* error)
         // Every page is read: mapped in with one call.
         void* map = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | kPopulate, fd, 0);
         if (map != MAP_FAILED) {
-            ::close(fd);
+            m_Descriptor = fd;
+            m_ModifiedSeconds = static_cast<long long>(Modified(st).tv_sec);
+            m_ModifiedNanoseconds = static_cast<long>(Modified(st).tv_nsec);
             m_Map = map;
             m_Size = static_cast<std::size_t>(st.st_size);
             m_Data = static_cast<const std::uint8_t*>(map);

@@ -23,9 +23,19 @@ public:
     const std::uint8_t* Data() const { return m_Data; }
     std::size_t Size() const { return m_Size; }
 
+    // Whether the bytes are still those of the file as it is: false once
+    // the file was changed in place (its size or modification time moved)
+    // or can no longer be checked. A file replaced by another one under its
+    // name leaves the mapped one as it was. Bytes read into a buffer are a
+    // copy and stay as read.
+    bool Unchanged() const;
+
 private:
     const std::uint8_t* m_Data = nullptr;
     std::size_t m_Size = 0;
     void* m_Map = nullptr;
+    int m_Descriptor = -1; // kept open with the mapping, for Unchanged
+    long long m_ModifiedSeconds = 0;
+    long m_ModifiedNanoseconds = 0;
     std::vector<std::uint8_t> m_Buffer;
 };

@@ -30,6 +30,7 @@ CBfp::CBfp(IDocumentLink* document) : CFileItem(kBfp), m_Document(document)
 
 CBfp::~CBfp()
 {
+    m_Source.reset();
     if (m_SaveFlags)
         SaveViewFlags();
     ReleaseTreeEntry();
@@ -50,11 +51,15 @@ void CBfp::SaveViewFlags()
 
 bool CBfp::Load(const std::string& path, std::string* error)
 {
-    CMappedFile file;
+    auto file = std::make_unique<CMappedFile>();
     m_SingleModel = 0;
-    if (!file.Open(path, error))
+    if (!file->Open(path, error))
         return false;
-    LoadFromBuffer(file.Data(), file.Size());
+    LoadFromBuffer(file->Data(), file->Size());
+    if (m_KeepSource && ReadExactly()) {
+        m_Source = std::move(file);
+        m_SourceEdits = EditCount();
+    }
     return true;
 }
 
@@ -62,6 +67,7 @@ void CBfp::LoadFromBuffer(const std::vector<std::uint8_t>& data) { LoadFromBuffe
 
 void CBfp::LoadFromBuffer(const std::uint8_t* data, std::size_t size)
 {
+    m_Source.reset();
     m_SingleModel = 0;
     m_Trailer.clear();
     m_LoadedSize = size;
@@ -171,12 +177,18 @@ void CBfp::Write(CByteWriter& out) const
     out.WriteBytes(m_Trailer);
 }
 
+bool CBfp::WritesSource() const { return m_Source && EditCount() == m_SourceEdits && m_Source->Unchanged(); }
+
 bool CBfp::Save(const std::string& path, std::string* error)
 {
     std::string why;
     CAtomicFile file;
     bool ok = file.Open(path, &why);
-    if (ok) {
+    if (ok && WritesSource()) {
+        // Unedited since an exact read: the file's own bytes.
+        file.Write(m_Source->Data(), m_Source->Size());
+        ok = file.Commit(&why);
+    } else if (ok) {
         CByteWriter out;
         out.SetSink(&file);
         Write(out);
@@ -222,6 +234,7 @@ void CBfp::ProximityEdit(const CVertex& point, double x, double y, double z)
 {
     // Measure every vertex from where the edited point was, even after the
     // point itself has moved.
+    NoteEdit();
     CVertex from(point.m_X, point.m_Y, point.m_Z);
     for (int i = 0; i < m_Models.GetCount(); ++i)
         m_Models.At<CM3d>(i)->ProximityEdit(from, x, y, z);

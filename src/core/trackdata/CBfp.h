@@ -4,11 +4,13 @@
 #include "CVector.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CByteWriter;
 class CM3d;
+class CMappedFile;
 class CVertex;
 class IDocumentLink;
 
@@ -32,6 +34,20 @@ public:
     bool Save(const std::string& path, std::string* error = nullptr);
     std::vector<std::uint8_t> Serialize() const;
     void Write(CByteWriter& out) const;
+
+    // For a file written back as it was read (the command-line copy): set
+    // before Load, the file stays mapped after reading, and Save writes its
+    // bytes back as they are instead of encoding every record, as long as
+    // the read was exact (ReadExactly), ProximityEdit did not run since (the
+    // edit count) and the file on disk is still the one read. Changes made
+    // to the models themselves are not counted: set it only where nothing
+    // else edits the file.
+    void SetKeepSource(bool keep) { m_KeepSource = keep; }
+    // Whether every model the last read met was whole: the objects then
+    // encode to the very bytes read.
+    bool ReadExactly() const { return !m_EndedEarly; }
+    // Whether Save would now write the bytes read back as they are.
+    bool WritesSource() const;
 
     void FillTree(TreeEntry entry, ITreeSink& tree) override;
     void ExpandSubTree(ITreeSink&, TreeEntry) override {}
@@ -80,4 +96,11 @@ public:
     // early, or that most of it is not models (a file that is not what
     // its name says). Empty for a sound file.
     std::vector<std::string> LoadWarnings() const;
+
+private:
+    bool m_KeepSource = false;
+    // The file read, kept for an unedited save; the edit count it was read
+    // at.
+    std::unique_ptr<CMappedFile> m_Source;
+    unsigned m_SourceEdits = 0;
 };

@@ -5,6 +5,7 @@
 #include "CText.h"
 #include "CCoreServices.h"
 #include "CDataPair.h"
+#include "CMappedFile.h"
 #include "CPolygon.h"
 #include "CWall.h"
 #include "CWallItem.h"
@@ -142,6 +143,8 @@ void CBfpKeep::Clear()
     m_Walls.RemoveAll();
     m_Trailer.clear();
     m_ReadShort = false;
+    m_ReadExact = false;
+    m_Source.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -264,6 +267,7 @@ bool CBfpKeep::InsertAISections(int index, int count)
 {
     if (CheckAddAISections(index, count) != AddCheck::Ok)
         return false;
+    NoteEdit();
     for (int l = 0; l < kAILineCount; ++l) {
         CWall* line = GetLine(l);
         if (!line || index >= line->GetCount())
@@ -282,6 +286,7 @@ bool CBfpKeep::InsertAISections(int index, int count)
 
 void CBfpKeep::RemoveAISections(int from, int to)
 {
+    NoteEdit();
     for (int l = 0; l < kAILineCount; ++l)
         if (CWall* line = GetLine(l))
             RemovePositions(line->m_Points, from, to);
@@ -290,6 +295,7 @@ void CBfpKeep::RemoveAISections(int from, int to)
 
 void CBfpKeep::CopyBestLine(int target)
 {
+    NoteEdit();
     const CWall* best = GetLine(kRacingLine);
     CWall* line = GetLine(target);
     if (!best || !line || line == best)
@@ -308,6 +314,7 @@ void CBfpKeep::CopyBestLine(int target)
 
 void CBfpKeep::ProximityEdit(const CVertex& point, double x, double y, double z)
 {
+    NoteEdit();
     // Measure from where the edited point was, even when it is one of the
     // physical points and moves on the way.
     const double px = point.m_X, py = point.m_Y, pz = point.m_Z;

@@ -104,6 +104,20 @@ public:
     // section size written.
     std::vector<std::uint8_t> Serialize(int* newAISize = nullptr);
 
+    // For a file written back as it was read (the command-line copy): set
+    // before Load, the file stays mapped after reading, and Save writes its
+    // bytes back as they are instead of encoding every record, as long as
+    // the read found nothing to report or mend (ReadExactly), none of this
+    // class's editing functions ran since (the edit count) and the file on
+    // disk is still the one read. Changes made through the public members
+    // are not counted: set it only where nothing else edits the file.
+    void SetKeepSource(bool keep) { m_KeepSource = keep; }
+    // Whether the last read met no size mismatch and nothing cut short: the
+    // objects then encode to the very bytes read.
+    bool ReadExactly() const { return m_ReadExact; }
+    // Whether Save would now write the bytes read back as they are.
+    bool WritesSource() const;
+
     void ComputeBounds();
 
     // Adds the placeholder "subTree" under entry; the branches are filled
@@ -254,6 +268,12 @@ public:
 private:
     // Child entry standing for the branches not yet filled; 0 when none.
     TreeEntry m_Placeholder = 0;
+    bool m_KeepSource = false;
+    bool m_ReadExact = false;
+    // The file read, kept for an unedited save; the edit count it was read
+    // at.
+    std::unique_ptr<CMappedFile> m_Source;
+    unsigned m_SourceEdits = 0;
 
     void Clear();
     // Reads the file in data; file, when given, is where data lies.

@@ -52,10 +52,14 @@ using namespace keepfile;
 
 bool CBfpKeep::Load(const std::string& path, std::string* error)
 {
-    CMappedFile file;
-    if (!file.Open(path, error))
+    auto file = std::make_unique<CMappedFile>();
+    if (!file->Open(path, error))
         return false;
-    Read(file.Data(), file.Size(), &file);
+    Read(file->Data(), file->Size(), file.get());
+    if (m_KeepSource && m_ReadExact) {
+        m_Source = std::move(file);
+        m_SourceEdits = EditCount();
+    }
     return true;
 }
 
@@ -66,6 +70,7 @@ void CBfpKeep::LoadFromBuffer(const std::uint8_t* data, std::size_t size) { Read
 void CBfpKeep::Read(const std::uint8_t* data, std::size_t size, CMappedFile* file)
 {
     Clear();
+    m_ReadExact = true; // until something is reported or mended
     CByteReader in(data, size);
     ReadPhysical(in);
     // The sections are read front to back: the mapped pages behind the
@@ -95,8 +100,10 @@ void CBfpKeep::Read(const std::uint8_t* data, std::size_t size, CMappedFile* fil
     ReadBoundary(in);
     if (in.Truncated())
         m_ReadShort = true;
-    if (m_ReadShort)
+    if (m_ReadShort) {
+        m_ReadExact = false;
         SettleCutShort(size);
+    }
     ComputeBounds();
 }
 
@@ -183,9 +190,11 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
         m_PadWord = in.ReadU16();
 
     std::size_t expected = SectionEnd(start, m_PhysicalSize);
-    if (in.Tell() != expected)
+    if (in.Tell() != expected) {
+        m_ReadExact = false;
         CCoreServices::Prompts().Message(
             CText::Format("Physical Data Mismatch %d %d", static_cast<int>(in.Tell()), static_cast<int>(expected)));
+    }
     Resynchronise(in, expected, m_PhysicalSkipped, m_PhysicalOverrun);
     if (in.Truncated() || expected > in.Size()) {
         // The file ends inside the section: it is written as long as what
@@ -380,9 +389,11 @@ void CBfpKeep::ReadAI(CByteReader& in)
 
     std::size_t expected = SectionEnd(start, m_AISize);
     std::size_t pos = in.Tell();
-    if (pos != expected)
+    if (pos != expected) {
+        m_ReadExact = false;
         CCoreServices::Prompts().Message(CText::Format("AI Mismatch %dbytes %d %d", Difference(expected, pos),
                                                        static_cast<int>(pitStart), static_cast<int>(expected)));
+    }
     Resynchronise(in, expected, m_AISkipped, m_AIOverrun);
     // When the file ended inside the section, what follows it was not read
     // from the bytes past its stated end: they are not written twice.
@@ -436,9 +447,11 @@ void CBfpKeep::ReadBoundary(CByteReader& in)
 
     std::size_t expected = SectionEnd(start, m_BoundarySize);
     std::size_t pos = in.Tell();
-    if (pos != expected)
+    if (pos != expected) {
+        m_ReadExact = false;
         CCoreServices::Prompts().Message(CText::Format("Wall Data Mismatch %d %d (delta=%d)", static_cast<int>(pos),
                                                        static_cast<int>(expected), Difference(expected, pos)));
+    }
     m_Trailer = in.ReadVector(in.Remaining());
 }
 

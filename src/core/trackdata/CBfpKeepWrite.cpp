@@ -6,6 +6,7 @@
 #include "CByteWriter.h"
 #include "CDataPair.h"
 #include "CFileIO.h"
+#include "CMappedFile.h"
 #include "CPolygon.h"
 #include "CText.h"
 #include "CWall.h"
@@ -226,13 +227,20 @@ void CBfpKeep::WriteBoundary(CByteWriter& out) const
         m_WallItems.At<CWallItem>(i)->Write(out);
 }
 
+bool CBfpKeep::WritesSource() const { return m_Source && EditCount() == m_SourceEdits && m_Source->Unchanged(); }
+
 bool CBfpKeep::Save(const std::string& path, std::string* error)
 {
     std::string why;
     CAtomicFile file;
     bool ok = file.Open(path, &why);
     int newSize = 0;
-    if (ok) {
+    if (ok && WritesSource()) {
+        // Unedited since an exact read: the file's own bytes, AI size and
+        // all.
+        file.Write(m_Source->Data(), m_Source->Size());
+        newSize = m_AISize;
+    } else if (ok) {
         // The bytes stream into the temporary file as they are made.
         CByteWriter out;
         out.SetSink(&file);
