@@ -9,7 +9,7 @@ PACKAGES=(
   xvfb xauth
   clang
   assimp-utils netpbm imagemagick poppler-utils
-  libtinygltf-dev libstb-dev
+  libtinygltf-dev nlohmann-json3-dev libstb-dev
   desktop-file-utils dpkg-dev file groff-base
 )
 # The glTF validator is an npm package (the tests install it into the build

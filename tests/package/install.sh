@@ -59,8 +59,12 @@ cpack --config "$BUILD/CPackConfig.cmake" -B "$WORK/pkg" >"$WORK/cpack.log" 2>&1
 deb=$(ls "$WORK"/pkg/*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libqt6widgets6 libtinygltf2d libstb0 libc6; do
+for lib in libqt6widgets6 libstdc++6 libc6; do
   grep -q "\b$lib\b" <<<"$depends" || fail "the package does not depend on $lib: $depends"
+done
+# tinygltf and stb are built in.
+for lib in libtinygltf2d libstb0; do
+  if grep -q "\b$lib\b" <<<"$depends"; then fail "the package depends on $lib, which is built in: $depends"; fi
 done
 # Every dependency is a package of this Debian system.
 for name in $(sed 's/([^)]*)//g; s/[,|]/ /g' <<<"$depends"); do
