@@ -30,6 +30,19 @@ public:
     // copy and stay as read.
     bool Unchanged() const;
 
+    // Hands the bytes to write(data, size) a piece at a time, and lets each
+    // piece's pages go once it is written: writing the file back adds no
+    // more than one piece to the memory in use.
+    template <class Write> void WriteInPieces(Write&& write)
+    {
+        constexpr std::size_t kPiece = std::size_t(1) << 18;
+        for (std::size_t at = 0; at < m_Size; at += kPiece) {
+            const std::size_t n = m_Size - at < kPiece ? m_Size - at : kPiece;
+            write(m_Data + at, n);
+            ReleaseBefore(at + n);
+        }
+    }
+
 private:
     const std::uint8_t* m_Data = nullptr;
     std::size_t m_Size = 0;

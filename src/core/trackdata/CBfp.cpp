@@ -186,7 +186,7 @@ bool CBfp::Save(const std::string& path, std::string* error)
     bool ok = file.Open(path, &why);
     if (ok && WritesSource()) {
         // Unedited since an exact read: the file's own bytes.
-        file.Write(m_Source->Data(), m_Source->Size());
+        m_Source->WriteInPieces([&file](const std::uint8_t* data, std::size_t n) { file.Write(data, n); });
         ok = file.Commit(&why);
     } else if (ok) {
         CByteWriter out;
