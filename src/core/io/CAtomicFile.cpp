@@ -14,6 +14,9 @@
 #include <unistd.h>
 #define ZELKA_GETPID getpid
 #endif
+#if defined(__linux__)
+#include <sys/types.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -107,6 +110,42 @@ bool CAtomicFile::Write(const void* data, std::size_t n)
         return false;
     }
     return true;
+}
+
+bool CAtomicFile::CopyFrom(int descriptor, std::size_t size)
+{
+#if defined(__linux__)
+    if (!m_File || m_Error || descriptor < 0)
+        return false;
+    if (std::fflush(m_File) != 0) {
+        m_Error = errno ? errno : EIO;
+        return true;
+    }
+    const int out = fileno(m_File);
+    loff_t from = 0;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = copy_file_range(descriptor, &from, out, nullptr, size - done, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && done == 0 &&
+            (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF))
+            return false; // not between these files: nothing was written
+        if (n <= 0) {
+            m_Error = n < 0 ? errno : EIO; // the source ended early
+            return true;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // The stream writes on after what the system appended.
+    if (std::fseek(m_File, 0, SEEK_END) != 0)
+        m_Error = errno ? errno : EIO;
+    return true;
+#else
+    (void)descriptor;
+    (void)size;
+    return false;
+#endif
 }
 
 bool CAtomicFile::Commit(std::string* error)

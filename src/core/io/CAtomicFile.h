@@ -27,6 +27,12 @@ public:
 
     bool Open(const std::string& path, std::string* error);
     bool Write(const void* data, std::size_t n);
+    // Appends the first size bytes of the open file behind descriptor,
+    // copied by the system from file to file. False with nothing written
+    // where the system cannot (the caller writes the bytes itself then);
+    // true otherwise, a failure on the way (the source shorter than size
+    // included) being kept for Commit.
+    bool CopyFrom(int descriptor, std::size_t size);
     // Flushes, closes and renames into place; false (with the reason) when
     // anything failed on the way, the target then being untouched.
     bool Commit(std::string* error);

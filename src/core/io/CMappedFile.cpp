@@ -1,5 +1,6 @@
 #include "CMappedFile.h"
 
+#include "CAtomicFile.h"
 #include "CFileIO.h"
 
 #include <algorithm>
@@ -56,6 +57,18 @@ void CMappedFile::ReleaseBefore(std::size_t offset)
 #else
     (void)offset;
 #endif
+}
+
+void CMappedFile::WriteTo(CAtomicFile& file)
+{
+    if (m_Map && file.CopyFrom(m_Descriptor, m_Size))
+        return;
+    constexpr std::size_t kPiece = std::size_t(1) << 18;
+    for (std::size_t at = 0; at < m_Size; at += kPiece) {
+        const std::size_t n = std::min(m_Size - at, kPiece);
+        file.Write(m_Data + at, n);
+        ReleaseBefore(at + n);
+    }
 }
 
 bool CMappedFile::Unchanged() const

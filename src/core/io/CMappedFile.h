@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class CAtomicFile;
+
 // A file's bytes for reading: mapped into memory where the system allows,
 // read into a buffer elsewhere.
 class CMappedFile {
@@ -30,18 +32,11 @@ public:
     // copy and stay as read.
     bool Unchanged() const;
 
-    // Hands the bytes to write(data, size) a piece at a time, and lets each
-    // piece's pages go once it is written: writing the file back adds no
-    // more than one piece to the memory in use.
-    template <class Write> void WriteInPieces(Write&& write)
-    {
-        constexpr std::size_t kPiece = std::size_t(1) << 18;
-        for (std::size_t at = 0; at < m_Size; at += kPiece) {
-            const std::size_t n = m_Size - at < kPiece ? m_Size - at : kPiece;
-            write(m_Data + at, n);
-            ReleaseBefore(at + n);
-        }
-    }
+    // Appends the bytes to file: copied by the system from the file read
+    // where it can, else from memory a piece at a time, each piece's pages
+    // let go once written (the copy then adds no more than a piece to the
+    // memory in use).
+    void WriteTo(CAtomicFile& file);
 
 private:
     const std::uint8_t* m_Data = nullptr;

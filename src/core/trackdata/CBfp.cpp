@@ -186,7 +186,7 @@ bool CBfp::Save(const std::string& path, std::string* error)
     bool ok = file.Open(path, &why);
     if (ok && WritesSource()) {
         // Unedited since an exact read: the file's own bytes.
-        m_Source->WriteInPieces([&file](const std::uint8_t* data, std::size_t n) { file.Write(data, n); });
+        m_Source->WriteTo(file);
         ok = file.Commit(&why);
     } else if (ok) {
         CByteWriter out;

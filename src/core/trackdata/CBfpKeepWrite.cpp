@@ -238,7 +238,7 @@ bool CBfpKeep::Save(const std::string& path, std::string* error)
     if (ok && WritesSource()) {
         // Unedited since an exact read: the file's own bytes, AI size and
         // all.
-        m_Source->WriteInPieces([&file](const std::uint8_t* data, std::size_t n) { file.Write(data, n); });
+        m_Source->WriteTo(file);
         newSize = m_AISize;
     } else if (ok) {
         // The bytes stream into the temporary file as they are made.

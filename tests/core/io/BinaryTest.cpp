@@ -1,3 +1,4 @@
+#include "CAtomicFile.h"
 #include "CByteReader.h"
 #include "CByteWriter.h"
 #include "CFileIO.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -130,3 +132,49 @@ TEST(FileIO, MissingFolderIsAFailureNamingTheFile)
     std::vector<std::uint8_t> data;
     EXPECT_FALSE(CFileIO::ReadAll(path, data, &error));
 }
+
+#if defined(__linux__)
+// Bytes the system copies from one file into a safe write: they land where
+// the stream stood and the stream writes on after them; from what is not a
+// file, nothing is written and the caller writes the bytes itself; a source
+// shorter than promised fails the write, leaving the target as it was.
+TEST(FileIO, AtomicFileCopiesFromAnotherFile)
+{
+    CTestFiles files;
+    const std::string source = files.Path("source.bin");
+    CTestFiles::Write(source, {1, 2, 3, 4, 5});
+    const int in = ::open(source.c_str(), O_RDONLY);
+    ASSERT_GE(in, 0);
+    const std::string target = files.Path("target.bin");
+    CTestFiles::Write(target, {7});
+
+    CAtomicFile copy;
+    ASSERT_TRUE(copy.Open(target, nullptr));
+    copy.Write("\x09", 1);
+    EXPECT_TRUE(copy.CopyFrom(in, 4));
+    copy.Write("\x08", 1);
+    ASSERT_TRUE(copy.Commit(nullptr));
+    EXPECT_EQ(CTestFiles::Read(target), (std::vector<std::uint8_t>{9, 1, 2, 3, 4, 8}));
+
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    CAtomicFile fromPipe;
+    ASSERT_TRUE(fromPipe.Open(target, nullptr));
+    EXPECT_FALSE(fromPipe.CopyFrom(pipeEnds[0], 4));
+    ASSERT_TRUE(fromPipe.Commit(nullptr));
+    EXPECT_TRUE(CTestFiles::Read(target).empty());
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+
+    CTestFiles::Write(target, {7});
+    CAtomicFile tooShort;
+    ASSERT_TRUE(tooShort.Open(target, nullptr));
+    EXPECT_TRUE(tooShort.CopyFrom(in, 6));
+    std::string error;
+    EXPECT_FALSE(tooShort.Commit(&error));
+    EXPECT_NE(error.find(target), std::string::npos) << error;
+    EXPECT_EQ(CTestFiles::Read(target), (std::vector<std::uint8_t>{7}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.Dir()), {}), 2);
+    ::close(in);
+}
+#endif
