@@ -30,7 +30,6 @@ CBfp::CBfp(IDocumentLink* document) : CFileItem(kBfp), m_Document(document)
 
 CBfp::~CBfp()
 {
-    m_Source.reset();
     if (m_SaveFlags)
         SaveViewFlags();
     ReleaseTreeEntry();
