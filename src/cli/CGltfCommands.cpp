@@ -3,10 +3,14 @@
 #include "CBfa.h"
 #include "CBfp.h"
 #include "CBfpKeep.h"
+#include "CFileIO.h"
 #include "CGltfExport.h"
+#include "CGltfIdentity.h"
+#include "CGltfImport.h"
 #include "CText.h"
 #include "CTextureArchives.h"
 
+#include <cstdio>
 #include <memory>
 #include <ostream>
 
@@ -32,6 +36,16 @@ std::string BaseName(const std::string& path)
     if (dot != std::string::npos && dot > 0)
         name.erase(dot);
     return name;
+}
+
+// The digest of a file's bytes, for the glTF's scene to name its sources;
+// empty when it cannot be read.
+std::string DigestOf(const std::string& path)
+{
+    std::vector<std::uint8_t> data;
+    if (!CFileIO::ReadAll(path, data))
+        return {};
+    return CGltfIdentity::Digest(data);
 }
 
 int ExportGltf(CCliContext& ctx)
@@ -84,6 +98,9 @@ int ExportGltf(CCliContext& ctx)
 
     CGltfExport exporter(*track, &textures, keep);
     exporter.SetSceneName(BaseName(files[0]));
+    exporter.SetSources({CText::FileName(files[0]), DigestOf(files[0])},
+                        {keepPath.empty() ? std::string() : CText::FileName(keepPath),
+                         keepPath.empty() ? std::string() : DigestOf(keepPath)});
     ctx.keepUntilExit.push_back(std::move(track));
     CGltfExport::Summary summary;
     std::string error;
@@ -106,12 +123,85 @@ int ExportGltf(CCliContext& ctx)
     return kExitOk;
 }
 
+// zelka import-gltf BIGFILE EDITED.glb OUT [--keep KEEPFILE OUTKEEP]
+// [--dry-run] [--force]: both outputs are worked out in memory first, so a
+// refusal writes nothing.
+int ImportGltf(CCliContext& ctx)
+{
+    std::vector<std::string> files;
+    std::string keepPath, outKeep;
+    bool dryRun = false, force = false;
+    for (std::size_t i = 0; i < ctx.args.size(); ++i) {
+        const std::string& a = ctx.args[i];
+        if (a == "--keep") {
+            if (i + 2 >= ctx.args.size())
+                return UsageError(ctx, "--keep needs KEEPFILE and OUTKEEP");
+            if (!keepPath.empty())
+                return UsageError(ctx, "only one --keep");
+            keepPath = ctx.args[++i];
+            outKeep = ctx.args[++i];
+        } else if (a == "--dry-run") {
+            dryRun = true;
+        } else if (a == "--force") {
+            force = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return UsageError(ctx, "unknown option " + a);
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 3)
+        return UsageError(ctx, "import-gltf needs BIGFILE, EDITED.glb and OUT");
+
+    auto track = std::make_unique<CBfp>(nullptr);
+    if (!LoadOrFail(*track, files[0], ctx))
+        return kExitFailure;
+    CBfp& bfp = *track;
+    ctx.keepUntilExit.push_back(std::move(track));
+    CBfpKeep* keep = nullptr;
+    if (!keepPath.empty()) {
+        auto owned = std::make_unique<CBfpKeep>();
+        if (!LoadOrFail(*owned, keepPath, ctx))
+            return kExitFailure;
+        keep = owned.get();
+        ctx.keepUntilExit.push_back(std::move(owned));
+    }
+    CGltfImport import(bfp, keep);
+    import.SetSourceDigests(DigestOf(files[0]), keepPath.empty() ? std::string() : DigestOf(keepPath));
+    import.SetForce(force);
+    std::string error;
+    if (!import.ReadFile(files[1], &error))
+        return Fail(ctx, files[1] + ": " + error + "; nothing written");
+    ctx.out << import.SummaryText(CText::FileName(files[0]), CText::FileName(keepPath));
+    if (dryRun) {
+        ctx.out << "dry run: nothing written" << std::endl;
+        return kExitOk;
+    }
+    import.Apply();
+    const std::vector<std::uint8_t> bytes = bfp.Serialize();
+    std::vector<std::uint8_t> keepBytes;
+    if (keep)
+        keepBytes = keep->Serialize();
+    const bool hadOut = CFileIO::Exists(files[2]);
+    if (!CFileIO::WriteAtomic(files[2], bytes, &error))
+        return Fail(ctx, error);
+    if (keep && !CFileIO::WriteAtomic(outKeep, keepBytes, &error)) {
+        // Nothing half done: a new output goes again.
+        if (!hadOut)
+            std::remove(files[2].c_str());
+        return Fail(ctx, error);
+    }
+    return kExitOk;
+}
+
 } // namespace
 
 int CGltfCommands::Run(const std::string& cmd, CCliContext& ctx, bool& handled)
 {
-    handled = cmd == "export-gltf";
-    return handled ? ExportGltf(ctx) : kExitUsage;
+    handled = cmd == "export-gltf" || cmd == "import-gltf";
+    if (!handled)
+        return kExitUsage;
+    return cmd == "export-gltf" ? ExportGltf(ctx) : ImportGltf(ctx);
 }
 
 const char* CGltfCommands::Usage()
@@ -119,5 +209,11 @@ const char* CGltfCommands::Usage()
     return "  zelka export-gltf BIGFILE OUT.glb [--textures ARCHIVE]... [--keep KEEPFILE]\n"
            "                                  write the models of BIGFILE as binary glTF 2.0, textured\n"
            "                                  from the archives, with the keep file's physical mesh\n"
-           "                                  and lines\n";
+           "                                  and lines, with the ids import-gltf finds them by\n"
+           "  zelka import-gltf BIGFILE EDITED.glb OUT [--keep KEEPFILE OUTKEEP] [--dry-run] [--force]\n"
+           "                                  bring the edits of an exported glTF (moved vertices and\n"
+           "                                  objects, U/Vs, faces, moved keep points) back into BIGFILE\n"
+           "                                  as OUT (and KEEPFILE as OUTKEEP); everything not edited\n"
+           "                                  stays byte for byte; --dry-run only prints the summary,\n"
+           "                                  --force goes on when the glTF came from another file\n";
 }

@@ -5,6 +5,8 @@
 #include "CCoreServices.h"
 #include "CFileDialogs.h"
 #include "CGltfExport.h"
+#include "CGltfIdentity.h"
+#include "CText.h"
 #include "CTrackDocCommands.h"
 #include "CZelkaEditorDoc.h"
 #include "IEditorShell.h"
@@ -36,6 +38,14 @@ void CGltfExportCommand::Run(CZelkaEditorDoc& doc)
     const QString scene = QFileInfo(doc.GetPathName()).completeBaseName();
     if (!scene.isEmpty())
         exporter.SetSceneName(scene.toStdString());
+    // The digests of the files as a save would write them now, for the
+    // import to know its track.
+    CGltfExport::Source keepSource;
+    if (keep)
+        keepSource = {CText::FileName(doc.KeepPath()), CGltfIdentity::Digest(doc.m_Keep->Serialize())};
+    exporter.SetSources(
+        {CText::FileName(doc.GetPathName().toStdString()), CGltfIdentity::Digest(doc.m_Track->Serialize())},
+        keepSource);
 
     std::string error;
     CGltfExport::Summary summary;

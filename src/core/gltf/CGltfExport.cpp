@@ -4,6 +4,7 @@
 #include "CBfaImage.h"
 #include "CBfp.h"
 #include "CBfpKeep.h"
+#include "CGltfIdentity.h"
 #include "CKeepLook.h"
 #include "CM3d.h"
 #include "CM3dInfo.h"
@@ -49,6 +50,17 @@ template <class T> void Append(std::vector<unsigned char>& bytes, const T* data,
     bytes.insert(bytes.end(), p, p + n * sizeof(T));
 }
 
+// Extras {"zelka": fields}, the identity the import finds a piece by.
+tinygltf::Value Extras(tinygltf::Value::Object fields)
+{
+    tinygltf::Value::Object outer;
+    outer[CGltfIdentity::kExtrasKey] = tinygltf::Value(std::move(fields));
+    return tinygltf::Value(std::move(outer));
+}
+
+tinygltf::Value Int(int v) { return tinygltf::Value(v); }
+tinygltf::Value Text(const std::string& v) { return tinygltf::Value(v); }
+
 void StbToVector(void* context, void* data, int size)
 {
     auto* out = static_cast<std::vector<unsigned char>*>(context);
@@ -69,10 +81,11 @@ public:
     tinygltf::Model& Model() { return m_Model; }
     CGltfExport::Summary& Summary() { return m_Summary; }
 
-    int AddNode(const std::string& name, int parent)
+    int AddNode(const std::string& name, int parent, tinygltf::Value::Object identity)
     {
         tinygltf::Node node;
         node.name = CGltfExport::NameText(name);
+        node.extras = Extras(std::move(identity));
         m_Model.nodes.push_back(std::move(node));
         const int index = static_cast<int>(m_Model.nodes.size()) - 1;
         if (parent >= 0)
@@ -327,21 +340,30 @@ int GroupOf(std::vector<Group>& groups, int material)
     return static_cast<int>(groups.size()) - 1;
 }
 
-// One mesh of triangle groups over shared vertices; a mesh without
-// triangles keeps its vertices as points.
+// One mesh of triangle groups over shared vertices, each vertex with its id
+// (record index, key) in TEXCOORD_1; a mesh without triangles keeps its
+// vertices as points. uv null: zeros.
 int AddTriangleMesh(CBuilder& b, const std::string& name, const std::vector<float>& xyz, const std::vector<float>* uv,
-                    const std::vector<Group>& groups)
+                    int key, const std::vector<Group>& groups, tinygltf::Value::Object identity)
 {
     tinygltf::Mesh mesh;
     mesh.name = CGltfExport::NameText(name);
+    mesh.extras = Extras(std::move(identity));
+    const std::size_t nv = xyz.size() / 3;
     const int positions = b.AddPositions(xyz);
-    const int texcoords = uv ? b.AddTexCoords(*uv) : -1;
+    const int texcoords = uv ? b.AddTexCoords(*uv) : b.AddTexCoords(std::vector<float>(nv * 2, 0.f));
+    std::vector<float> ids(nv * 2);
+    for (std::size_t i = 0; i < nv; ++i) {
+        ids[i * 2] = static_cast<float>(i);
+        ids[i * 2 + 1] = static_cast<float>(key);
+    }
+    const int idCoords = b.AddTexCoords(ids);
     auto primitive = [&](int mode) {
         tinygltf::Primitive p;
         p.mode = mode;
         p.attributes["POSITION"] = positions;
-        if (texcoords >= 0)
-            p.attributes["TEXCOORD_0"] = texcoords;
+        p.attributes["TEXCOORD_0"] = texcoords;
+        p.attributes["TEXCOORD_1"] = idCoords;
         return p;
     };
     for (const Group& g : groups) {
@@ -363,6 +385,14 @@ public:
 
     void Add(const CBfp& track, int root)
     {
+        // Every sub-object's key, whether shown or not, so that keys do not
+        // depend on what is hidden.
+        int ordinal = 0;
+        for (int i = 0; i < track.GetModelCount(); ++i) {
+            const CM3d* model = track.GetModel(i);
+            for (int s = 0; model && s < model->m_SubObjects.GetCount(); ++s)
+                m_Keys[model->m_SubObjects.At<CM3dSubObject>(s)] = {i, s, CGltfIdentity::SubObjectKey(ordinal++)};
+        }
         for (int i = 0; i < track.GetModelCount(); ++i) {
             const CM3d* model = track.GetModel(i);
             if (!model || !model->m_Visible)
@@ -375,8 +405,11 @@ public:
                     if (mesh.index < 0)
                         continue;
                     if (group < 0)
-                        group = m_B.AddNode(CBfp::RoleName(i), root);
-                    const int node = m_B.AddNode(sub->GetName(), group);
+                        group = m_B.AddNode(CBfp::RoleName(i), root, {{"group", Text("model")}, {"model", Int(i)}});
+                    const Key& key = m_Keys[sub];
+                    const int node = m_B.AddNode(
+                        sub->GetName(), group,
+                        {{"model", Int(i)}, {"block", Int(k)}, {"sub", Int(key.sub)}, {"key", Int(key.key)}});
                     tinygltf::Node& n = m_B.Model().nodes[static_cast<std::size_t>(node)];
                     n.mesh = mesh.index;
                     if (block->GetX() || block->GetY() || block->GetZ())
@@ -393,6 +426,9 @@ private:
     struct Mesh {
         int index = -1;
         long long triangles = 0;
+    };
+    struct Key {
+        int model = 0, sub = 0, key = 0;
     };
 
     const Mesh& MeshOf(const CM3dSubObject& sub)
@@ -442,7 +478,9 @@ private:
             into.push_back(p->m_P3);
             ++mesh.triangles;
         }
-        mesh.index = AddTriangleMesh(m_B, sub.GetName(), xyz, &uv, groups);
+        const Key& key = m_Keys[&sub];
+        mesh.index = AddTriangleMesh(m_B, sub.GetName(), xyz, &uv, key.key, groups,
+                                     {{"model", Int(key.model)}, {"sub", Int(key.sub)}, {"key", Int(key.key)}});
         ++m_Meshes;
         return mesh;
     }
@@ -450,24 +488,35 @@ private:
     CBuilder& m_B;
     CGltfExport::Summary& m_Summary;
     std::unordered_map<const CM3dSubObject*, Mesh> m_BySub;
+    std::unordered_map<const CM3dSubObject*, Key> m_Keys;
     int m_Meshes = 0;
 };
 
-// A line mesh of points at height 0 (where the 3D view draws them).
-int AddLineMesh(CBuilder& b, const std::string& name, const std::vector<float>& xyz,
-                const std::vector<std::uint32_t>* segments, int material)
+// A line mesh of points at height 0 (where the 3D view draws them), laid
+// out as the import expects it back from Blender; -1 when nothing of it
+// would reach Blender.
+int AddLineMesh(CBuilder& b, const std::string& name, const std::vector<CGltfIdentity::Point>& points,
+                const std::vector<std::pair<int, int>>& segments, int material, tinygltf::Value::Object identity)
 {
+    const CGltfIdentity::LineLayout layout = CGltfIdentity::LayOutLine(points, segments);
+    if (layout.segments.empty())
+        return -1;
+    std::vector<float> xyz;
+    xyz.reserve(layout.vertices.size() * 3);
+    for (const CGltfIdentity::Point& p : layout.vertices)
+        xyz.insert(xyz.end(), p.begin(), p.end());
+    std::vector<std::uint32_t> indices;
+    for (const auto& s : layout.segments)
+        indices.insert(indices.end(), {s.first, s.second});
+    identity["points"] = Int(static_cast<int>(layout.vertices.size()));
     tinygltf::Mesh mesh;
     mesh.name = CGltfExport::NameText(name);
+    mesh.extras = Extras(std::move(identity));
     tinygltf::Primitive p;
     p.attributes["POSITION"] = b.AddPositions(xyz);
     p.material = material;
-    if (segments) {
-        p.mode = TINYGLTF_MODE_LINE;
-        p.indices = b.AddIndices(*segments, xyz.size() / 3);
-    } else {
-        p.mode = TINYGLTF_MODE_LINE_STRIP;
-    }
+    p.mode = TINYGLTF_MODE_LINE;
+    p.indices = b.AddIndices(indices, xyz.size() / 3);
     mesh.primitives.push_back(std::move(p));
     b.Model().meshes.push_back(std::move(mesh));
     return static_cast<int>(b.Model().meshes.size()) - 1;
@@ -480,16 +529,16 @@ void AddKeep(CBuilder& b, const CBfpKeep& keep, int root)
     int group = -1, lines = -1;
     auto keepGroup = [&] {
         if (group < 0)
-            group = b.AddNode("Keep", root);
+            group = b.AddNode("Keep", root, {{"group", Text("keep")}});
         return group;
     };
     auto linesGroup = [&] {
         if (lines < 0)
-            lines = b.AddNode("AI Data", keepGroup());
+            lines = b.AddNode("AI Data", keepGroup(), {{"group", Text("lines")}});
         return lines;
     };
-    auto place = [&](int parent, const std::string& name, int mesh) {
-        const int node = b.AddNode(name, parent);
+    auto place = [&](int parent, const std::string& name, int mesh, tinygltf::Value::Object identity) {
+        const int node = b.AddNode(name, parent, std::move(identity));
         b.Model().nodes[static_cast<std::size_t>(node)].mesh = mesh;
     };
 
@@ -525,7 +574,10 @@ void AddKeep(CBuilder& b, const CBfpKeep& keep, int root)
             into.push_back(t->m_P3);
             ++summary.physicalTriangles;
         }
-        place(keepGroup(), "Physical Data", AddTriangleMesh(b, "Physical Data", xyz, nullptr, groups));
+        place(keepGroup(), "Physical Data",
+              AddTriangleMesh(b, "Physical Data", xyz, nullptr, CGltfIdentity::kPhysicalKey, groups,
+                              {{"keep", Text("physical")}, {"key", Int(CGltfIdentity::kPhysicalKey)}}),
+              {{"keep", Text("physical")}});
     }
 
     // The AI lines and the pit lane lines, up to a point that ends them.
@@ -533,19 +585,17 @@ void AddKeep(CBuilder& b, const CBfpKeep& keep, int root)
         const CWall* line = keep.GetLine(pos);
         if (!line)
             continue;
-        std::vector<float> xyz;
-        for (int i = 0; i < line->m_Points.GetCount(); ++i) {
-            const CVertex* p = line->m_Points.At<CVertex>(i);
-            if (CKeepLook::IsGap(*p))
-                break;
-            xyz.insert(xyz.end(), {static_cast<float>(p->m_X), static_cast<float>(p->m_Y), 0.f});
-        }
-        if (xyz.size() < 6)
+        const std::vector<CGltfIdentity::Point> points = CGltfExport::LinePoints(*line);
+        if (points.size() < 2)
             continue; // a line needs two points
         float rgb[3];
         CKeepLook::LineColour(pos, rgb);
         const std::string name = CBfpKeep::LineName(pos);
-        place(linesGroup(), name, AddLineMesh(b, name, xyz, nullptr, b.ColourMaterial(name, rgb)));
+        const int mesh = AddLineMesh(b, name, points, CGltfIdentity::StripSegments(static_cast<int>(points.size())),
+                                     b.ColourMaterial(name, rgb), {{"keep", Text("line")}, {"line", Int(pos)}});
+        if (mesh < 0)
+            continue;
+        place(linesGroup(), name, mesh, {{"keep", Text("line")}, {"line", Int(pos)}});
         ++summary.lines;
     }
 
@@ -553,26 +603,20 @@ void AddKeep(CBuilder& b, const CBfpKeep& keep, int root)
     // first wall.
     if (keep.m_Walls.GetCount() > 0) {
         const CWall* wall = keep.m_Walls.At<CWall>(0);
-        std::vector<float> xyz;
+        std::vector<CGltfIdentity::Point> points;
         for (int i = 0; i < wall->m_Points.GetCount(); ++i) {
             const CVertex* p = wall->m_Points.At<CVertex>(i);
-            xyz.insert(xyz.end(), {static_cast<float>(p->m_X), static_cast<float>(p->m_Y), 0.f});
+            points.push_back({static_cast<float>(p->m_X), static_cast<float>(p->m_Y), 0.f});
         }
-        std::vector<std::uint32_t> segments;
-        for (int i = 0; i < keep.m_WallItems.GetCount(); ++i) {
-            const CWallItem* item = keep.m_WallItems.At<CWallItem>(i);
-            CVertex* from = nullptr;
-            CVertex* to = nullptr;
-            if (!keep.GetWallItemPoints(*item, from, to))
-                continue;
-            segments.push_back(static_cast<std::uint32_t>(item->m_From));
-            segments.push_back(static_cast<std::uint32_t>(item->m_To));
-        }
+        const std::vector<std::pair<int, int>> segments = CGltfExport::BoundarySegments(keep);
         if (!segments.empty()) {
             const float rgb[3] = {0.f, 1.f / keep.m_Walls.GetCount(), 0.f};
-            place(linesGroup(), "Boundary",
-                  AddLineMesh(b, "Boundary", xyz, &segments, b.ColourMaterial("Boundary", rgb)));
-            ++summary.lines;
+            const int mesh = AddLineMesh(b, "Boundary", points, segments, b.ColourMaterial("Boundary", rgb),
+                                         {{"keep", Text("boundary")}});
+            if (mesh >= 0) {
+                place(linesGroup(), "Boundary", mesh, {{"keep", Text("boundary")}});
+                ++summary.lines;
+            }
         }
     }
 }
@@ -631,6 +675,31 @@ std::string CGltfExport::NameText(const std::string& raw)
     return out;
 }
 
+std::vector<CGltfIdentity::Point> CGltfExport::LinePoints(const CWall& line)
+{
+    std::vector<CGltfIdentity::Point> points;
+    for (int i = 0; i < line.m_Points.GetCount(); ++i) {
+        const CVertex* p = line.m_Points.At<CVertex>(i);
+        if (CKeepLook::IsGap(*p))
+            break;
+        points.push_back({static_cast<float>(p->m_X), static_cast<float>(p->m_Y), 0.f});
+    }
+    return points;
+}
+
+std::vector<std::pair<int, int>> CGltfExport::BoundarySegments(const CBfpKeep& keep)
+{
+    std::vector<std::pair<int, int>> segments;
+    for (int i = 0; i < keep.m_WallItems.GetCount(); ++i) {
+        const CWallItem* item = keep.m_WallItems.At<CWallItem>(i);
+        CVertex* from = nullptr;
+        CVertex* to = nullptr;
+        if (keep.GetWallItemPoints(*item, from, to))
+            segments.emplace_back(item->m_From, item->m_To);
+    }
+    return segments;
+}
+
 double CGltfExport::LinearFromSrgb(double value)
 {
     if (value <= 0.04045)
@@ -641,9 +710,10 @@ double CGltfExport::LinearFromSrgb(double value)
 namespace {
 // Fills the builder's document from the sources; the summary tells what
 // went in.
-void Build(CBuilder& b, const CBfp& track, const CBfpKeep* keep, const std::string& name)
+void Build(CBuilder& b, const CBfp& track, const CBfpKeep* keep, const std::string& name,
+           const CGltfExport::Source& trackSource, const CGltfExport::Source& keepSource)
 {
-    const int root = b.AddNode(name, -1);
+    const int root = b.AddNode(name, -1, {{"group", Text("root")}});
     b.Model().nodes[static_cast<std::size_t>(root)].rotation = {-kHalfSqrt2, 0.0, 0.0, kHalfSqrt2};
     CModelPart models(b);
     models.Add(track, root);
@@ -652,6 +722,13 @@ void Build(CBuilder& b, const CBfp& track, const CBfpKeep* keep, const std::stri
     b.Finish();
     tinygltf::Scene scene;
     scene.name = CGltfExport::NameText(name);
+    tinygltf::Value::Object identity{{"format", Int(CGltfIdentity::kFormatVersion)}};
+    identity["bigfile"] = tinygltf::Value(tinygltf::Value::Object{
+        {"name", Text(CGltfExport::NameText(trackSource.name))}, {"digest", Text(trackSource.digest)}});
+    if (keep)
+        identity["keep"] = tinygltf::Value(tinygltf::Value::Object{
+            {"name", Text(CGltfExport::NameText(keepSource.name))}, {"digest", Text(keepSource.digest)}});
+    scene.extras = Extras(std::move(identity));
     scene.nodes.push_back(root);
     b.Model().scenes.push_back(scene);
     b.Model().defaultScene = 0;
@@ -664,7 +741,7 @@ bool CGltfExport::Serialize(std::vector<std::uint8_t>& out, std::string* error, 
     Summary& s = summary ? *summary : local;
     s = Summary();
     CBuilder b(m_Textures, s);
-    Build(b, m_Track, m_Keep, m_SceneName);
+    Build(b, m_Track, m_Keep, m_SceneName, m_TrackSource, m_KeepSource);
     std::ostringstream stream;
     tinygltf::TinyGLTF writer;
     if (!writer.WriteGltfSceneToStream(&b.Model(), stream, false, true) || !stream) {
@@ -683,7 +760,7 @@ bool CGltfExport::Write(const std::string& path, std::string* error, Summary* su
     Summary& s = summary ? *summary : local;
     s = Summary();
     CBuilder b(m_Textures, s);
-    Build(b, m_Track, m_Keep, m_SceneName);
+    Build(b, m_Track, m_Keep, m_SceneName, m_TrackSource, m_KeepSource);
     CAtomicFile file;
     if (!file.Open(path, error))
         return false;

@@ -416,9 +416,14 @@ TEST(CGltfExportTest, SyntheticTrackReadsBackAsItsSourceWithHeightUp)
                                         "Right Wall", "Pit Left Wall", "Pit Best Line", "Pit Right Wall", "Boundary"}));
     const tinygltf::Mesh& racing =
         m.meshes[static_cast<std::size_t>(m.nodes[static_cast<std::size_t>(keepMeshes[2].node)].mesh)];
-    EXPECT_EQ(racing.primitives[0].mode, TINYGLTF_MODE_LINE_STRIP);
-    EXPECT_EQ(Floats(m, racing.primitives[0].attributes.at("POSITION")).size(),
-              static_cast<std::size_t>(keep.GetLine(CBfpKeep::kRacingLine)->GetCount()) * 3);
+    // Lines as Blender brings them back: distinct positions joined by
+    // segments.
+    const CGltfIdentity::LineLayout layout =
+        CGltfIdentity::LayOutLine(CGltfExport::LinePoints(*keep.GetLine(CBfpKeep::kRacingLine)),
+                                  CGltfIdentity::StripSegments(keep.GetLine(CBfpKeep::kRacingLine)->GetCount()));
+    EXPECT_EQ(racing.primitives[0].mode, TINYGLTF_MODE_LINE);
+    EXPECT_EQ(Floats(m, racing.primitives[0].attributes.at("POSITION")).size(), layout.vertices.size() * 3);
+    EXPECT_EQ(Indices(m, racing.primitives[0].indices).size(), layout.segments.size() * 2);
     const tinygltf::Mesh& boundary =
         m.meshes[static_cast<std::size_t>(m.nodes[static_cast<std::size_t>(keepMeshes.back().node)].mesh)];
     EXPECT_EQ(boundary.primitives[0].mode, TINYGLTF_MODE_LINE);
@@ -473,6 +478,7 @@ TEST(CGltfExportTest, MaterialsTexturesAndPlacementsOfAHandMadeTrack)
     CGltfExport::Summary summary;
     CGltfExport exporter(bfp, &textures, nullptr);
     exporter.SetSceneName("Hand");
+    exporter.SetSources({"Hand.bfp", "fnv1a64:0123456789abcdef:10"}, {});
     ASSERT_TRUE(exporter.Serialize(glb, &error, &summary)) << error;
     tinygltf::Model m;
     ASSERT_TRUE(ReadBack(glb, m, error)) << error;
@@ -501,6 +507,24 @@ TEST(CGltfExportTest, MaterialsTexturesAndPlacementsOfAHandMadeTrack)
     const std::vector<double> uv = Floats(m, meshA.primitives[0].attributes.at("TEXCOORD_0"));
     EXPECT_EQ(uv, (std::vector<double>{0, 1, 16384 / 65535.f, 49151 / 65535.f, 32768 / 65535.f, 32767 / 65535.f,
                                        49152 / 65535.f, 16383 / 65535.f}));
+
+    // The ids the import finds things by: every vertex's (record index,
+    // key) in TEXCOORD_1, keys counted over every sub-object (the hidden
+    // model's too); extras on nodes, meshes and the scene.
+    const std::vector<double> ids = Floats(m, meshA.primitives[0].attributes.at("TEXCOORD_1"));
+    EXPECT_EQ(ids, (std::vector<double>{0, 4, 1, 4, 2, 4, 3, 4}));
+    auto zelka = [](const tinygltf::Value& extras) { return extras.Get("zelka"); };
+    const tinygltf::Value node = zelka(first.extras);
+    EXPECT_EQ(node.Get("model").GetNumberAsInt(), 1);
+    EXPECT_EQ(node.Get("block").GetNumberAsInt(), 0);
+    EXPECT_EQ(node.Get("sub").GetNumberAsInt(), 0);
+    EXPECT_EQ(node.Get("key").GetNumberAsInt(), 4);
+    EXPECT_EQ(zelka(meshA.extras).Get("key").GetNumberAsInt(), 4);
+    const tinygltf::Value scene = zelka(m.scenes[0].extras);
+    EXPECT_EQ(scene.Get("format").GetNumberAsInt(), CGltfIdentity::kFormatVersion);
+    EXPECT_EQ(scene.Get("bigfile").Get("name").Get<std::string>(), "Hand.bfp");
+    EXPECT_EQ(scene.Get("bigfile").Get("digest").Get<std::string>(), "fnv1a64:0123456789abcdef:10");
+    EXPECT_FALSE(scene.Has("keep"));
 
     // B shares GRASS1; C keeps its vertices as points.
     const tinygltf::Mesh& meshB =
@@ -606,9 +630,10 @@ TEST(CGltfExportTest, KeepMeshLinesAndBoundary)
                            p.indices >= 0 ? Indices(m, p.indices).size()
                                           : Floats(m, p.attributes.at("POSITION")).size() / 3);
     }
-    // Left Wall: the two points before the gap; Boundary: two segments.
+    // Indices of the segments. Left Wall: the two points before the gap;
+    // Overtaking Line: three points; Boundary: two segments.
     EXPECT_EQ(lines, (std::vector<std::pair<std::string, std::size_t>>{
-                         {"Left Wall", 2}, {"Overtaking Line", 3}, {"Boundary", 4}}));
+                         {"Left Wall", 2}, {"Overtaking Line", 4}, {"Boundary", 4}}));
 
     CBfpKeep empty;
     ASSERT_TRUE(CGltfExport(bfp, nullptr, &empty).Serialize(glb, &error)) << error;

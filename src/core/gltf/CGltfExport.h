@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CGltfIdentity.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 class CBfp;
 class CBfpKeep;
 class CTextureArchives;
+class CWall;
 
 // A track as one binary glTF 2.0 file (.glb), for Blender, web viewers and
 // other 3D tools.
@@ -31,8 +34,21 @@ class CTextureArchives;
 //
 // The game's axes (x and y on the ground, z up) become glTF's (y up)
 // through the rotation of the root node; lengths stay in the file's units.
+//
+// Identity for the way back (CGltfIdentity): every vertex carries its id in
+// TEXCOORD_1 (and so always a TEXCOORD_0, zeros where there is no U/V),
+// nodes and meshes carry extras naming what they stand for, and the scene
+// the format version and the digests of the source files. The lines of the
+// keep file are written as their distinct positions joined by LINES.
 class CGltfExport {
 public:
+    // A source file as the scene's extras name it: its file name and the
+    // digest of its bytes (CGltfIdentity::Digest).
+    struct Source {
+        std::string name;
+        std::string digest;
+    };
+
     struct Summary {
         int meshes = 0;          // meshes of sub-objects
         int placements = 0;      // nodes placing them
@@ -49,6 +65,13 @@ public:
 
     // Name of the scene and of its root node (for example the track's name).
     void SetSceneName(const std::string& name) { m_SceneName = name; }
+    // The files the track and the keep file were read from, for the import
+    // to tell a glTF of another file.
+    void SetSources(const Source& track, const Source& keep)
+    {
+        m_TrackSource = track;
+        m_KeepSource = keep;
+    }
 
     // The .glb file's bytes; false with the reason in error.
     bool Serialize(std::vector<std::uint8_t>& out, std::string* error, Summary* summary = nullptr) const;
@@ -62,10 +85,18 @@ public:
     static std::string NameText(const std::string& raw);
     // An 8-bit sRGB colour value as the linear factor glTF's base colour is.
     static double LinearFromSrgb(double value);
+    // The points of an AI or pit lane line the export writes (up to a point
+    // that ends the line), at height 0.
+    static std::vector<CGltfIdentity::Point> LinePoints(const CWall& line);
+    // The boundary's segments: pairs of points of the first wall, one per
+    // wall item whose points are there.
+    static std::vector<std::pair<int, int>> BoundarySegments(const CBfpKeep& keep);
 
 private:
     const CBfp& m_Track;
     const CTextureArchives* m_Textures;
     const CBfpKeep* m_Keep;
     std::string m_SceneName = "Track";
+    Source m_TrackSource;
+    Source m_KeepSource;
 };

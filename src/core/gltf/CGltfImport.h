@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBfp;
+class CBfpKeep;
+
+// Brings a track's glTF export back after it was edited in Blender (or any
+// tool that keeps the export's ids): moved vertices, U/V edits, faces
+// removed and added, objects moved, and moved points of the keep file's
+// physical mesh, AI lines, pit lane lines and boundary.
+//
+// Read works everything out and changes nothing; it refuses, with a message
+// saying what to do, a glTF it cannot map back whole. Apply then makes the
+// changes to the objects; the caller saves them.
+//
+// Rounding: every coordinate and U/V travels as a float32. A value read
+// whose float32 equals the float32 the export wrote for the stored value
+// keeps the stored value (and so its bytes); any other value is stored as
+// the nearest value the file can hold: coordinates to the nearest 1/65535
+// (the files' unit), U and V to the nearest 1/65535 of the texture (0 to
+// 65535), an object's position (its info block's X, Y, Z) to the nearest
+// whole unit.
+class CGltfImport {
+public:
+    // What the import changes, per file.
+    struct Summary {
+        std::vector<std::string> objectsChanged; // "Role/name" of sub-objects edited
+        std::vector<std::string> objectsMoved;   // placements whose block moved
+        std::vector<std::string> objectsMissing; // placements not in the glTF: kept
+        std::vector<std::string> notImported;    // things of the glTF that do not come back
+        int verticesMoved = 0;
+        int uvsChanged = 0;
+        int verticesAdded = 0;
+        int facesAdded = 0;
+        int facesRemoved = 0;
+        int physicalPointsMoved = 0;
+        int linePointsMoved = 0;
+        std::vector<std::string> linesChanged; // names of lines with moved points
+        bool TrackChanged() const;
+        bool KeepChanged() const { return physicalPointsMoved > 0 || linePointsMoved > 0; }
+    };
+
+    // keep may be null: the glTF's keep data is then left alone.
+    CGltfImport(CBfp& track, CBfpKeep* keep);
+    ~CGltfImport();
+    CGltfImport(const CGltfImport&) = delete;
+    CGltfImport& operator=(const CGltfImport&) = delete;
+
+    // Digests (CGltfIdentity::Digest) of the files the objects were read
+    // from, checked against those the glTF names; an empty digest is not
+    // checked. force goes on when they differ.
+    void SetSourceDigests(const std::string& track, const std::string& keep)
+    {
+        m_TrackDigest = track;
+        m_KeepDigest = keep;
+    }
+    void SetForce(bool force) { m_Force = force; }
+
+    // Reads a .glb and works out the changes; false with the reason in
+    // error (the objects are untouched either way).
+    bool Read(const std::uint8_t* data, std::size_t size, std::string* error);
+    bool ReadFile(const std::string& path, std::string* error);
+    // Makes the changes Read worked out; once.
+    void Apply();
+
+    const Summary& GetSummary() const { return m_Summary; }
+    // The summary as lines of text, per file.
+    std::string SummaryText(const std::string& trackName, const std::string& keepName) const;
+
+    struct Plan;
+
+private:
+    CBfp& m_Track;
+    CBfpKeep* m_Keep;
+    std::string m_TrackDigest;
+    std::string m_KeepDigest;
+    bool m_Force = false;
+    Summary m_Summary;
+    std::unique_ptr<Plan> m_Plan;
+};

@@ -1,0 +1,87 @@
+# Run by Blender in background mode (blender -b --factory-startup
+# --python-exit-code 1 -P blender_roundtrip.py -- IN.glb OUT.glb [EDITS.json]):
+# imports a track's glTF export with the settings the user guide gives,
+# makes the edits the JSON file lists, and exports it again with the guide's
+# settings (packaging/zelka_gltf_export.py holds the same export settings).
+import json
+import sys
+
+import bmesh
+import bpy
+
+args = sys.argv[sys.argv.index("--") + 1:]
+src, dst = args[0], args[1]
+edits = json.load(open(args[2])) if len(args) > 2 else []
+
+bpy.ops.wm.read_factory_settings(use_empty=True)
+bpy.ops.import_scene.gltf(filepath=src, import_shading='FLAT', merge_vertices=True)
+
+
+def ident(obj):
+    z = obj.get("zelka")
+    return z.to_dict() if z is not None and hasattr(z, "to_dict") else {}
+
+
+def vertex_ids(mesh):
+    """Blender vertex index -> (record index, key) from the second UV map."""
+    ids = {}
+    layer = mesh.uv_layers[1].data
+    for loop in mesh.loops:
+        u, v = layer[loop.index].uv
+        ids.setdefault(loop.vertex_index, (round(u), round(1.0 - v)))
+    return ids
+
+
+def find(name):
+    for obj in bpy.data.objects:
+        if obj.name == name:
+            return obj
+    raise SystemExit("no object " + name)
+
+
+for e in edits:
+    kind = e["kind"]
+    obj = find(e["object"]) if "object" in e else None
+    if kind == "move-vertices":
+        ids = vertex_ids(obj.data)
+        for vi, (index, _) in ids.items():
+            if index in e["ids"]:
+                co = obj.data.vertices[vi].co
+                for k in range(3):
+                    co[k] += e["offset"][k]
+    elif kind == "move-vertex-index":
+        co = obj.data.vertices[e["index"]].co
+        for k in range(3):
+            co[k] += e["offset"][k]
+    elif kind == "set-uv":
+        ids = vertex_ids(obj.data)
+        layer = obj.data.uv_layers[0].data
+        for loop in obj.data.loops:
+            if ids[loop.vertex_index][0] == e["id"]:
+                layer[loop.index].uv = e["uv"]
+    elif kind in ("delete-face", "extrude-face"):
+        bm = bmesh.new()
+        bm.from_mesh(obj.data)
+        bm.faces.ensure_lookup_table()
+        face = bm.faces[e["face"]]
+        if kind == "delete-face":
+            bmesh.ops.delete(bm, geom=[face], context='FACES_ONLY')
+        else:
+            made = bmesh.ops.extrude_face_region(bm, geom=[face])
+            moved = [g for g in made["geom"] if isinstance(g, bmesh.types.BMVert)]
+            bmesh.ops.translate(bm, vec=e["offset"], verts=moved)
+        bm.to_mesh(obj.data)
+        bm.free()
+    elif kind == "move-block":
+        for o in bpy.data.objects:
+            z = ident(o)
+            if z.get("model") == e["model"] and z.get("block") == e["block"] and "sub" in z:
+                for k in range(3):
+                    o.location[k] += e["offset"][k]
+    else:
+        raise SystemExit("unknown edit " + kind)
+
+bpy.ops.export_scene.gltf(filepath=dst, export_format='GLB', export_extras=True, use_mesh_edges=True,
+                          export_yup=True, export_draco_mesh_compression_enable=False, export_normals=False,
+                          export_texcoords=True, export_materials='EXPORT', export_colors=False,
+                          export_cameras=False, export_lights=False, export_animations=False)
