@@ -49,10 +49,15 @@ for e in edits:
                 co = obj.data.vertices[vi].co
                 for k in range(3):
                     co[k] += e["offset"][k]
-    elif kind == "move-vertex-index":
-        co = obj.data.vertices[e["index"]].co
+    elif kind == "move-line-point":
+        # The vertex of a keep line at the game's (x, y): Blender's local
+        # (x, -height, y).
+        x, y = e["near"]
+        found = [v for v in obj.data.vertices if abs(v.co[0] - x) < 0.01 and abs(v.co[2] - y) < 0.01]
+        if len(found) != 1:
+            raise SystemExit("%d vertices of %s at %s" % (len(found), obj.name, e["near"]))
         for k in range(3):
-            co[k] += e["offset"][k]
+            found[0].co[k] += e["offset"][k]
     elif kind == "set-uv":
         ids = vertex_ids(obj.data)
         layer = obj.data.uv_layers[0].data

@@ -226,6 +226,12 @@ Primitive ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, 
 
 int ModeOf(const tinygltf::Primitive& p) { return p.mode < 0 ? TINYGLTF_MODE_TRIANGLES : p.mode; }
 
+bool LooseEdgesOrPoints(int mode)
+{
+    return mode == TINYGLTF_MODE_POINTS || mode == TINYGLTF_MODE_LINE || mode == TINYGLTF_MODE_LINE_LOOP ||
+           mode == TINYGLTF_MODE_LINE_STRIP;
+}
+
 void CopyVertex(const CVertex& from, CVertex& to)
 {
     to.m_UnksA = from.m_UnksA;
@@ -575,11 +581,16 @@ private:
         std::vector<Primitive> prims;
         for (const tinygltf::Primitive& p : mesh.primitives) {
             const int mode = ModeOf(p);
-            if (mode == TINYGLTF_MODE_POINTS)
+            if (LooseEdgesOrPoints(mode)) {
+                // Edges left by a deleted face, or loose points: nothing the
+                // game's models hold.
+                if (mode != TINYGLTF_MODE_POINTS)
+                    m_S.notImported.push_back("loose edges of " + info.label);
                 continue;
+            }
             if (mode != TINYGLTF_MODE_TRIANGLES)
-                Refuse(info.label + " has faces that are not triangles (lines, strips or fans); export from Blender "
-                                    "with its faces as triangles");
+                Refuse(info.label + " has faces that are not plain triangles (strips or fans): export it from "
+                                    "Blender, which writes triangles");
             prims.push_back(ReadPrimitive(m_M, p, info.label, mode));
             if (prims.back().ids.empty())
                 Refuse(info.label +
@@ -854,10 +865,11 @@ private:
         bool extra = false;
         for (const tinygltf::Primitive& p : mesh->primitives) {
             const int mode = ModeOf(p);
-            if (mode == TINYGLTF_MODE_POINTS)
+            if (LooseEdgesOrPoints(mode))
                 continue;
             if (mode != TINYGLTF_MODE_TRIANGLES)
-                Refuse("the physical mesh has faces that are not triangles");
+                Refuse("the physical mesh has faces that are not plain triangles (strips or fans): export it from "
+                       "Blender, which writes triangles");
             const Primitive prim = ReadPrimitive(m_M, p, "the physical mesh", mode);
             if (prim.ids.empty())
                 Refuse("the physical mesh has no vertex ids (TEXCOORD_1): export from Blender with Mesh > UVs on");

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The round trip through the real Blender (Debian's 3.4), in background mode
+# with the settings the user guide gives:
+# (a) the small synthetic track with textures and keep file (AI sections
+#     repeated, so that lines have points at one position), exported,
+#     imported into Blender, exported again and imported back: the big file
+#     and the keep file are byte for byte the originals;
+# (b) the same with edits made in Blender (vertices of one object moved, one
+#     U/V changed, one face deleted, one face extruded, one object moved, one
+#     repeated AI point and one physical point moved): exactly those changes
+#     come back, as the import's summary and the differences of the files'
+#     trees show.
+#
+# Blender comes from Debian's apt, installed the first time (about 90 MB).
+set -euo pipefail
+ZELKA=$1
+WORK=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$WORK"
+mkdir -p "$WORK"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if ! command -v blender >/dev/null || ! python3 -c 'import numpy' 2>/dev/null; then
+  # numpy is what Blender's glTF add-on needs; Debian only recommends it.
+  apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends blender python3-numpy \
+    >"$WORK/apt.log" 2>&1 || fail "apt-get install blender: $(tail -5 "$WORK/apt.log")"
+fi
+
+# blender IN.glb OUT.glb [EDITS.json]
+blender_trip() {
+  blender -b --factory-startup --python-exit-code 1 -P "$HERE/blender_roundtrip.py" -- "$@" \
+    >"$WORK/blender.log" 2>&1 || fail "Blender: $(grep -iE "error|exception|exit" "$WORK/blender.log" | tail -5)"
+}
+
+game="$WORK/game"
+"$ZELKA" synth "$game" >/dev/null
+track="$game/Data/BigFiles/Tracks/Demo.bfp"
+keep="$WORK/Demo_Keep.bfp"
+# Sections 11 and 12 become copies of section 10: three points at one
+# position on every AI line.
+"$ZELKA" ai-insert "$game/Data/BigFiles/Data/Demo_Keep.bfp" 10 2 "$keep" >/dev/null 2>&1
+"$ZELKA" export-gltf "$track" "$WORK/track.glb" --textures "$game/Data/BFAs/Demo.bfa" --keep "$keep" \
+  >/dev/null 2>"$WORK/export.err" || fail "export: $(cat "$WORK/export.err")"
+
+# (a) unedited: byte for byte.
+blender_trip "$WORK/track.glb" "$WORK/same.glb"
+"$ZELKA" import-gltf "$track" "$WORK/same.glb" "$WORK/same.bfp" --keep "$keep" "$WORK/same_Keep.bfp" \
+  >"$WORK/same.out" 2>"$WORK/same.err" || fail "import of the unedited round trip: $(cat "$WORK/same.err")"
+cmp "$track" "$WORK/same.bfp" || fail "the big file changed on an unedited round trip: $(cat "$WORK/same.out")"
+cmp "$keep" "$WORK/same_Keep.bfp" || fail "the keep file changed on an unedited round trip"
+grep -q "^Demo.bfp: no changes" "$WORK/same.out" || fail "summary of no changes: $(cat "$WORK/same.out")"
+
+# (b) edits. Blender's local axes of the export are (x, -height, y) of the
+# game's: an offset of (0, 0, 2) raises y by 2.
+point=$("$ZELKA" export-csv "$keep" "$WORK/lines.csv" >/dev/null 2>&1; sed -n 11p "$WORK/lines.csv" | cut -d, -f3,4)
+cat >"$WORK/edits.json" <<EOF
+[
+ {"kind": "move-vertices", "object": "HILL0", "ids": [0, 1, 2], "offset": [1.0, 0, 0]},
+ {"kind": "set-uv", "object": "ROAD0", "id": 5, "uv": [0.25, 0.75]},
+ {"kind": "delete-face", "object": "WALL0", "face": 0},
+ {"kind": "extrude-face", "object": "BARR0", "face": 0, "offset": [0, 0, 2]},
+ {"kind": "move-block", "model": 4, "block": 2, "offset": [3, 0, 0]},
+ {"kind": "move-line-point", "object": "Racing Line", "near": [${point}], "offset": [1, 0, 0]},
+ {"kind": "move-vertices", "object": "Physical Data", "ids": [7], "offset": [0, 0, 0.5]}
+]
+EOF
+blender_trip "$WORK/track.glb" "$WORK/edited.glb" "$WORK/edits.json"
+
+# A dry run writes nothing and tells the same.
+"$ZELKA" import-gltf "$track" "$WORK/edited.glb" "$WORK/dry.bfp" --keep "$keep" "$WORK/dry_Keep.bfp" --dry-run \
+  >"$WORK/dry.out" 2>"$WORK/dry.err" || fail "dry run: $(cat "$WORK/dry.err")"
+[ ! -e "$WORK/dry.bfp" ] && [ ! -e "$WORK/dry_Keep.bfp" ] || fail "the dry run wrote a file"
+
+"$ZELKA" import-gltf "$track" "$WORK/edited.glb" "$WORK/edited.bfp" --keep "$keep" "$WORK/edited_Keep.bfp" \
+  >"$WORK/edited.out" 2>"$WORK/edited.err" || fail "import of the edits: $(cat "$WORK/edited.err")"
+cat >"$WORK/summary.want" <<'EOF'
+Demo.bfp:
+  objects changed: Scenery/HILL0, Road/ROAD0, Unknown/BARR0, Unknown/WALL0
+  objects moved: Unknown/CONE0
+  vertices moved: 3
+  U/Vs changed: 1
+  vertices added: 3
+  faces added: 7
+  faces removed: 1
+Demo_Keep.bfp:
+  physical points moved: 1
+  line points moved: 3 (Racing Line)
+not imported: loose edges of Unknown/WALL0
+EOF
+diff "$WORK/summary.want" "$WORK/edited.out" || fail "the import's summary differs (above)"
+diff "$WORK/summary.want" <(sed '/^dry run: nothing written$/d' "$WORK/dry.out") >/dev/null \
+  || fail "the dry run tells otherwise: $(cat "$WORK/dry.out")"
+
+# The trees of the files, without the lines that show where records start.
+tree_of() { "$ZELKA" tree "$1" 2>/dev/null | sed '1d; s/^\( *\)\[[0-9a-f]*\] Size?/\1Size?/'; }
+changes() { diff <(tree_of "$1") <(tree_of "$2") | grep '^[<>]' || true; }
+changes "$track" "$WORK/edited.bfp" >"$WORK/track.diff"
+changes "$keep" "$WORK/edited_Keep.bfp" >"$WORK/keep.diff"
+diff "$HERE/blender_edits.expected" <(cat "$WORK/track.diff" "$WORK/keep.diff") \
+  || fail "the files' changes differ from the edits made (above: - expected, + found)"
+echo "1 passed, 0 failed"
