@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# zelka export-gltf checked by real readers: the small and the large
+# zelka export-gltf (and import-gltf of its output) checked by real readers: the small and the large
 # synthetic track, with textures and keep file, pass the Khronos glTF
 # validator without errors and assimp reads them; missing textures are
 # named; usage errors and failures leave no file.
@@ -85,4 +85,17 @@ expect_exit 1 "$WORK/f.glb" export-gltf "$WORK/no-such.bfp" "$WORK/f.glb"
 expect_exit 1 "$WORK/f.glb" export-gltf "$track" "$WORK/f.glb" --textures "$WORK/no-such.bfa"
 expect_exit 1 "$WORK/no/f.glb" export-gltf "$track" "$WORK/no/f.glb"
 grep -qF "$WORK/no/f.glb" "$WORK/err" || fail "the error does not name the file: $(cat "$WORK/err")"
+
+# import-gltf: the export read straight back writes the very files; a glTF
+# of another track is refused and nothing is written; usage errors.
+keep="$game/Data/BigFiles/Data/Demo_Keep.bfp"
+"$ZELKA" export-gltf "$track" "$WORK/own.glb" --keep "$keep" >/dev/null 2>&1
+"$ZELKA" import-gltf "$track" "$WORK/own.glb" "$WORK/own.bfp" --keep "$keep" "$WORK/own_Keep.bfp" \
+  >"$WORK/own.out" 2>"$WORK/err" || fail "import of the own export: $(cat "$WORK/err")"
+cmp "$track" "$WORK/own.bfp" && cmp "$keep" "$WORK/own_Keep.bfp" || fail "the own export did not come back as it was"
+expect_exit 1 "$WORK/i.bfp" import-gltf "$track" "$WORK/large.glb" "$WORK/i.bfp"
+grep -qF "exported from another big file" "$WORK/err" || fail "no digest refusal: $(cat "$WORK/err")"
+expect_exit 1 "$WORK/i.bfp" import-gltf "$track" "$WORK/no-such.glb" "$WORK/i.bfp"
+expect_exit 2 "$WORK/i.bfp" import-gltf "$track" "$WORK/own.glb"
+expect_exit 2 "$WORK/i.bfp" import-gltf "$track" "$WORK/own.glb" "$WORK/i.bfp" --keep "$keep"
 echo "1 passed, 0 failed"

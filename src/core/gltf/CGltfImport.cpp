@@ -44,9 +44,15 @@ float Exported(double v) { return static_cast<float>(v); }
 float ExportedTexture(int v) { return static_cast<float>(v / 65535.0); }
 
 // A stored coordinate after the import: the stored value when the float
-// read is the one the export wrote for it, else the value read (the writer
-// rounds it to the nearest 1/65535).
-double Coordinate(double stored, float read) { return read == Exported(stored) ? stored : static_cast<double>(read); }
+// read is the one the export wrote for it or converts back to the stored
+// integer, else the value read (which the writer rounds to the nearest
+// 1/65535).
+double Coordinate(double stored, float read)
+{
+    if (read == Exported(stored) || CFixedPoint::FromDouble(read) == CFixedPoint::FromDouble(stored))
+        return stored;
+    return static_cast<double>(read);
+}
 
 // ----- identity in extras -----
 
@@ -372,11 +378,22 @@ public:
     {
     }
 
-    void Run()
+    void Run(const tinygltf::Scene& scene)
     {
         Index();
-        for (std::size_t i = 0; i < m_M.nodes.size(); ++i)
-            Node(static_cast<int>(i));
+        // The nodes of the scene (a node outside it was deleted).
+        std::vector<char> seen(m_M.nodes.size(), 0);
+        std::vector<int> open(scene.nodes.begin(), scene.nodes.end());
+        while (!open.empty()) {
+            const int node = open.back();
+            open.pop_back();
+            if (node < 0 || static_cast<std::size_t>(node) >= m_M.nodes.size() || seen[static_cast<std::size_t>(node)])
+                continue;
+            seen[static_cast<std::size_t>(node)] = 1;
+            Node(node);
+            const std::vector<int>& children = m_M.nodes[static_cast<std::size_t>(node)].children;
+            open.insert(open.end(), children.rbegin(), children.rend());
+        }
         FallBackByName();
         for (SubInfo& info : m_Subs)
             if (info.mesh >= 0)
@@ -976,7 +993,9 @@ bool NoImages(tinygltf::Image*, const int, std::string*, std::string*, int, int,
 {
     return true;
 }
-bool NoFileExists(const std::string&, void*) { return false; }
+// An outside file is never read: the reader is told it is there so that it
+// asks for it, and then gets the reason.
+bool AnyFileExists(const std::string&, void*) { return true; }
 std::string SamePath(const std::string& path, void*) { return path; }
 bool NoRead(std::vector<unsigned char>*, std::string* err, const std::string& path, void*)
 {
@@ -1014,7 +1033,7 @@ bool CGltfImport::Read(const std::uint8_t* data, std::size_t size, std::string* 
         tinygltf::Model model;
         tinygltf::TinyGLTF loader;
         loader.SetImageLoader(NoImages, nullptr);
-        loader.SetFsCallbacks(tinygltf::FsCallbacks{NoFileExists, SamePath, NoRead, NoWrite, nullptr});
+        loader.SetFsCallbacks(tinygltf::FsCallbacks{AnyFileExists, SamePath, NoRead, NoWrite, nullptr});
         std::string err, warn;
         if (size < 12 || std::memcmp(data, "glTF", 4) != 0)
             Refuse("not a binary glTF (.glb) file");
@@ -1057,7 +1076,7 @@ bool CGltfImport::Read(const std::uint8_t* data, std::size_t size, std::string* 
         if (!m_Force && m_Keep && !m_KeepDigest.empty() && !digest("keep").empty() && digest("keep") != m_KeepDigest)
             Refuse("the glTF was exported with another keep file (" + name("keep") +
                    ", or it has changed since): its digest differs; --force imports it anyway");
-        CMapper(model, m_Track, m_Keep, *plan, summary).Run();
+        CMapper(model, m_Track, m_Keep, *plan, summary).Run(*scene);
     } catch (const Refusal& r) {
         if (error)
             *error = r.message;

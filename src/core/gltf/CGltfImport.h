@@ -19,12 +19,15 @@ class CBfpKeep;
 // changes to the objects; the caller saves them.
 //
 // Rounding: every coordinate and U/V travels as a float32. A value read
-// whose float32 equals the float32 the export wrote for the stored value
-// keeps the stored value (and so its bytes); any other value is stored as
-// the nearest value the file can hold: coordinates to the nearest 1/65535
-// (the files' unit), U and V to the nearest 1/65535 of the texture (0 to
-// 65535), an object's position (its info block's X, Y, Z) to the nearest
-// whole unit.
+// that equals the float32 the export wrote for the stored value, or that
+// converts back to the stored integer, keeps the stored value (and so its
+// bytes); any other value is stored as the nearest value the file can hold:
+// coordinates to the nearest 1/65535 (the files' unit, halves away from
+// zero), U and V to the nearest 1/65535 of the texture (0 to 65535), an
+// object's position (its info block's X, Y, Z) to the nearest whole unit.
+// A float32 of a coordinate beyond about 256 units is coarser than 1/65535,
+// so an untouched vertex there must keep its stored value: it does, by the
+// first rule.
 class CGltfImport {
 public:
     // What the import changes, per file.

@@ -1,1 +1,402 @@
+// The glTF import without Blender: the small synthetic track's own export,
+// changed the way an editor of glTF files (or a damaged file) would change
+// it. What Blender itself does to the files is checked by tests/cli/blender.sh.
+#include "CBfp.h"
+#include "CBfpKeep.h"
+#include "CGltfExport.h"
+#include "CGltfIdentity.h"
+#include "CGltfImport.h"
+#include "CM3d.h"
+#include "CM3dInfo.h"
+#include "CM3dSubObject.h"
+#include "CSynthGame.h"
+#include "CTestFiles.h"
+#include "CVertex.h"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+using Point = CGltfIdentity::Point;
+
+// A .glb taken apart: its JSON and its binary chunk.
+struct Glb {
+    Json json;
+    std::vector<std::uint8_t> bin;
+
+    static Glb Parse(const std::vector<std::uint8_t>& bytes)
+    {
+        Glb g;
+        std::uint32_t jsonLength = 0;
+        std::memcpy(&jsonLength, &bytes[12], 4);
+        g.json = Json::parse(bytes.begin() + 20, bytes.begin() + 20 + jsonLength);
+        const std::size_t bin = 20 + jsonLength;
+        std::uint32_t binLength = 0;
+        std::memcpy(&binLength, &bytes[bin], 4);
+        g.bin.assign(bytes.begin() + static_cast<long>(bin) + 8,
+                     bytes.begin() + static_cast<long>(bin + 8 + binLength));
+        return g;
+    }
+
+    std::vector<std::uint8_t> Pack()
+    {
+        json["buffers"][0]["byteLength"] = bin.size();
+        std::string text = json.dump();
+        text.resize((text.size() + 3) & ~std::size_t(3), ' ');
+        std::vector<std::uint8_t> binChunk = bin;
+        binChunk.resize((binChunk.size() + 3) & ~std::size_t(3), 0);
+        std::vector<std::uint8_t> out(12);
+        auto put32 = [&out](std::uint32_t v) {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+            out.insert(out.end(), p, p + 4);
+        };
+        put32(static_cast<std::uint32_t>(text.size()));
+        put32(0x4E4F534A);
+        out.insert(out.end(), text.begin(), text.end());
+        put32(static_cast<std::uint32_t>(binChunk.size()));
+        put32(0x004E4942);
+        out.insert(out.end(), binChunk.begin(), binChunk.end());
+        std::memcpy(out.data(), "glTF", 4);
+        const std::uint32_t version = 2, total = static_cast<std::uint32_t>(out.size());
+        std::memcpy(&out[4], &version, 4);
+        std::memcpy(&out[8], &total, 4);
+        return out;
+    }
+
+    int Node(const std::string& name) const
+    {
+        for (std::size_t i = 0; i < json["nodes"].size(); ++i)
+            if (json["nodes"][i]["name"] == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+    Json& MeshOf(const std::string& node) { return json["meshes"][json["nodes"][Node(node)]["mesh"].get<int>()]; }
+
+    // Component k of element i of an accessor of floats.
+    float& FloatAt(int accessor, std::size_t i, std::size_t k)
+    {
+        const Json& a = json["accessors"][accessor];
+        const Json& v = json["bufferViews"][a["bufferView"].get<int>()];
+        const std::size_t components = a["type"] == "VEC3" ? 3 : 2;
+        const std::size_t stride = v.contains("byteStride") ? v["byteStride"].get<std::size_t>() : components * 4;
+        const std::size_t at =
+            v.value("byteOffset", std::size_t(0)) + a.value("byteOffset", std::size_t(0)) + i * stride + k * 4;
+        return *reinterpret_cast<float*>(&bin[at]);
+    }
+};
+
+class CGltfImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string game = CTestFiles::SharedGame();
+        m_TrackBytes = CTestFiles::Read(CSynthGame::TrackFile(game, "Demo"));
+        m_KeepBytes = CTestFiles::Read(CSynthGame::KeepFile(game, "Demo"));
+        Load();
+        CGltfExport exporter(*m_Track, nullptr, m_Keep.get());
+        exporter.SetSources({"Demo.bfp", CGltfIdentity::Digest(m_TrackBytes)},
+                            {"Demo_Keep.bfp", CGltfIdentity::Digest(m_KeepBytes)});
+        std::string error;
+        ASSERT_TRUE(exporter.Serialize(m_Glb, &error)) << error;
+    }
+
+    void Load()
+    {
+        m_Track = std::make_unique<CBfp>(nullptr);
+        m_Track->LoadFromBuffer(m_TrackBytes);
+        m_Keep = std::make_unique<CBfpKeep>();
+        m_Keep->LoadFromBuffer(m_KeepBytes);
+    }
+
+    // Reads glb into fresh objects; the error, empty when read.
+    std::string Import(const std::vector<std::uint8_t>& glb, bool force = false)
+    {
+        Load();
+        m_Import = std::make_unique<CGltfImport>(*m_Track, m_Keep.get());
+        m_Import->SetSourceDigests(CGltfIdentity::Digest(m_TrackBytes), CGltfIdentity::Digest(m_KeepBytes));
+        m_Import->SetForce(force);
+        std::string error;
+        if (!m_Import->Read(glb.data(), glb.size(), &error))
+            return error.empty() ? "(no reason)" : error;
+        return {};
+    }
+
+    CM3dSubObject* Sub(int model, int sub) const
+    {
+        return m_Track->GetModel(model)->m_SubObjects.At<CM3dSubObject>(sub);
+    }
+
+    std::vector<std::uint8_t> m_TrackBytes, m_KeepBytes, m_Glb;
+    std::unique_ptr<CBfp> m_Track;
+    std::unique_ptr<CBfpKeep> m_Keep;
+    std::unique_ptr<CGltfImport> m_Import;
+};
+
+// The export read straight back changes nothing, byte for byte.
+TEST_F(CGltfImportTest, OwnExportChangesNothing)
+{
+    ASSERT_EQ(Import(m_Glb), "");
+    m_Import->Apply();
+    EXPECT_FALSE(m_Import->GetSummary().TrackChanged());
+    EXPECT_FALSE(m_Import->GetSummary().KeepChanged());
+    EXPECT_EQ(m_Track->Serialize(), m_TrackBytes);
+    EXPECT_EQ(m_Keep->Serialize(), m_KeepBytes);
+}
+
+// The rounding rule: a value that converts back to the stored integer keeps
+// the stored bytes; another is stored as the nearest 1/65535; an object's
+// position as the nearest whole unit.
+TEST_F(CGltfImportTest, RoundingOfMovedValues)
+{
+    Glb g = Glb::Parse(m_Glb);
+    // HILL0's vertex 12 is at (0, 0, -1).
+    const int position = g.MeshOf("HILL0")["primitives"][0]["attributes"]["POSITION"].get<int>();
+    ASSERT_EQ(g.FloatAt(position, 12, 0), 0.f);
+    g.FloatAt(position, 12, 0) = 1e-6f; // below half of 1/65535
+    g.FloatAt(position, 12, 1) = 0.25f; // 16383.75 / 65535
+    g.json["nodes"][g.Node("TREE0")]["translation"][0] = 560.4;
+    g.json["nodes"][g.Node("TREE0")]["translation"][1] = 51.6;
+    ASSERT_EQ(Import(g.Pack()), "");
+    const CGltfImport::Summary& s = m_Import->GetSummary();
+    EXPECT_EQ(s.verticesMoved, 1);
+    EXPECT_EQ(s.objectsMoved, std::vector<std::string>{"Unknown/TREE0"});
+    m_Import->Apply();
+    const CVertex* v = Sub(0, 0)->m_Vertices.At<CVertex>(12);
+    EXPECT_EQ(v->m_X, 0.0);
+    EXPECT_EQ(v->m_Y, 0.25f);
+    const CM3dInfo* block = m_Track->GetModel(6)->m_Blocks.At<CM3dInfo>(1);
+    EXPECT_EQ(block->GetX(), 560);
+    EXPECT_EQ(block->GetY(), 52);
+    // Only those bytes: the record's y (16384) and the block's y.
+    const std::vector<std::uint8_t> out = m_Track->Serialize();
+    ASSERT_EQ(out.size(), m_TrackBytes.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        differing += out[i] != m_TrackBytes[i];
+    EXPECT_LE(differing, 4 + 2);
+}
+
+// Lines as Blender merges them: one vertex per position (a closed line's
+// ends, repeated points), no repeated segment and none from a position to
+// itself, vertices sorted by position.
+TEST(CGltfIdentityTest, LineLayout)
+{
+    struct Case {
+        const char* what;
+        std::vector<Point> points;
+        std::vector<int> pointVertex;
+        std::size_t segments;
+    };
+    const Point a{0, 0, 0}, b{1, 0, 0}, c{1, 1, 0}, d{-1, 5, 0};
+    const Case cases[] = {
+        {"open", {c, a, b}, {2, 0, 1}, 2},
+        {"closed", {a, b, c, a}, {0, 1, 2, 0}, 3},
+        {"repeated point", {a, b, b, b, c}, {0, 1, 1, 1, 2}, 2},
+        {"there and back", {a, b, a, b, d}, {1, 2, 1, 2, 0}, 2},
+        {"one position", {a, a}, {-1, -1}, 0},
+    };
+    for (const Case& t : cases) {
+        const CGltfIdentity::LineLayout layout =
+            CGltfIdentity::LayOutLine(t.points, CGltfIdentity::StripSegments(static_cast<int>(t.points.size())));
+        EXPECT_EQ(layout.pointVertex, t.pointVertex) << t.what;
+        EXPECT_EQ(layout.segments.size(), t.segments) << t.what;
+        EXPECT_TRUE(std::is_sorted(layout.vertices.begin(), layout.vertices.end())) << t.what;
+    }
+    EXPECT_EQ(CGltfIdentity::WithoutBlenderSuffix("HOUSE0.001"), "HOUSE0");
+    EXPECT_EQ(CGltfIdentity::WithoutBlenderSuffix("A.B"), "A.B");
+    EXPECT_EQ(CGltfIdentity::WithoutBlenderSuffix("X.0001"), "X.0001");
+}
+
+// Everything the import refuses: nothing changes, and the message says what
+// is wrong and what to do.
+TEST_F(CGltfImportTest, Refusals)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Glb&)> change;
+        const char* message; // part of the message
+    };
+    auto positions = [](Glb& g, const char* node) {
+        return g.MeshOf(node)["primitives"][0]["attributes"]["POSITION"].get<int>();
+    };
+    const Case cases[] = {
+        {"another big file",
+         [](Glb& g) { g.json["scenes"][0]["extras"]["zelka"]["bigfile"]["digest"] = "fnv1a64:0:1"; },
+         "exported from another big file (Demo.bfp, or it has changed since): its digest differs; --force"},
+        {"another keep file", [](Glb& g) { g.json["scenes"][0]["extras"]["zelka"]["keep"]["digest"] = "x"; },
+         "exported with another keep file"},
+        {"extras not exported",
+         [](Glb& g) {
+             g.json["scenes"][0].erase("extras");
+             for (Json& n : g.json["nodes"])
+                 n.erase("extras");
+         },
+         "Include > Custom Properties on (export_extras=True)"},
+        {"node extras not exported",
+         [](Glb& g) {
+             for (Json& n : g.json["nodes"])
+                 n.erase("extras");
+         },
+         "no ids of this program's export on its objects"},
+        {"UVs not exported", [](Glb& g) { g.MeshOf("HILL0")["primitives"][0]["attributes"].erase("TEXCOORD_1"); },
+         "Scenery/HILL0 has no vertex ids (TEXCOORD_1)"},
+        {"Draco", [](Glb& g) { g.json["extensionsRequired"] = {"KHR_draco_mesh_compression"}; },
+         "requires KHR_draco_mesh_compression, which the import cannot read"},
+        {"quantized", [&](Glb& g) { g.json["accessors"][positions(g, "HILL0")]["componentType"] = 5122; },
+         "quantized data"},
+        {"sparse",
+         [&](Glb& g) {
+             Json& a = g.json["accessors"][positions(g, "HILL0")];
+             a["sparse"] = {{"count", 1},
+                            {"indices", {{"bufferView", a["bufferView"]}, {"componentType", 5125}}},
+                            {"values", {{"bufferView", a["bufferView"]}}}};
+         },
+         "sparse data"},
+        {"triangle strips", [](Glb& g) { g.MeshOf("HILL0")["primitives"][0]["mode"] = 5; }, "strips or fans"},
+        {"node pointing nowhere", [](Glb& g) { g.json["nodes"][g.Node("HILL0")]["extras"]["zelka"]["model"] = 99; },
+         "the ids of \"HILL0\" point nowhere"},
+        {"vertex pointing nowhere",
+         [&](Glb& g) {
+             const int ids = g.MeshOf("HILL0")["primitives"][0]["attributes"]["TEXCOORD_1"].get<int>();
+             g.FloatAt(ids, 3, 0) = 999;
+         },
+         "Scenery/HILL0 has a vertex with the id (999, 3), which points nowhere"},
+        {"vertex of another object",
+         [&](Glb& g) {
+             const int ids = g.MeshOf("HILL0")["primitives"][0]["attributes"]["TEXCOORD_1"].get<int>();
+             g.FloatAt(ids, 3, 1) = 4;
+         },
+         "another object joined to it"},
+        {"rotated object",
+         [](Glb& g) {
+             g.json["nodes"][g.Node("ROAD0")]["rotation"] = {0, 0.3826834, 0, 0.9238795};
+         },
+         "Road/ROAD0 was rotated or scaled in Blender"},
+        {"scaled object",
+         [](Glb& g) {
+             g.json["nodes"][g.Node("ROAD0")]["scale"] = {2, 2, 2};
+         },
+         "Road/ROAD0 was rotated or scaled in Blender"},
+        {"out of range",
+         [](Glb& g) {
+             g.json["nodes"][g.Node("ROAD0")]["translation"] = {40000, 0, 0};
+         },
+         "Road/ROAD0 was moved to (40000, 0, 0), outside the range"},
+        {"a group moved",
+         [](Glb& g) {
+             g.json["nodes"][g.Node("Road")]["translation"] = {1, 0, 0};
+         },
+         "the group \"Road\" was moved"},
+        {"an object twice",
+         [](Glb& g) {
+             Json copy = g.json["nodes"][g.Node("HILL0")];
+             copy["name"] = "HILL0.001";
+             g.json["nodes"].push_back(copy);
+             g.json["nodes"][g.Node("Scenery")]["children"].push_back(g.json["nodes"].size() - 1);
+         },
+         "Scenery/HILL0 is in the glTF twice"},
+        {"a line point more",
+         [&](Glb& g) {
+             Json& a =
+                 g.json["accessors"][g.MeshOf("Racing Line")["primitives"][0]["attributes"]["POSITION"].get<int>()];
+             a["count"] = a["count"].get<int>() + 1;
+         },
+         "the line \"Racing Line\" has 201 points in the glTF, 200 in the keep file"},
+        {"a line joined otherwise",
+         [&](Glb& g) {
+             const int indices = g.MeshOf("Racing Line")["primitives"][0]["indices"].get<int>();
+             const Json& a = g.json["accessors"][indices];
+             const Json& v = g.json["bufferViews"][a["bufferView"].get<int>()];
+             const std::size_t at = v.value("byteOffset", std::size_t(0)) + a.value("byteOffset", std::size_t(0));
+             g.bin[at] = 5; // the first segment now starts at another point
+         },
+         "came back with its points joined differently"},
+        {"U/V outside the texture",
+         [&](Glb& g) {
+             const int uv = g.MeshOf("ROAD0")["primitives"][0]["attributes"]["TEXCOORD_0"].get<int>();
+             g.FloatAt(uv, 2, 0) = 1.5f;
+         },
+         "Road/ROAD0: a U/V of 1.5 lies outside 0 to 1"},
+        {"too many vertices",
+         [&](Glb& g) {
+             // 70000 new vertices of their own in one triangle list.
+             const std::size_t n = 69999, start = (g.bin.size() + 3) & ~std::size_t(3);
+             g.bin.resize(start + n * 12 + n * 8 + n * 4);
+             for (std::size_t i = 0; i < n; ++i) {
+                 const float xyz[3] = {static_cast<float>(i), 1.f, 2.f};
+                 std::memcpy(&g.bin[start + i * 12], xyz, 12);
+                 const std::uint32_t index = static_cast<std::uint32_t>(i);
+                 std::memcpy(&g.bin[start + n * 20 + i * 4], &index, 4);
+             }
+             Json& views = g.json["bufferViews"];
+             const int v0 = static_cast<int>(views.size());
+             views.push_back({{"buffer", 0}, {"byteOffset", start}, {"byteLength", n * 12}});
+             views.push_back({{"buffer", 0}, {"byteOffset", start + n * 12}, {"byteLength", n * 8}});
+             views.push_back({{"buffer", 0}, {"byteOffset", start + n * 20}, {"byteLength", n * 4}});
+             Json& acc = g.json["accessors"];
+             const int a0 = static_cast<int>(acc.size());
+             acc.push_back({{"bufferView", v0}, {"componentType", 5126}, {"count", n}, {"type", "VEC3"}});
+             acc.push_back({{"bufferView", v0 + 1}, {"componentType", 5126}, {"count", n}, {"type", "VEC2"}});
+             acc.push_back({{"bufferView", v0 + 2}, {"componentType", 5125}, {"count", n}, {"type", "SCALAR"}});
+             g.MeshOf("HILL0")["primitives"].push_back(
+                 {{"attributes", {{"POSITION", a0}, {"TEXCOORD_0", a0 + 1}, {"TEXCOORD_1", a0 + 1}}},
+                  {"indices", a0 + 2}});
+         },
+         "Scenery/HILL0 would have 70024 vertices; a sub-object holds at most 65535"},
+        {"an outside file",
+         [](Glb& g) {
+             g.json["buffers"].push_back({{"uri", "/etc/passwd"}, {"byteLength", 10}});
+         },
+         "names an outside file"},
+    };
+    for (const Case& t : cases) {
+        Glb g = Glb::Parse(m_Glb);
+        t.change(g);
+        const std::string error = Import(g.Pack());
+        EXPECT_NE(error.find(t.message), std::string::npos) << t.what << ": " << error;
+        m_Import->Apply(); // nothing to apply
+        EXPECT_EQ(m_Track->Serialize(), m_TrackBytes) << t.what;
+        EXPECT_EQ(m_Keep->Serialize(), m_KeepBytes) << t.what;
+    }
+
+    // Files that are no .glb, or cut short.
+    const std::vector<std::uint8_t> cut(m_Glb.begin(), m_Glb.begin() + static_cast<long>(m_Glb.size() / 2));
+    EXPECT_NE(Import(cut).find("not a readable .glb (broken or cut short?)"), std::string::npos) << Import(cut);
+    const std::vector<std::uint8_t> text = {'{', '}', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    EXPECT_EQ(Import(text), "not a binary glTF (.glb) file");
+
+    // --force goes on with a file of another digest.
+    Glb g = Glb::Parse(m_Glb);
+    g.json["scenes"][0]["extras"]["zelka"]["bigfile"]["digest"] = "fnv1a64:0:1";
+    EXPECT_EQ(Import(g.Pack(), true), "");
+}
+
+// Objects deleted in Blender are kept and named; objects whose extras were
+// lost are found by their name without Blender's ".001".
+TEST_F(CGltfImportTest, DeletedObjectsAreKeptAndNamesAreAFallBack)
+{
+    Glb g = Glb::Parse(m_Glb);
+    Json& scenery = g.json["nodes"][g.Node("Scenery")];
+    scenery["children"] = Json::array(); // HILL0 deleted
+    Json& road = g.json["nodes"][g.Node("ROAD1")];
+    road.erase("extras");
+    road["name"] = "ROAD1.004";
+    road["translation"] = {0, 7, 0};
+    ASSERT_EQ(Import(g.Pack()), "");
+    const CGltfImport::Summary& s = m_Import->GetSummary();
+    EXPECT_EQ(s.objectsMissing, std::vector<std::string>{"Scenery/HILL0"});
+    EXPECT_EQ(s.objectsMoved, std::vector<std::string>{"Road/ROAD1"});
+    EXPECT_NE(m_Import->SummaryText("Demo.bfp", "Demo_Keep.bfp")
+                  .find("not in the glTF (deleted in Blender?), kept as they are: Scenery/HILL0"),
+              std::string::npos);
+}
+
+} // namespace
