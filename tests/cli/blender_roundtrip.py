@@ -2,8 +2,10 @@
 # --python-exit-code 1 -P blender_roundtrip.py -- IN.glb OUT.glb [EDITS.json]):
 # imports a track's glTF export with the settings the user guide gives,
 # makes the edits the JSON file lists, and exports it again with the guide's
-# settings (packaging/zelka_gltf_export.py holds the same export settings).
+# settings: the operator presets the package installs
+# (packaging/blender/*/ZelkaEditor.py).
 import json
+import os
 import sys
 
 import bmesh
@@ -13,8 +15,21 @@ args = sys.argv[sys.argv.index("--") + 1:]
 src, dst = args[0], args[1]
 edits = json.load(open(args[2])) if len(args) > 2 else []
 
+PRESETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "blender")
+
+
+def preset(operator):
+    """The settings of an operator preset file, as keyword arguments."""
+    class Settings:
+        pass
+    op = Settings()
+    source = open(os.path.join(PRESETS, operator, "ZelkaEditor.py")).read()
+    exec(source.replace("op = bpy.context.active_operator", ""), {"bpy": bpy, "op": op})
+    return vars(op)
+
+
 bpy.ops.wm.read_factory_settings(use_empty=True)
-bpy.ops.import_scene.gltf(filepath=src, import_shading='FLAT', merge_vertices=True)
+bpy.ops.import_scene.gltf(filepath=src, **preset("import_scene.gltf"))
 
 
 def ident(obj):
@@ -86,7 +101,4 @@ for e in edits:
     else:
         raise SystemExit("unknown edit " + kind)
 
-bpy.ops.export_scene.gltf(filepath=dst, export_format='GLB', export_extras=True, use_mesh_edges=True,
-                          export_yup=True, export_draco_mesh_compression_enable=False, export_normals=False,
-                          export_texcoords=True, export_materials='EXPORT', export_colors=False,
-                          export_cameras=False, export_lights=False, export_animations=False)
+bpy.ops.export_scene.gltf(filepath=dst, **preset("export_scene.gltf"))
