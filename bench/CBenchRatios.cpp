@@ -26,11 +26,15 @@ public:
             if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
                 times[BaseName(r.benchmark_name())] = r.GetAdjustedRealTime();
                 cpuTimes[BaseName(r.benchmark_name())] = r.GetAdjustedCPUTime();
+                auto peak = r.counters.find("peak_MiB");
+                if (peak != r.counters.end())
+                    peaks[BaseName(r.benchmark_name())] = peak->second.value;
             }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
     std::map<std::string, double> cpuTimes;
+    std::map<std::string, double> peaks; // counter peak_MiB, where reported
 };
 } // namespace
 
@@ -67,6 +71,11 @@ int CBenchRatios::RunAll(int argc, char** argv)
         else
             std::printf("  %-48s %7.3f  (%s / %s)\n", r.label.c_str(), m->second / b->second, r.measured.c_str(),
                         r.baseline.c_str());
+        // Peak memory, where both report it.
+        auto pm = reporter.peaks.find(r.measured), pb = reporter.peaks.find(r.baseline);
+        if (pm != reporter.peaks.end() && pb != reporter.peaks.end() && pb->second > 0)
+            std::printf("  %-48s %7.3f  peak memory (%.1f / %.1f MiB)\n", "", pm->second / pb->second, pm->second,
+                        pb->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,8 +1,9 @@
 // The glTF export of the large synthetic track (with its textures and keep
-// file) against the Wavefront export of the same track: time per export and
-// the memory the export itself takes at its peak (counter peak_MiB: the
-// process's peak resident size during the export, less its resident size
-// before it; Linux only, 0 elsewhere).
+// file) against the Wavefront export of the same track, and the glTF import
+// of that export against the export: time per export or import and the
+// memory it takes at its peak (counter peak_MiB: the process's peak resident
+// size during the run, less its resident size before it; Linux only, 0
+// elsewhere).
 
 #include "CBenchGame.h"
 #include "CBenchQuiet.h"
@@ -10,7 +11,9 @@
 #include "CBfa.h"
 #include "CBfp.h"
 #include "CBfpKeep.h"
+#include "CFileIO.h"
 #include "CGltfExport.h"
+#include "CGltfImport.h"
 #include "CSynthGame.h"
 #include "CTextureArchives.h"
 
@@ -91,12 +94,57 @@ void BM_ExportGltfLargeTrack(benchmark::State& state)
     state.counters["peak_MiB"] = peak;
 }
 
+// What zelka import-gltf does once the track and keep file are read: the
+// .glb read and mapped back, the changes made, both files written.
+void BM_ImportGltfLargeTrack(benchmark::State& state)
+{
+    CBfp bfp(nullptr);
+    bfp.Load(CBenchGame::TrackFile());
+    CTextureArchives textures;
+    auto bfa = std::make_unique<CBfa>();
+    bfa->Load(CSynthGame::TrackArchive(CBenchGame::Dir(), "Demo"));
+    textures.Add(std::move(bfa));
+    CBfpKeep keep;
+    {
+        CBenchQuiet quiet; // the keep file's trace lines
+        keep.Load(CBenchGame::KeepFile());
+    }
+    const std::string glb = CBenchGame::Scratch("import.glb");
+    std::string error;
+    if (!CGltfExport(bfp, &textures, &keep).Write(glb, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::string out = CBenchGame::Scratch("import.bfp"), outKeep = CBenchGame::Scratch("import_Keep.bfp");
+    double peak = 0;
+    for (auto _ : state) {
+        CPeakMemory memory;
+        CGltfImport import(bfp, &keep);
+        if (!import.ReadFile(glb, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        import.Apply();
+        CBenchQuiet quiet;
+        if (!CFileIO::WriteAtomic(out, bfp.Serialize(), &error) ||
+            !CFileIO::WriteAtomic(outKeep, keep.Serialize(), &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        peak = std::max(peak, memory.GrowthMiB());
+    }
+    state.counters["peak_MiB"] = peak;
+}
+
 BENCHMARK(BM_ExportObjLargeTrack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportGltfLargeTrack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportGltfLargeTrack)->Unit(benchmark::kMillisecond);
 
 const bool registered = [] {
     CBenchRatios::Register("large track: glTF export / Wavefront export (<= 2)", "BM_ExportGltfLargeTrack",
                            "BM_ExportObjLargeTrack");
+    CBenchRatios::Register("large track: glTF import / glTF export (<= 2, memory <= 3)", "BM_ImportGltfLargeTrack",
+                           "BM_ExportGltfLargeTrack");
     return true;
 }();
 

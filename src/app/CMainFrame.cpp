@@ -80,6 +80,8 @@ const ActionText kActions[] = {
     {ID_EXPORT_OBJ, "Export WaveFront (*.obj)", ""},
     {ID_EXPORT_GLTF, "Export glTF (*.glb)...",
      "Export the track with its textures and keep data as binary glTF\nExport glTF"},
+    {ID_IMPORT_GLTF, "Import glTF (*.glb)...",
+     "Bring the edits of an exported glTF (made in Blender) back into the track\nImport glTF"},
     {ID_ROTATION_BOX, "Rotation Box", ""},
     {ID_HIDE_ALL_SUBFILES, "Hide All SubFiles", ""},
     {ID_SHOW_ALL_SUBFILES, "Show All SubFiles", ""},
@@ -281,6 +283,7 @@ QMenu* CMainFrame::BuildFileMenu(int menuId)
     if (menuId != 128) {
         add(ID_EXPORT_OBJ);
         add(ID_EXPORT_GLTF);
+        add(ID_IMPORT_GLTF);
         m->addSeparator();
         add(ID_FILE_PRINT);
         add(ID_FILE_PRINT_PREVIEW);

@@ -98,4 +98,5 @@ enum CommandId {
     // Frames the whole track in the active view (a change of view only).
     ID_FIT_TRACK = 32844,
     ID_EXPORT_GLTF = 32850,
+    ID_IMPORT_GLTF = 32851,
 };

@@ -12,6 +12,7 @@
 #include "CFileDialogs.h"
 #include "CFromTo.h"
 #include "CGltfExportCommand.h"
+#include "CGltfImportCommand.h"
 #include "CKeepCsv.h"
 #include "CLapFile.h"
 #include "CBusyCursor.h"
@@ -52,6 +53,7 @@ void CTrackDocCommands::AddTo(CCommandTable& table, CZelkaEditorDoc& doc)
     table.Add(ID_EXPORT_CC_DATA, [d] { OnExportCCData(*d); });
     table.Add(ID_EXPORT_OBJ, [d] { OnExportWaveFront(*d); });
     table.Add(ID_EXPORT_GLTF, [d] { CGltfExportCommand::Run(*d); });
+    table.Add(ID_IMPORT_GLTF, [d] { CGltfImportCommand::Run(*d); });
 }
 
 void CTrackDocCommands::OnSaveTrack(CZelkaEditorDoc& doc)

@@ -309,31 +309,70 @@ bool Plain(const tinygltf::Node& n, const std::array<double, 4>& rotation = {0, 
 // ----- the changes Read works out -----
 
 struct CGltfImport::Plan {
+    // New values, and the values before (taken when the plan is made).
     struct VertexSet {
         CVertex* vertex;
         double x, y, z;
         int u, v;
+        double bx = 0, by = 0, bz = 0;
+        int bu = 0, bv = 0;
     };
     struct SubChange {
         CM3dSubObject* sub;
         std::vector<int> removed; // polygon positions, ascending
+        // Held here while not in the sub-object's lists.
         std::vector<std::unique_ptr<CPolygon>> addedPolygons;
         std::vector<std::unique_ptr<CVertex>> addedVertices;
+        std::vector<std::unique_ptr<CPolygon>> removedPolygons;
+        std::size_t polygonsAdded = 0, verticesAdded = 0;
+        std::uint16_t vertexCount = 0, polygonCount = 0; // before
     };
     struct BlockSet {
         CM3dInfo* block;
         int x, y, z;
+        int bx = 0, by = 0, bz = 0;
     };
     struct PointSet {
         CVertex* point;
         double x, y, z;
         bool raw; // boundary points keep their raw values too
+        double bx = 0, by = 0, bz = 0;
+        std::int32_t bu = 0, bv = 0;
     };
     std::vector<VertexSet> vertices;
     std::vector<SubChange> subs;
     std::vector<BlockSet> blocks;
     std::vector<PointSet> points;
     bool applied = false;
+
+    void TakeBefore()
+    {
+        for (VertexSet& s : vertices) {
+            s.bx = s.vertex->m_X;
+            s.by = s.vertex->m_Y;
+            s.bz = s.vertex->m_Z;
+            s.bu = s.vertex->m_U;
+            s.bv = s.vertex->m_V;
+        }
+        for (SubChange& c : subs) {
+            c.vertexCount = c.sub->m_VertexCount;
+            c.polygonCount = c.sub->m_PolygonCount;
+            c.polygonsAdded = c.addedPolygons.size();
+            c.verticesAdded = c.addedVertices.size();
+        }
+        for (BlockSet& b : blocks) {
+            b.bx = b.block->GetX();
+            b.by = b.block->GetY();
+            b.bz = b.block->GetZ();
+        }
+        for (PointSet& p : points) {
+            p.bx = p.point->m_X;
+            p.by = p.point->m_Y;
+            p.bz = p.point->m_Z;
+            p.bu = p.point->m_U;
+            p.bv = p.point->m_V;
+        }
+    }
 };
 
 namespace {
@@ -1077,6 +1116,7 @@ bool CGltfImport::Read(const std::uint8_t* data, std::size_t size, std::string* 
             Refuse("the glTF was exported with another keep file (" + name("keep") +
                    ", or it has changed since): its digest differs; --force imports it anyway");
         CMapper(model, m_Track, m_Keep, *plan, summary).Run(*scene);
+        plan->TakeBefore();
     } catch (const Refusal& r) {
         if (error)
             *error = r.message;
@@ -1108,12 +1148,16 @@ void CGltfImport::Apply()
         CM3dSubObject& sub = *c.sub;
         const bool countsMatch =
             sub.m_VertexCount == sub.m_Vertices.GetCount() && sub.m_PolygonCount == sub.m_Polygons.GetCount();
+        // Removed polygons are kept here, not deleted, for Revert.
+        c.removedPolygons.clear();
         for (auto it = c.removed.rbegin(); it != c.removed.rend(); ++it)
-            sub.m_Polygons.RemoveAt(*it);
+            c.removedPolygons.emplace_back(static_cast<CPolygon*>(sub.m_Polygons.DetachAt(*it)));
         for (auto& p : c.addedPolygons)
             sub.m_Polygons.Add(p.release());
+        c.addedPolygons.clear();
         for (auto& v : c.addedVertices)
             sub.m_Vertices.Add(v.release());
+        c.addedVertices.clear();
         if (countsMatch) {
             sub.m_VertexCount = static_cast<std::uint16_t>(sub.m_Vertices.GetCount());
             sub.m_PolygonCount = static_cast<std::uint16_t>(sub.m_Polygons.GetCount());
@@ -1132,6 +1176,50 @@ void CGltfImport::Apply()
             p.point->m_U = CFixedPoint::FromDouble(p.x);
             p.point->m_V = CFixedPoint::FromDouble(p.y);
         }
+    }
+}
+
+void CGltfImport::Revert()
+{
+    if (!m_Plan || !m_Plan->applied)
+        return;
+    Plan& plan = *m_Plan;
+    plan.applied = false;
+    for (const Plan::PointSet& p : plan.points) {
+        p.point->m_X = p.bx;
+        p.point->m_Y = p.by;
+        p.point->m_Z = p.bz;
+        p.point->m_U = p.bu;
+        p.point->m_V = p.bv;
+    }
+    for (const Plan::BlockSet& b : plan.blocks) {
+        b.block->SetValue(CM3dInfo::kX, b.bx);
+        b.block->SetValue(CM3dInfo::kY, b.by);
+        b.block->SetValue(CM3dInfo::kZ, b.bz);
+    }
+    for (Plan::SubChange& c : plan.subs) {
+        CM3dSubObject& sub = *c.sub;
+        for (std::size_t i = 0; i < c.verticesAdded; ++i)
+            c.addedVertices.emplace_back(static_cast<CVertex*>(sub.m_Vertices.DetachAt(sub.m_Vertices.GetCount() - 1)));
+        std::reverse(c.addedVertices.begin(), c.addedVertices.end());
+        for (std::size_t i = 0; i < c.polygonsAdded; ++i)
+            c.addedPolygons.emplace_back(
+                static_cast<CPolygon*>(sub.m_Polygons.DetachAt(sub.m_Polygons.GetCount() - 1)));
+        std::reverse(c.addedPolygons.begin(), c.addedPolygons.end());
+        // Back in their places, lowest first (they were taken out highest
+        // first).
+        for (std::size_t i = c.removedPolygons.size(); i-- > 0;)
+            sub.m_Polygons.InsertAt(c.removed[c.removedPolygons.size() - 1 - i], c.removedPolygons[i].release());
+        c.removedPolygons.clear();
+        sub.m_VertexCount = c.vertexCount;
+        sub.m_PolygonCount = c.polygonCount;
+    }
+    for (auto it = plan.vertices.rbegin(); it != plan.vertices.rend(); ++it) {
+        it->vertex->m_X = it->bx;
+        it->vertex->m_Y = it->by;
+        it->vertex->m_Z = it->bz;
+        it->vertex->m_U = it->bu;
+        it->vertex->m_V = it->bv;
     }
 }
 

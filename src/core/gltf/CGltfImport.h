@@ -68,8 +68,11 @@ public:
     // error (the objects are untouched either way).
     bool Read(const std::uint8_t* data, std::size_t size, std::string* error);
     bool ReadFile(const std::string& path, std::string* error);
-    // Makes the changes Read worked out; once.
+    // Makes the changes Read worked out; Revert puts everything back as it
+    // was (removed polygons are kept meanwhile, not deleted), and Apply makes
+    // the changes again.
     void Apply();
+    void Revert();
 
     const Summary& GetSummary() const { return m_Summary; }
     // The summary as lines of text, per file.

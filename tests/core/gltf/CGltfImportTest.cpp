@@ -4,6 +4,7 @@
 #include "CBfp.h"
 #include "CBfpKeep.h"
 #include "CGltfExport.h"
+#include "CGlbFile.h"
 #include "CGltfIdentity.h"
 #include "CGltfImport.h"
 #include "CM3d.h"
@@ -14,7 +15,6 @@
 #include "CVertex.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <functional>
@@ -25,73 +25,8 @@
 namespace {
 
 using Json = nlohmann::json;
+using Glb = CGlbFile;
 using Point = CGltfIdentity::Point;
-
-// A .glb taken apart: its JSON and its binary chunk.
-struct Glb {
-    Json json;
-    std::vector<std::uint8_t> bin;
-
-    static Glb Parse(const std::vector<std::uint8_t>& bytes)
-    {
-        Glb g;
-        std::uint32_t jsonLength = 0;
-        std::memcpy(&jsonLength, &bytes[12], 4);
-        g.json = Json::parse(bytes.begin() + 20, bytes.begin() + 20 + jsonLength);
-        const std::size_t bin = 20 + jsonLength;
-        std::uint32_t binLength = 0;
-        std::memcpy(&binLength, &bytes[bin], 4);
-        g.bin.assign(bytes.begin() + static_cast<long>(bin) + 8,
-                     bytes.begin() + static_cast<long>(bin + 8 + binLength));
-        return g;
-    }
-
-    std::vector<std::uint8_t> Pack()
-    {
-        json["buffers"][0]["byteLength"] = bin.size();
-        std::string text = json.dump();
-        text.resize((text.size() + 3) & ~std::size_t(3), ' ');
-        std::vector<std::uint8_t> binChunk = bin;
-        binChunk.resize((binChunk.size() + 3) & ~std::size_t(3), 0);
-        std::vector<std::uint8_t> out(12);
-        auto put32 = [&out](std::uint32_t v) {
-            const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
-            out.insert(out.end(), p, p + 4);
-        };
-        put32(static_cast<std::uint32_t>(text.size()));
-        put32(0x4E4F534A);
-        out.insert(out.end(), text.begin(), text.end());
-        put32(static_cast<std::uint32_t>(binChunk.size()));
-        put32(0x004E4942);
-        out.insert(out.end(), binChunk.begin(), binChunk.end());
-        std::memcpy(out.data(), "glTF", 4);
-        const std::uint32_t version = 2, total = static_cast<std::uint32_t>(out.size());
-        std::memcpy(&out[4], &version, 4);
-        std::memcpy(&out[8], &total, 4);
-        return out;
-    }
-
-    int Node(const std::string& name) const
-    {
-        for (std::size_t i = 0; i < json["nodes"].size(); ++i)
-            if (json["nodes"][i]["name"] == name)
-                return static_cast<int>(i);
-        return -1;
-    }
-    Json& MeshOf(const std::string& node) { return json["meshes"][json["nodes"][Node(node)]["mesh"].get<int>()]; }
-
-    // Component k of element i of an accessor of floats.
-    float& FloatAt(int accessor, std::size_t i, std::size_t k)
-    {
-        const Json& a = json["accessors"][accessor];
-        const Json& v = json["bufferViews"][a["bufferView"].get<int>()];
-        const std::size_t components = a["type"] == "VEC3" ? 3 : 2;
-        const std::size_t stride = v.contains("byteStride") ? v["byteStride"].get<std::size_t>() : components * 4;
-        const std::size_t at =
-            v.value("byteOffset", std::size_t(0)) + a.value("byteOffset", std::size_t(0)) + i * stride + k * 4;
-        return *reinterpret_cast<float*>(&bin[at]);
-    }
-};
 
 class CGltfImportTest : public ::testing::Test {
 protected:
@@ -182,6 +117,37 @@ TEST_F(CGltfImportTest, RoundingOfMovedValues)
     for (std::size_t i = 0; i < out.size(); ++i)
         differing += out[i] != m_TrackBytes[i];
     EXPECT_LE(differing, 4 + 2);
+}
+
+// Faces removed and added, undone and done again: Revert gives back the
+// very bytes, Apply again the same result as the first time.
+TEST_F(CGltfImportTest, FacesComeAndGoAndRevertGivesTheBytesBack)
+{
+    Glb g = Glb::Parse(m_Glb);
+    Json& primitive = g.MeshOf("HILL0")["primitives"][0];
+    const Json& a = g.json["accessors"][primitive["indices"].get<int>()];
+    const Json& v = g.json["bufferViews"][a["bufferView"].get<int>()];
+    ASSERT_EQ(a["componentType"], 5123);
+    const std::size_t last = v.value("byteOffset", std::size_t(0)) + a.value("byteOffset", std::size_t(0)) +
+                             (a["count"].get<std::size_t>() - 3) * 2;
+    // The last triangle (18, 24, 23) becomes (0, 1, 2), a face of its own.
+    const std::uint16_t face[3] = {0, 1, 2};
+    std::memcpy(&g.bin[last], face, 6);
+    ASSERT_EQ(Import(g.Pack()), "");
+    EXPECT_EQ(m_Import->GetSummary().facesRemoved, 1);
+    EXPECT_EQ(m_Import->GetSummary().facesAdded, 1);
+    m_Import->Apply();
+    CM3dSubObject* hill = Sub(0, 0);
+    ASSERT_EQ(hill->m_Polygons.GetCount(), 32);
+    const CPolygon* added = hill->m_Polygons.At<CPolygon>(31);
+    EXPECT_EQ(std::vector<int>({added->m_P1, added->m_P2, added->m_P3}), std::vector<int>({0, 1, 2}));
+    EXPECT_EQ(added->m_Texture, hill->m_Polygons.At<CPolygon>(0)->m_Texture) << "fields of the same material";
+    const std::vector<std::uint8_t> applied = m_Track->Serialize();
+    EXPECT_NE(applied, m_TrackBytes);
+    m_Import->Revert();
+    EXPECT_EQ(m_Track->Serialize(), m_TrackBytes);
+    m_Import->Apply();
+    EXPECT_EQ(m_Track->Serialize(), applied);
 }
 
 // Lines as Blender merges them: one vertex per position (a closed line's

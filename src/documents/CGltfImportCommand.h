@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class CZelkaEditorDoc;
+
+// "Import glTF (*.glb)..." of a track document: a glTF exported from the
+// track (and edited, in Blender) chosen in an open dialog, its edits made to
+// the track and keep file as one undoable step ("Import glTF"), what changed
+// written to the output window. A glTF the import refuses changes nothing
+// and its reason is shown.
+class CGltfImportCommand {
+public:
+    static void Run(CZelkaEditorDoc& doc);
+    // Imports the file at path without a dialog; false when nothing was
+    // imported (refused, or nothing changed).
+    static bool Import(CZelkaEditorDoc& doc, const QString& path);
+};

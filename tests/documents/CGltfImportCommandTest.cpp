@@ -1,0 +1,126 @@
+// File > "Import glTF (*.glb)..." of a track document, as a user runs it:
+// the track exported through the menu and edited (an object moved), the
+// edited file chosen in the open dialog, the change made as one undoable
+// step with its summary in the output window; undo and a save give back the
+// original bytes; a file the import refuses changes nothing and says why.
+#include "CGlbFile.h"
+#include "CGuiTestSupport.h"
+
+#include "CBfp.h"
+#include "CCommandIds.h"
+#include "CCommandStack.h"
+#include "CM3d.h"
+#include "CM3dInfo.h"
+#include "CMainFrame.h"
+#include "CTrackDocCommands.h"
+#include "CZelkaEditorApp.h"
+#include "CZelkaEditorDoc.h"
+#include "mfc_streambuf.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+std::string Output(CGuiTestEnv& env) { return env.App().MainFrame()->StreamBuffer()->Text(); }
+
+// Answers the next file dialog with path.
+std::function<int(QDialog&)> Choose(const QString& path)
+{
+    return [path](QDialog& d) {
+        auto* f = qobject_cast<QFileDialog*>(&d);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->selectFile(path);
+        return int(QDialog::Accepted);
+    };
+}
+
+void WriteBytes(const QString& path, const std::vector<std::uint8_t>& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+} // namespace
+
+class CGltfImportCommandTest : public QObject {
+    Q_OBJECT
+private slots:
+    void importFromTheFileMenuThenUndo()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env, game);
+        QVERIFY(doc);
+        CMainFrame& frame = *env.App().MainFrame();
+        const QString track = game + "/Data/BigFiles/Tracks/Demo.bfp";
+        const QString keep = QString::fromStdString(doc->KeepPath());
+        const QByteArray trackBytes = ReadFile(track), keepBytes = ReadFile(keep);
+        QVERIFY(!trackBytes.isEmpty() && !keepBytes.isEmpty());
+
+        const QString glb = root.path() + "/Demo.glb";
+        env.dialogs = Choose(glb);
+        MenuAction(frame, {"File", "Export glTF (*.glb)..."})->trigger();
+        const QByteArray exported = ReadFile(glb);
+        QVERIFY(!exported.isEmpty());
+        CGlbFile g = CGlbFile::Parse(std::vector<std::uint8_t>(exported.begin(), exported.end()));
+        const int tree = g.Node("TREE0");
+        QVERIFY(tree >= 0);
+        g.json["nodes"][tree]["translation"][0] = g.json["nodes"][tree]["translation"][0].get<double>() + 5;
+        const QString edited = root.path() + "/edited.glb";
+        WriteBytes(edited, g.Pack());
+
+        QAction* action = MenuAction(frame, {"File", "Import glTF (*.glb)..."});
+        QVERIFY(action);
+        QVERIFY(action->isEnabled());
+        const CM3dInfo* block = doc->m_Track->GetModel(6)->m_Blocks.At<CM3dInfo>(1);
+        const int x = block->GetX();
+        env.dialogs = Choose(edited);
+        action->trigger();
+        QCOMPARE(block->GetX(), x + 5);
+        const QString said = QString::fromStdString(Output(env));
+        QVERIFY2(said.contains("Import glTF from " + edited), qPrintable(said));
+        QVERIFY2(said.contains("objects moved: Unknown/TREE0"), qPrintable(said));
+        QVERIFY(env.prompts.messages.empty());
+        QVERIFY(doc->IsModified());
+        QCOMPARE(doc->Commands().UndoText(), std::string("Undo Import glTF"));
+
+        // Undo, and the save writes the files as they were.
+        frame.OnCommand(ID_EDIT_UNDO);
+        QCOMPARE(block->GetX(), x);
+        QVERIFY(!doc->IsModified());
+        QVERIFY(CTrackDocCommands::SaveTrackFiles(*doc, game.toStdString(), "Demo"));
+        QCOMPARE(ReadFile(track), trackBytes);
+        QCOMPARE(ReadFile(keep), keepBytes);
+        frame.OnCommand(ID_EDIT_REDO);
+        QCOMPARE(block->GetX(), x + 5);
+
+        // A cut file: refused, nothing changes, the user is told why.
+        env.prompts.messages.clear(); // the keep file's save said its sizes
+        const QString cut = root.path() + "/cut.glb";
+        WriteBytes(cut, std::vector<std::uint8_t>(exported.begin(), exported.begin() + exported.size() / 2));
+        env.dialogs = Choose(cut);
+        action->trigger();
+        QCOMPARE(env.prompts.messages.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(env.prompts.messages[0]).contains("cut.glb: not a readable .glb"),
+                 env.prompts.messages[0].c_str());
+        QVERIFY(QString::fromStdString(env.prompts.messages[0]).endsWith("nothing changed"));
+        QCOMPARE(block->GetX(), x + 5);
+        QCOMPARE(doc->Commands().UndoText(), std::string("Undo Import glTF"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    CGuiTestEnv::IsolateSettings();
+    QApplication app(argc, argv);
+    CGltfImportCommandTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "CGltfImportCommandTest.moc"
