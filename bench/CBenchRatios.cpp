@@ -73,7 +73,7 @@ int CBenchRatios::RunAll(int argc, char** argv)
                         r.baseline.c_str());
         // Peak memory, where both report it.
         auto pm = reporter.peaks.find(r.measured), pb = reporter.peaks.find(r.baseline);
-        if (pm != reporter.peaks.end() && pb != reporter.peaks.end() && pb->second > 0)
+        if (pm != reporter.peaks.end() && pb != reporter.peaks.end() && pm->second > 0 && pb->second > 0)
             std::printf("  %-48s %7.3f  peak memory (%.1f / %.1f MiB)\n", "", pm->second / pb->second, pm->second,
                         pb->second);
     }

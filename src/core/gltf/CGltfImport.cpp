@@ -657,7 +657,7 @@ private:
         const int exported = std::min<int>(stored, sub.m_VertexCount);
 
         // Copies of each vertex by id; corners without an id of this object.
-        std::map<int, std::vector<Corner>> byId;
+        std::vector<std::pair<int, Corner>> byId; // sorted by id below
         std::vector<Corner> fresh;
         for (std::size_t pi = 0; pi < prims.size(); ++pi) {
             const Primitive& p = prims[pi];
@@ -670,7 +670,7 @@ private:
                 const float a = p.ids[v * 2], b = p.ids[v * 2 + 1];
                 const bool whole = a == std::floor(a) && b == std::floor(b);
                 if (whole && b == static_cast<float>(info.key) && a >= 0 && a < static_cast<float>(exported)) {
-                    byId[static_cast<int>(a)].push_back({pi, v});
+                    byId.push_back({static_cast<int>(a), Corner{pi, v}});
                 } else if (whole && b >= 2 && a >= 0) {
                     Refuse(info.label + CText::Format(" has a vertex with the id (%g, %g), which points nowhere in "
                                                       "it (vertices of another object joined to it?)",
@@ -712,7 +712,13 @@ private:
             return next++;
         };
 
-        for (auto& [index, copies] : byId) {
+        std::stable_sort(byId.begin(), byId.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<Corner> copies;
+        for (std::size_t from = 0; from < byId.size();) {
+            const int index = byId[from].first;
+            copies.clear();
+            for (; from < byId.size() && byId[from].first == index; ++from)
+                copies.push_back(byId[from].second);
             CVertex* v = sub.m_Vertices.At<CVertex>(index);
             const Float3 was = {Exported(v->m_X), Exported(v->m_Y), Exported(v->m_Z)};
             // The copies at one position; the one at the stored position
@@ -786,6 +792,12 @@ private:
         std::sort(k.begin(), k.end());
         return k;
     }
+    // The corners (each below 65536) as one number.
+    static std::uint64_t Pack(const Key3& k)
+    {
+        return static_cast<std::uint64_t>(k[0]) << 32 | static_cast<std::uint64_t>(k[1]) << 16 |
+               static_cast<std::uint64_t>(k[2]);
+    }
 
     // Faces kept, removed and added. A polygon Blender cannot carry (a
     // corner outside the vertices, two corners at one position, or the same
@@ -796,7 +808,7 @@ private:
         const CM3dSubObject& sub = *info.sub;
         const int stored = sub.m_Vertices.GetCount();
         const int exported = std::min<int>(stored, sub.m_VertexCount);
-        std::map<Key3, int> count;
+        std::unordered_map<std::uint64_t, int> count;
         struct Triangle {
             int a, b, c;
             std::size_t prim;
@@ -808,15 +820,16 @@ private:
                 const int a = gameIndex[pi][ix[t]], b = gameIndex[pi][ix[t + 1]], c = gameIndex[pi][ix[t + 2]];
                 if (a == b || b == c || a == c)
                     continue;
-                ++count[Sorted(a, b, c)];
+                ++count[Pack(Sorted(a, b, c))];
                 triangles.push_back({a, b, c, pi});
             }
         }
-        std::map<Key3, int> polygonsWith;
+        std::unordered_map<std::uint64_t, int> polygonsWith;
         const int np = sub.m_Polygons.GetCount();
+        polygonsWith.reserve(static_cast<std::size_t>(np));
         for (int i = 0; i < np; ++i) {
             const CPolygon* p = sub.m_Polygons.At<CPolygon>(i);
-            ++polygonsWith[Sorted(p->m_P1, p->m_P2, p->m_P3)];
+            ++polygonsWith[Pack(Sorted(p->m_P1, p->m_P2, p->m_P3))];
         }
         auto at = [&sub](int i) {
             const CVertex* v = sub.m_Vertices.At<CVertex>(i);
@@ -825,19 +838,19 @@ private:
         for (int i = 0; i < np; ++i) {
             const CPolygon* p = sub.m_Polygons.At<CPolygon>(i);
             const Key3 key = Sorted(p->m_P1, p->m_P2, p->m_P3);
-            auto it = count.find(key);
+            auto it = count.find(Pack(key));
             const bool there = it != count.end() && it->second > 0;
             if (there)
                 --it->second;
             const bool carried = key[2] < exported && key[0] != key[1] && key[1] != key[2] &&
                                  at(key[0]) != at(key[1]) && at(key[1]) != at(key[2]) && at(key[0]) != at(key[2]) &&
-                                 polygonsWith[key] == 1;
+                                 polygonsWith[Pack(key)] == 1;
             if (!there && carried)
                 change.removed.push_back(i);
         }
         std::vector<std::pair<std::string, std::string>> names;
         for (const Triangle& t : triangles) {
-            auto it = count.find(Sorted(t.a, t.b, t.c));
+            auto it = count.find(Pack(Sorted(t.a, t.b, t.c)));
             if (it->second <= 0)
                 continue;
             --it->second;
