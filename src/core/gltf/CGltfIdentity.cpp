@@ -82,9 +82,8 @@ CGltfIdentity::LineLayout CGltfIdentity::LayOutLine(const std::vector<Point>& po
     layout.vertices.swap(kept);
     for (auto& s : layout.segments)
         s = {static_cast<std::uint32_t>(renumber[s.first]), static_cast<std::uint32_t>(renumber[s.second])};
-    for (int& v : layout.pointVertex)
-        if (v >= 0)
-            v = renumber[static_cast<std::size_t>(v)];
+    std::transform(layout.pointVertex.begin(), layout.pointVertex.end(), layout.pointVertex.begin(),
+                   [&renumber](int v) { return v < 0 ? v : renumber[static_cast<std::size_t>(v)]; });
     return layout;
 }
 

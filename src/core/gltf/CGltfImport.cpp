@@ -290,9 +290,8 @@ bool Plain(const tinygltf::Node& n, const std::array<double, 4>& rotation = {0, 
     for (double t : n.translation)
         if (std::fabs(t) > 1e-3)
             return false;
-    for (double s : n.scale)
-        if (std::fabs(s - 1.0) > eps)
-            return false;
+    if (std::any_of(n.scale.begin(), n.scale.end(), [eps](double s) { return std::fabs(s - 1.0) > eps; }))
+        return false;
     if (n.rotation.size() == 4) {
         double same = 0, opposite = 0;
         for (std::size_t i = 0; i < 4; ++i) {
@@ -461,10 +460,15 @@ private:
             }
             if (!model || !model->m_Visible)
                 continue;
+            std::unordered_map<const CM3dSubObject*, int> position;
+            for (int s = 0; s < model->m_SubObjects.GetCount(); ++s)
+                position.emplace(model->m_SubObjects.At<CM3dSubObject>(s), s);
             for (int k = 0; k < model->m_Blocks.GetCount(); ++k)
                 for (const CM3dSubObject* sub : model->m_Blocks.At<CM3dInfo>(k)->GetPlacedSubObjects()) {
-                    const int s = model->m_SubObjects.IndexOf(sub);
-                    if (s >= 0 && std::min<int>(sub->m_Vertices.GetCount(), sub->m_VertexCount) > 0)
+                    auto at = position.find(sub);
+                    const int s = at == position.end() ? -1 : at->second;
+                    if (s >= 0 && std::min<int>(sub->m_Vertices.GetCount(), sub->m_VertexCount) > 0 &&
+                        m_PlacementAt.emplace(std::array<int, 3>{i, k, s}, m_Placements.size()).second)
                         m_Placements.push_back(Placement{i, k, s});
                 }
         }
@@ -522,10 +526,8 @@ private:
     {
         const tinygltf::Node& n = m_M.nodes[static_cast<std::size_t>(node)];
         SubInfo& info = m_Subs[static_cast<std::size_t>(SubOf(model, sub))];
-        Placement* placement = nullptr;
-        for (Placement& p : m_Placements)
-            if (p.model == model && p.block == block && p.sub == sub)
-                placement = &p;
+        auto found = m_PlacementAt.find({model, block, sub});
+        Placement* placement = found == m_PlacementAt.end() ? nullptr : &m_Placements[found->second];
         if (!placement)
             Refuse("the ids of " + NodeName(n) + " point nowhere in this track");
         if (placement->seen)
@@ -1035,6 +1037,7 @@ private:
     std::vector<SubInfo> m_Subs;
     std::vector<int> m_FirstSub;
     std::vector<Placement> m_Placements;
+    std::map<std::array<int, 3>, std::size_t> m_PlacementAt; // (model, block, sub-object) -> placement
     std::vector<int> m_Unnamed;
     int m_Identified = 0;
     std::map<CM3dInfo*, std::array<int, 3>> m_BlockMoves;
@@ -1102,12 +1105,9 @@ bool CGltfImport::Read(const std::uint8_t* data, std::size_t size, std::string* 
                    ", which the import cannot read: export from Blender without Draco compression, without "
                    "mesh quantization and without GPU instancing");
         }
-        const tinygltf::Scene* scene = nullptr;
-        for (const tinygltf::Scene& s : model.scenes)
-            if (Identity(s.extras)) {
-                scene = &s;
-                break;
-            }
+        auto withIds = std::find_if(model.scenes.begin(), model.scenes.end(),
+                                    [](const tinygltf::Scene& s) { return Identity(s.extras) != nullptr; });
+        const tinygltf::Scene* scene = withIds == model.scenes.end() ? nullptr : &*withIds;
         if (!scene)
             Refuse("the glTF has no ids of this program's export (scene extras): " + std::string(kExtrasHint));
         const tinygltf::Value* id = Identity(scene->extras);
