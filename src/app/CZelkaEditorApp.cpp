@@ -290,8 +290,8 @@ bool CZelkaEditorApp::SaveDocument(CDocument* doc, const QString& pathIn)
         doc->SetModifiedFlag(false);
         doc->Commands().MarkSaved();
     } else {
-        std::cerr << "Saved " << path.toStdString() << "; the rest of the document's data is saved with Save Track."
-                  << std::endl;
+        std::cerr << "The rest of the document's data is not in " << path.toStdString()
+                  << "; it is saved with Save Track." << std::endl;
     }
     // The titles show the new name and lose the marker.
     for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList())

@@ -5,6 +5,7 @@
 #include "CBusyCursor.h"
 #include "CCoreServices.h"
 #include "CFileDialogs.h"
+#include "CFileSaver.h"
 #include "CImportPPMCommand.h"
 #include "CLoadWarnings.h"
 #include "CZelkaEditorDoc.h"
@@ -45,7 +46,11 @@ bool CBfaImageDocument::OnOpenDocument(const QString& qpath)
     return true;
 }
 
-bool CBfaImageDocument::OnSaveDocument(const QString& path) { return m_Archive->Save(path.toStdString()); }
+bool CBfaImageDocument::OnSaveDocument(const QString& path)
+{
+    // As every save: the replaced archive is kept as a backup first.
+    return CFileSaver::Save(path.toStdString(), [this](const std::string& to) { return m_Archive->Save(to); });
+}
 
 bool CBfaImageDocument::ExportPPM(const QString& chosen)
 {

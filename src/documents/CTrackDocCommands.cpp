@@ -10,6 +10,7 @@
 #include "CDialogRunner.h"
 #include "CFileBackups.h"
 #include "CFileDialogs.h"
+#include "CFileSaver.h"
 #include "CFromTo.h"
 #include "CGltfExportCommand.h"
 #include "CGltfImportCommand.h"
@@ -30,11 +31,7 @@
 #include <memory>
 #include <ostream>
 
-CFileBackups& CTrackDocCommands::Backups()
-{
-    static CFileBackups backups;
-    return backups;
-}
+CFileBackups& CTrackDocCommands::Backups() { return CFileSaver::Backups(); }
 
 bool CTrackDocCommands::IsEmptyKeep(const CBfpKeep& keep)
 {
@@ -92,21 +89,17 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
                                  << "): " << path << std::endl;
             continue;
         }
-        CFileBackups::Result backup;
-        if (!Backups().BeforeSave(path, &backup)) {
-            all = false;
-            continue;
-        }
-        if (!backup.message.empty())
-            CCoreServices::Out() << backup.message << std::endl;
         std::string error;
-        bool ok = i == 0 ? doc.m_Track->Save(path, &error) : doc.m_Keep->Save(path, &error);
+        bool wrote = false;
+        const bool ok = CFileSaver::Save(path, [&](const std::string& to) {
+            wrote = true;
+            return i == 0 ? doc.m_Track->Save(to, &error) : doc.m_Keep->Save(to, &error);
+        });
         if (!ok) {
             all = false;
-            CCoreServices::Prompts().Error(CText::Format("Could not write %s; the file is as it was.%s%s", path.c_str(),
-                                                         error.empty() ? "" : "\n", error.c_str()));
-        } else {
-            CCoreServices::Out() << "Saved " << path << std::endl;
+            if (wrote)
+                CCoreServices::Prompts().Error(CText::Format("Could not write %s; the file is as it was.%s%s",
+                                                             path.c_str(), error.empty() ? "" : "\n", error.c_str()));
         }
     }
     doc.Shell().ShowProgress(QString(), 0, 0);

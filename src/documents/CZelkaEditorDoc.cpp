@@ -27,7 +27,7 @@
 #include "CSceneRenderers.h"
 #include "CText.h"
 #include "CTrackDocCommands.h"
-#include "CFileBackups.h"
+#include "CFileSaver.h"
 #include "CEditCommands.h"
 #include "CLookPointCommand.h"
 #include "CVertex.h"
@@ -114,14 +114,8 @@ bool CZelkaEditorDoc::OnSaveDocument(const QString& qpath)
 {
     const std::string path = qpath.toStdString();
     // A file that is replaced is kept as a backup first.
-    CFileBackups::Result backup;
-    if (!CTrackDocCommands::Backups().BeforeSave(path, &backup))
-        return false;
-    if (!backup.message.empty())
-        CCoreServices::Out() << backup.message << std::endl;
-    if (CFileKind::IsKeepPath(path))
-        return m_Keep->Save(path);
-    return m_Track->Save(path);
+    const bool keep = CFileKind::IsKeepPath(path);
+    return CFileSaver::Save(path, [&](const std::string& to) { return keep ? m_Keep->Save(to) : m_Track->Save(to); });
 }
 
 bool CZelkaEditorDoc::SavesAllData(const QString& path) const
@@ -141,18 +135,13 @@ bool CZelkaEditorDoc::SaveAllFiles()
     Shell().ShowProgress(QString(), 0, 0);
     if (ok && both) {
         Shell().ShowProgress(QString("Saving %1...").arg(QString::fromStdString(m_KeepPath)), 1, 2);
-        CFileBackups::Result backup;
-        ok = CTrackDocCommands::Backups().BeforeSave(m_KeepPath, &backup);
-        if (ok && !backup.message.empty())
-            CCoreServices::Out() << backup.message << std::endl;
-        ok = ok && m_Keep->Save(m_KeepPath);
+        ok = CFileSaver::Save(m_KeepPath, [this](const std::string& to) { return m_Keep->Save(to); });
         Shell().ShowProgress(QString(), 0, 0);
     }
     if (!ok) {
         CCoreServices::Out() << "Failed to save " << path << "; the document keeps its changes." << std::endl;
         return false;
     }
-    CCoreServices::Out() << "Saved " << path << (m_KeepPath.empty() ? "" : " and " + m_KeepPath) << std::endl;
     SetModifiedFlag(false);
     Commands().MarkSaved();
     return true;
@@ -224,6 +213,8 @@ void CZelkaEditorDoc::RefreshTreeTexts()
         const CM3d* model = m_Track->GetModel(m);
         for (int i = 0; i < model->m_SubObjects.GetCount(); ++i)
             model->m_SubObjects.At<CM3dSubObject>(i)->RefreshPointTexts(*tree);
+        for (int i = 0; i < model->m_Blocks.GetCount(); ++i)
+            model->m_Blocks.At<CM3dInfo>(i)->RefreshTreeTexts(*tree);
     }
     if (m_Keep)
         m_Keep->RefreshPointTexts(*tree);

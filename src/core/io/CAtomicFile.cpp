@@ -74,18 +74,42 @@ bool CAtomicFile::IsReadOnly(const std::string& path)
     return false;
 }
 
+namespace {
+bool RefuseReadOnly(const std::string& path, const std::string& target, std::string* error)
+{
+    if (!CAtomicFile::IsReadOnly(target))
+        return false;
+    if (error)
+        *error = target == path ? path + " is read-only" : path + " is read-only (it links to " + target + ")";
+    return true;
+}
+} // namespace
+
+bool CAtomicFile::CanReplace(const std::string& path, std::string* error)
+{
+    std::string target;
+    if (!ResolveLinks(path, target, error) || RefuseReadOnly(path, target, error))
+        return false;
+#if !defined(_WIN32)
+    // The temporary file goes into the target's folder.
+    fs::path dir = fs::u8path(target).parent_path();
+    const std::string folder = dir.empty() ? std::string(".") : dir.u8string();
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        if (error)
+            *error = "cannot write " + path + ": " + Reason(errno);
+        return false;
+    }
+#endif
+    return true;
+}
+
 bool CAtomicFile::Open(const std::string& path, std::string* error)
 {
     Abort();
     m_Path = path;
     m_Error = 0;
-    if (!ResolveLinks(path, m_Target, error))
+    if (!ResolveLinks(path, m_Target, error) || RefuseReadOnly(path, m_Target, error))
         return false;
-    if (IsReadOnly(m_Target)) {
-        if (error)
-            *error = m_Target == path ? path + " is read-only" : path + " is read-only (it links to " + m_Target + ")";
-        return false;
-    }
     fs::path target = fs::u8path(m_Target);
     fs::path dir = target.parent_path();
     std::string name = "." + target.filename().u8string() + ".zelka-" + std::to_string(ZELKA_GETPID()) + "-" +

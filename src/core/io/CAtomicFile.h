@@ -45,6 +45,11 @@ public:
     // Whether an existing file may not be replaced: its mode gives nobody
     // write permission, or this user has none.
     static bool IsReadOnly(const std::string& path);
+    // Whether a save to path can replace what is there (or create it):
+    // false, with the reason Open would give, for a read-only file, a
+    // link chain that cannot be followed or a folder this user cannot
+    // write into. Nothing is written.
+    static bool CanReplace(const std::string& path, std::string* error);
 
 private:
     std::string m_Path;   // as the caller named it, for messages

@@ -197,7 +197,8 @@ bool CBfp::Save(const std::string& path, std::string* error)
     if (!ok) {
         if (error)
             *error = why;
-        CCoreServices::Prompts().Message("Failed to Save BFP file");
+        // The program's words first, then which file and why.
+        CCoreServices::Prompts().Message("Failed to Save BFP file\n" + why);
         CCoreServices::Out() << why << std::endl;
         return false;
     }

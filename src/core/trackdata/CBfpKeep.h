@@ -299,6 +299,8 @@ private:
     // pad word, and its size word's value.
     std::size_t PhysicalContentsSize() const;
     std::size_t PhysicalSize() const;
+    // The boundary section's size word as the writer's contents fill it.
+    std::size_t BoundarySize() const;
 
     std::size_t EstimateSize() const;
     // Writes the whole file; returns the AI section's new size.

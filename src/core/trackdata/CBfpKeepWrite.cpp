@@ -255,7 +255,7 @@ bool CBfpKeep::Save(const std::string& path, std::string* error)
     if (!ok) {
         if (error)
             *error = why;
-        CCoreServices::Prompts().Message("Failed to Save Keep file");
+        CCoreServices::Prompts().Message("Failed to Save Keep file\n" + why);
         CCoreServices::Out() << why << std::endl;
         return false;
     }
