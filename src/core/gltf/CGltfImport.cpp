@@ -991,7 +991,7 @@ private:
         const std::string label = "the line \"" + name + "\"";
         const tinygltf::Mesh* mesh = KeepMesh(piece, label);
         if (!mesh) {
-            m_S.objectsMissing.push_back(name);
+            m_S.linesMissing.push_back(name);
             return;
         }
         if (mesh->primitives.size() != 1 || ModeOf(mesh->primitives[0]) != TINYGLTF_MODE_LINE)
@@ -1270,6 +1270,8 @@ std::string CGltfImport::SummaryText(const std::string& trackName, const std::st
                                  s.linePointsMoved);
             out += s.linesChanged.empty() ? "\n" : " (" + list(s.linesChanged) + ")\n";
         }
+        if (!s.linesMissing.empty())
+            out += "  lines not in the glTF (deleted in Blender?), kept as they are: " + list(s.linesMissing) + "\n";
     }
     if (!s.notImported.empty())
         out += "not imported: " + list(s.notImported) + "\n";

@@ -44,6 +44,7 @@ public:
         int physicalPointsMoved = 0;
         int linePointsMoved = 0;
         std::vector<std::string> linesChanged; // names of lines with moved points
+        std::vector<std::string> linesMissing; // keep lines not in the glTF: kept
         bool TrackChanged() const;
         bool KeepChanged() const { return physicalPointsMoved > 0 || linePointsMoved > 0; }
     };
