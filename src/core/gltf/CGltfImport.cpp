@@ -1138,6 +1138,10 @@ bool CGltfImport::Read(const std::uint8_t* data, std::size_t size, std::string* 
         if (error)
             *error = "not enough memory to read the glTF";
         return false;
+    } catch (const std::exception& e) {
+        if (error)
+            *error = std::string("not a readable .glb (broken or cut short?): ") + e.what();
+        return false;
     }
     m_Plan = std::move(plan);
     m_Summary = std::move(summary);
