@@ -1097,11 +1097,19 @@ bool CGltfImport::Read(const std::uint8_t* data, std::size_t size, std::string* 
                 err.pop_back();
             Refuse("not a readable .glb (broken or cut short?): " + err);
         }
-        if (!model.extensionsRequired.empty()) {
+        // Required extensions, and those that change what the data means
+        // even where a file only says it uses them.
+        std::vector<std::string> unreadable = model.extensionsRequired;
+        for (const std::string& e : model.extensionsUsed)
+            if ((e == "KHR_draco_mesh_compression" || e == "EXT_meshopt_compression" || e == "KHR_mesh_quantization" ||
+                 e == "EXT_mesh_gpu_instancing") &&
+                std::find(unreadable.begin(), unreadable.end(), e) == unreadable.end())
+                unreadable.push_back(e);
+        if (!unreadable.empty()) {
             std::string names;
-            for (const std::string& e : model.extensionsRequired)
+            for (const std::string& e : unreadable)
                 names += (names.empty() ? "" : ", ") + e;
-            Refuse("the glTF requires " + names +
+            Refuse("the glTF uses " + names +
                    ", which the import cannot read: export from Blender without Draco compression, without "
                    "mesh quantization and without GPU instancing");
         }
