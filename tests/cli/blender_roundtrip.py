@@ -2,8 +2,8 @@
 # --python-exit-code 1 -P blender_roundtrip.py -- IN.glb OUT.glb [EDITS.json]):
 # imports a track's glTF export with the settings the user guide gives,
 # makes the edits the JSON file lists, and exports it again with the guide's
-# settings: the operator presets the package installs
-# (packaging/blender/*/ZelkaEditor.py).
+# settings: for the export the operator preset the package installs
+# (packaging/blender/export_scene.gltf/ZelkaEditor.py).
 import json
 import os
 import sys
@@ -29,7 +29,8 @@ def preset(operator):
 
 
 bpy.ops.wm.read_factory_settings(use_empty=True)
-bpy.ops.import_scene.gltf(filepath=src, **preset("import_scene.gltf"))
+# Blender 3.4's glTF import has no presets: the guide's two settings.
+bpy.ops.import_scene.gltf(filepath=src, import_shading='FLAT', merge_vertices=True)
 
 
 def ident(obj):

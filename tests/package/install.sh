@@ -37,8 +37,7 @@ for f in bin/zelka bin/zelka-editor \
          share/icons/hicolor/scalable/apps/zelka-editor.svg \
          share/icons/hicolor/48x48/apps/zelka-editor.png share/icons/hicolor/256x256/apps/zelka-editor.png \
          share/man/man1/zelka.1 share/man/man1/zelka-editor.1 \
-         share/zelka-editor/blender/presets/operator/export_scene.gltf/ZelkaEditor.py \
-         share/zelka-editor/blender/presets/operator/import_scene.gltf/ZelkaEditor.py; do
+         share/zelka-editor/blender/presets/operator/export_scene.gltf/ZelkaEditor.py; do
   [ -f "$PREFIX/$f" ] || fail "cmake --install gave no $f"
 done
 desktop=$PREFIX/share/applications/zelka-editor.desktop
