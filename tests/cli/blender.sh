@@ -6,8 +6,10 @@
 #     imported into Blender, exported again and imported back: the big file
 #     and the keep file are byte for byte the originals;
 # (b) the same with edits made in Blender (vertices of one object moved, one
-#     U/V changed, one face deleted, one face extruded, one object moved, one
-#     repeated AI point and one physical point moved): exactly those changes
+#     U/V changed, one face deleted, one face extruded, one edge subdivided
+#     (Blender writes the quad it makes as the old triangle and a sliver
+#     through the new vertex), one object moved, one repeated AI point and
+#     one physical point moved): exactly those changes
 #     come back, as the import's summary and the differences of the files'
 #     trees show.
 #
@@ -59,6 +61,7 @@ cat >"$WORK/edits.json" <<EOF
  {"kind": "set-uv", "object": "ROAD0", "id": 5, "uv": [0.25, 0.75]},
  {"kind": "delete-face", "object": "WALL0", "face": 0},
  {"kind": "extrude-face", "object": "BARR0", "face": 0, "offset": [0, 0, 2]},
+ {"kind": "subdivide-edge", "object": "ROAD1", "edge": 0},
  {"kind": "move-block", "model": 4, "block": 2, "offset": [3, 0, 0]},
  {"kind": "move-line-point", "object": "Racing Line", "near": [${point}], "offset": [1, 0, 0]},
  {"kind": "move-vertices", "object": "Physical Data", "ids": [7], "offset": [0, 0, 0.5]}
@@ -75,12 +78,12 @@ blender_trip "$WORK/track.glb" "$WORK/edited.glb" "$WORK/edits.json"
   >"$WORK/edited.out" 2>"$WORK/edited.err" || fail "import of the edits: $(cat "$WORK/edited.err")"
 cat >"$WORK/summary.want" <<'EOF'
 Demo.bfp:
-  objects changed: Scenery/HILL0, Road/ROAD0, Unknown/BARR0, Unknown/WALL0
+  objects changed: Scenery/HILL0, Road/ROAD0, Road/ROAD1, Unknown/BARR0, Unknown/WALL0
   objects moved: Unknown/CONE0
   vertices moved: 3
   U/Vs changed: 1
-  vertices added: 3
-  faces added: 7
+  vertices added: 4
+  faces added: 8
   faces removed: 1
 Demo_Keep.bfp:
   physical points moved: 1

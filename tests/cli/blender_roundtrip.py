@@ -80,6 +80,13 @@ for e in edits:
         for loop in obj.data.loops:
             if ids[loop.vertex_index][0] == e["id"]:
                 layer[loop.index].uv = e["uv"]
+    elif kind == "subdivide-edge":
+        bm = bmesh.new()
+        bm.from_mesh(obj.data)
+        bm.edges.ensure_lookup_table()
+        bmesh.ops.subdivide_edges(bm, edges=[bm.edges[e["edge"]]], cuts=1)
+        bm.to_mesh(obj.data)
+        bm.free()
     elif kind in ("delete-face", "extrude-face"):
         bm = bmesh.new()
         bm.from_mesh(obj.data)
