@@ -2,6 +2,7 @@
 
 #include "CArchiveCommands.h"
 #include "CBigFileCommands.h"
+#include "CCommandLine.h"
 #include "CCoreServices.h"
 #include "CFileKind.h"
 #include "CGltfCommands.h"
@@ -118,6 +119,7 @@ int ByKind(const std::string& cmd, CCliContext& ctx)
 
 int main(int argc, char** argv)
 {
+    CCommandLine::SetUpStreams();
     std::ios::sync_with_stdio(false);
     CStreamPrompts prompts(std::cerr);
     CMemorySettings settings; // defaults only: output never depends on the editor's settings
@@ -125,10 +127,11 @@ int main(int argc, char** argv)
     CCoreServices::SetSettings(&settings);
     CCoreServices::SetOut(&std::cerr);
 
-    if (argc < 2)
+    std::vector<std::string> args = CCommandLine::Arguments(argc, argv);
+    if (args.empty())
         return UsageError(std::cerr, "no command given");
-    std::string cmd = argv[1];
-    CCliContext ctx{std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr, {}};
+    std::string cmd = args[0];
+    CCliContext ctx{std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr, {}};
     int rc;
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
         Usage(std::cout);

@@ -11,8 +11,8 @@
 //
 // What the user protected or linked stays so:
 // - a file that is read-only (no write permission in its mode, whoever runs
-//   the program, or none for this user) is not replaced: Open fails with
-//   "PATH is read-only";
+//   the program, or none for this user; on Windows the read-only
+//   attribute) is not replaced: Open fails with "PATH is read-only";
 // - a symbolic link (or a chain of them) is written through: the file it
 //   finally names is replaced, with the temporary file beside it, and the
 //   link stays. A link to nothing creates the file it names (when that
@@ -43,7 +43,8 @@ public:
     // that loops or cannot be read.
     static bool ResolveLinks(const std::string& path, std::string& target, std::string* error);
     // Whether an existing file may not be replaced: its mode gives nobody
-    // write permission, or this user has none.
+    // write permission, or this user has none (on Windows: it has the
+    // read-only attribute).
     static bool IsReadOnly(const std::string& path);
 
 private:
