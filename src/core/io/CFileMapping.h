@@ -7,7 +7,8 @@
 // A whole regular file mapped read-only into memory, the file kept open
 // with it so that a change of the file can be noticed. One place for the
 // system's calls: a POSIX form (mmap, CFileMappingPosix.cpp) and a Windows
-// form (CreateFileMapping/MapViewOfFile, CFileMappingWindows.cpp).
+// form (CFileMappingWindows.cpp), which maps nothing: Windows would not let
+// a save replace a file that is mapped, so there every file is read.
 class CFileMapping {
 public:
     CFileMapping() = default;
@@ -41,9 +42,7 @@ private:
     const std::uint8_t* m_Data = nullptr;
     std::size_t m_Size = 0;
     void* m_View = nullptr;
-    void* m_Section = nullptr; // Windows: the mapping object
-    void* m_Handle = nullptr;  // Windows: the open file
-    int m_Descriptor = -1;     // POSIX: the open file
+    int m_Descriptor = -1; // the open file
     long long m_ModifiedSeconds = 0;
     long m_ModifiedNanoseconds = 0;
 };
