@@ -3,18 +3,17 @@
 # zelka.exe), runs it once under Wine and makes the ZIP for Windows users:
 #   scripts/build-windows.sh [DIR] [cmake options...]
 # DIR (default build-windows) also holds the build's own Wine prefix, made
-# by the first run. TARGETS (environment, default "zelka") names what to
-# build, e.g. TARGETS="zelka all" for the tests too.
+# by the first run. TARGETS (environment, default "all": the tool and the
+# core's tests) names what to build, e.g. TARGETS=zelka for the tool alone;
+# ZELKA_JOBS how many compilers run at once (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-windows}
-[ $# -gt 0 ] && shift
+if [ $# -gt 0 ]; then shift; fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-jobs=$(nproc)
-[ "$jobs" -gt 2 ] && jobs=2
-for target in ${TARGETS:-zelka}; do
-  cmake --build "$dir" -j "$jobs" --target "$target"
+for target in ${TARGETS:-all}; do
+  cmake --build "$dir" -j "${ZELKA_JOBS:-$(nproc)}" --target "$target"
 done
 # The first run makes the Wine prefix.
 "$dir/wine-run" "$dir/src/cli/zelka.exe" --version
