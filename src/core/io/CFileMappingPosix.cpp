@@ -39,6 +39,7 @@ CFileMapping::Result CFileMapping::Map(const std::string& path, std::string* err
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         // Every page is read: mapped in with one call.
+        // cppcheck-suppress badBitmaskCheck ; kPopulate is 0 only where the system has no MAP_POPULATE
         void* map = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | kPopulate, fd, 0);
         if (map != MAP_FAILED) {
             m_Descriptor = fd;
