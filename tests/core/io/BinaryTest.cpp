@@ -147,8 +147,7 @@ TEST(FileIO, NamesInAnyLetters)
     CTestFiles files;
     const std::string dir = files.Path("Gäme Ördner \xce\xb1\xce\xb2 \xe6\xb8\xb8\xe6\x88\x8f");
     std::filesystem::create_directory(std::filesystem::u8path(dir));
-    const std::string path = dir + "/Tr\xc3\xa4"
-                                   "ck.bfp";
+    const std::string path = dir + "/Träck.bfp";
     ASSERT_TRUE(CFileIO::WriteAtomic(path, {1, 2, 3}));
     ASSERT_TRUE(CFileIO::WriteAtomic(path, {4, 5, 6, 7}));
     std::vector<std::string> names = {path};
