@@ -172,8 +172,10 @@ bool CAtomicFile::CopyFrom(int descriptor, std::size_t size)
 #endif
 }
 
-bool CAtomicFile::Commit(std::string* error)
+bool CAtomicFile::Finish(std::string* error)
 {
+    if (m_Finished)
+        return true;
     if (!m_File) {
         if (error)
             *error = "cannot write " + m_Path;
@@ -192,8 +194,23 @@ bool CAtomicFile::Commit(std::string* error)
     if (std::fclose(m_File) != 0 && !err)
         err = errno ? errno : EIO;
     m_File = nullptr;
+    if (err) {
+        if (error)
+            *error = "cannot write " + m_Path + ": " + Reason(err);
+        Abort();
+        return false;
+    }
+    m_Finished = true;
+    return true;
+}
+
+bool CAtomicFile::Commit(std::string* error)
+{
+    if (!Finish(error))
+        return false;
+    m_Finished = false;
     std::error_code ec;
-    if (!err) {
+    {
         fs::path target = fs::u8path(m_Target);
         fs::path temp = fs::u8path(m_Temp);
         // Keep the permissions of the file being replaced.
@@ -208,8 +225,6 @@ bool CAtomicFile::Commit(std::string* error)
         }
         if (error)
             *error = "cannot write " + m_Path + ": " + ec.message();
-    } else if (error) {
-        *error = "cannot write " + m_Path + ": " + Reason(err);
     }
     Abort();
     return false;
@@ -217,6 +232,7 @@ bool CAtomicFile::Commit(std::string* error)
 
 void CAtomicFile::Abort()
 {
+    m_Finished = false;
     if (m_File) {
         std::fclose(m_File);
         m_File = nullptr;
