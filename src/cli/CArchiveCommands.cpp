@@ -70,7 +70,10 @@ int ExportPpm(CCliContext& ctx)
     bfa.SetReadInPlace(true);
     if (!LoadOrFail(bfa, ctx.args[0], ctx))
         return kExitFailure;
-    bool ok = bfa.ExportPPM(ctx.args[1]);
+    std::vector<std::string> skipped;
+    bool ok = bfa.ExportPPM(ctx.args[1], {}, &skipped);
+    for (const std::string& line : skipped)
+        ctx.err << "warning: " << line << std::endl;
     for (int i = 0; i < bfa.GetImageCount(); ++i)
         ctx.out << CBfa::PPMPath(ctx.args[1], i) << "\n";
     if (!ok) {

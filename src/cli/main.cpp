@@ -30,6 +30,8 @@ void Usage(std::ostream& err)
            "  zelka info FILE                 summary of FILE\n"
            "  zelka synth DIR [--track NAME] [--size small|large]\n"
            "                                  write a synthetic game directory\n"
+           "  --verbose (with any command)    also print the readers' trace lines\n"
+           "                                  (section offsets and sizes) on standard error\n"
         << CKeepCommands::Usage() << CArchiveCommands::Usage() << CGltfCommands::Usage()
         << "The kind of FILE follows from its name: \"_Keep\" in the name is a keep file,\n"
            ".bfa a texture archive, .lap a lap file, .dam a damage file, anything else a\n"
@@ -125,13 +127,23 @@ int main(int argc, char** argv)
     CMemorySettings settings; // defaults only: output never depends on the editor's settings
     CCoreServices::SetPrompts(&prompts);
     CCoreServices::SetSettings(&settings);
-    CCoreServices::SetOut(&std::cerr);
+    // The readers' trace lines (offsets and sizes of what they read) are
+    // for --verbose; warnings and errors are always printed.
+    std::vector<std::string> words;
+    bool verbose = false;
+    for (const std::string& a : CCommandLine::Arguments(argc, argv)) {
+        if (a == "--verbose")
+            verbose = true;
+        else
+            words.push_back(a);
+    }
+    static std::ostream quiet(nullptr);
+    CCoreServices::SetOut(verbose ? &std::cerr : &quiet);
 
-    std::vector<std::string> args = CCommandLine::Arguments(argc, argv);
-    if (args.empty())
+    if (words.empty())
         return UsageError(std::cerr, "no command given");
-    std::string cmd = args[0];
-    CCliContext ctx{std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr, {}};
+    std::string cmd = words[0];
+    CCliContext ctx{std::vector<std::string>(words.begin() + 1, words.end()), std::cout, std::cerr, {}};
     int rc;
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
         Usage(std::cout);

@@ -27,7 +27,7 @@
 #include "CSceneRenderers.h"
 #include "CText.h"
 #include "CTrackDocCommands.h"
-#include "CFileBackups.h"
+#include "CFileSaver.h"
 #include "CEditCommands.h"
 #include "CLookPointCommand.h"
 #include "CVertex.h"
@@ -96,7 +96,7 @@ bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
     if (!CFileKind::IsKeepPath(path)) {
         std::string error;
         CLoadWarnings warnings(path);
-        if (!m_Track->Load(path, &error)) {
+        if (!m_Track->Load(Shell().ReadPathFor(path), &error)) {
             warnings.Discard();
             m_LoadError = error;
             return false;
@@ -114,14 +114,30 @@ bool CZelkaEditorDoc::OnSaveDocument(const QString& qpath)
 {
     const std::string path = qpath.toStdString();
     // A file that is replaced is kept as a backup first.
-    CFileBackups::Result backup;
-    if (!CTrackDocCommands::Backups().BeforeSave(path, &backup))
-        return false;
-    if (!backup.message.empty())
-        CCoreServices::Out() << backup.message << std::endl;
-    if (CFileKind::IsKeepPath(path))
-        return m_Keep->Save(path);
-    return m_Track->Save(path);
+    const bool keep = CFileKind::IsKeepPath(path);
+    return CFileSaver::Save(path, [&](const std::string& to) { return keep ? m_Keep->Save(to) : m_Track->Save(to); });
+}
+
+std::vector<CDocument::FileData> CZelkaEditorDoc::FilesToSave()
+{
+    std::vector<FileData> files;
+    const std::string path = GetPathName().toStdString();
+    if (CFileKind::IsKeepPath(path)) {
+        files.push_back({"keep", path, m_Keep->Serialize()});
+        return files;
+    }
+    if (m_Track->GetModelCount() > 0)
+        files.push_back({"track", path, m_Track->Serialize()});
+    if (!m_KeepPath.empty() && m_KeepPath != path && !CTrackDocCommands::IsEmptyKeep(*m_Keep))
+        files.push_back({"keep", m_KeepPath, m_Keep->Serialize()});
+    return files;
+}
+
+std::string CZelkaEditorDoc::OpenedAs() const
+{
+    if (!m_SetName.empty())
+        return "set";
+    return m_CarMode == 1 ? "car" : "file";
 }
 
 bool CZelkaEditorDoc::SavesAllData(const QString& path) const
@@ -141,28 +157,23 @@ bool CZelkaEditorDoc::SaveAllFiles()
     Shell().ShowProgress(QString(), 0, 0);
     if (ok && both) {
         Shell().ShowProgress(QString("Saving %1...").arg(QString::fromStdString(m_KeepPath)), 1, 2);
-        CFileBackups::Result backup;
-        ok = CTrackDocCommands::Backups().BeforeSave(m_KeepPath, &backup);
-        if (ok && !backup.message.empty())
-            CCoreServices::Out() << backup.message << std::endl;
-        ok = ok && m_Keep->Save(m_KeepPath);
+        ok = CFileSaver::Save(m_KeepPath, [this](const std::string& to) { return m_Keep->Save(to); });
         Shell().ShowProgress(QString(), 0, 0);
     }
     if (!ok) {
         CCoreServices::Out() << "Failed to save " << path << "; the document keeps its changes." << std::endl;
         return false;
     }
-    CCoreServices::Out() << "Saved " << path << (m_KeepPath.empty() ? "" : " and " + m_KeepPath) << std::endl;
     SetModifiedFlag(false);
     Commands().MarkSaved();
     return true;
 }
 
-std::unique_ptr<CBfpKeep> CZelkaEditorDoc::ReadKeepFile(const std::string& path)
+std::unique_ptr<CBfpKeep> CZelkaEditorDoc::ReadKeepFile(const std::string& path, const std::string& readFrom)
 {
     auto keep = std::make_unique<CBfpKeep>();
     CLoadWarnings warnings(path);
-    if (!keep->Load(path)) {
+    if (!keep->Load(readFrom.empty() ? path : readFrom)) {
         warnings.Discard();
         return nullptr;
     }
@@ -175,7 +186,7 @@ void CZelkaEditorDoc::LoadKeepFile(const std::string& path)
 {
     if (!CFileIO::Exists(path))
         return;
-    std::unique_ptr<CBfpKeep> keep = ReadKeepFile(path);
+    std::unique_ptr<CBfpKeep> keep = ReadKeepFile(path, Shell().ReadPathFor(path));
     if (!keep)
         return;
     m_SelectedPoint = nullptr;
@@ -224,6 +235,8 @@ void CZelkaEditorDoc::RefreshTreeTexts()
         const CM3d* model = m_Track->GetModel(m);
         for (int i = 0; i < model->m_SubObjects.GetCount(); ++i)
             model->m_SubObjects.At<CM3dSubObject>(i)->RefreshPointTexts(*tree);
+        for (int i = 0; i < model->m_Blocks.GetCount(); ++i)
+            model->m_Blocks.At<CM3dInfo>(i)->RefreshTreeTexts(*tree);
     }
     if (m_Keep)
         m_Keep->RefreshPointTexts(*tree);

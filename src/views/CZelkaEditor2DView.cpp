@@ -108,6 +108,44 @@ void CZelkaEditor2DView::SetStatusMessage(const QString& text)
         m_Document->Shell().ShowStatus(text);
 }
 
+QString CZelkaEditor2DView::ToolPrompt() const
+{
+    if (m_CurrentTool) {
+        // The prompts of the tools' toolbar buttons.
+        switch (m_CurrentTool->m_ToolType) {
+        case 5:
+            return "Edit Physical Points";
+        case 4:
+            return "Edit Road Edges";
+        case 0:
+            return "Edit Racing Line";
+        case 3:
+            return "Edit Overtaking Line";
+        case 2:
+            return "Edit Backmarker Line";
+        case 1:
+            return "Edit Boundary";
+        default:
+            break;
+        }
+    }
+    if (m_ZoomTool == 1)
+        return "Click to zoom in on point or drag a zoom box.";
+    if (m_ZoomTool == 2)
+        return "Click to zoom out on point.";
+    return QString();
+}
+
+bool CZelkaEditor2DView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Enter) {
+        const QString prompt = ToolPrompt();
+        if (!prompt.isEmpty())
+            SetStatusMessage(prompt);
+    }
+    return CZoomView::viewportEvent(event);
+}
+
 void CZelkaEditor2DView::SetTool(std::unique_ptr<CTool> tool)
 {
     if (m_CurrentTool)
@@ -135,8 +173,7 @@ void CZelkaEditor2DView::AddCommands()
                     SetStatusMessage(QString());
                 } else {
                     SetZoomTool(tool);
-                    SetStatusMessage(tool == 1 ? "Click to zoom in on point or drag a zoom box."
-                                               : "Click to zoom out on point.");
+                    SetStatusMessage(ToolPrompt());
                 }
             },
             [this, tool](CCmdUI& ui) { ui.SetCheck(m_ZoomTool == tool); });

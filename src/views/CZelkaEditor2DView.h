@@ -49,9 +49,19 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // The current tool's cursor.
     QCursor IdleCursor() const override;
+    // The pointer coming over the plan brings back the prompt of the tool
+    // in use (the toolbar's own prompts clear the status bar on the way).
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void SetStatusMessage(const QString& text);
+
+public:
+    // What the status bar says while the pointer is over the plan: the
+    // edit tool's prompt, else the zoom tool's; empty without either.
+    QString ToolPrompt() const;
+
+private:
     void AddCommands();
     // Makes tool current; the one before is dropped.
     void SetTool(std::unique_ptr<CTool> tool);

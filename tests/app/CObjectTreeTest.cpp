@@ -216,6 +216,114 @@ private slots:
         QVERIFY(sub->m_Vertices.At<CVertex>(1)->m_Selected);
     }
 
+    // Every change of what an entry shows, and its undo and redo, leaves
+    // the entry's text as the data is now: points edited from the tree
+    // (a model's and the keep file's), a line point moved in the point
+    // editor of a view, and a block placed in the block editor.
+    void treeTextsFollowEditsUndoAndRedo_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("model point from the tree") << "model point";
+        QTest::newRow("physical point from the tree") << "physical point";
+        QTest::newRow("racing line point from a view") << "line point";
+        QTest::newRow("block from the tree") << "block";
+    }
+    void treeTextsFollowEditsUndoAndRedo()
+    {
+        QFETCH(QString, what);
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env);
+        CObjectTree& bar = *env.App().MainFrame()->ObjectTree();
+        CObjectTreeModel& tree = *bar.Model();
+        bar.OnItemExpanding(doc->m_Keep->GetTreeEntry());
+        const TreeEntry keepEntry = doc->m_Keep->GetTreeEntry();
+        const TreeEntry modelEntry = tree.GetChild(doc->m_Track->GetTreeEntry(), 0);
+
+        // The entries whose texts the change shows, and the change.
+        std::vector<TreeEntry> entries;
+        std::function<void()> change;
+        env.prompts.editAccept = true;
+        if (what == "model point") {
+            const TreeEntry subEntry = tree.FindChild(modelEntry, "[0] ");
+            bar.OnItemExpanding(subEntry);
+            entries = {tree.GetChild(tree.FindChild(subEntry, "Points"), 1)};
+            CVertex* p = static_cast<CVertex*>(tree.GetEntryData(entries[0]));
+            env.prompts.editX = p->m_X + 10;
+            env.prompts.editY = p->m_Y;
+            env.prompts.editZ = p->m_Z;
+        } else if (what == "physical point") {
+            const TreeEntry physical = tree.FindChild(keepEntry, "[0] ");
+            entries = {tree.GetChild(tree.FindChild(physical, "Point Data"), 2)};
+            CVertex* p = static_cast<CVertex*>(tree.GetEntryData(entries[0]));
+            env.prompts.editX = p->m_X;
+            env.prompts.editY = p->m_Y - 3;
+            env.prompts.editZ = p->m_Z + 1;
+        } else if (what == "line point") {
+            const TreeEntry ai = tree.GetChild(keepEntry, 1);
+            entries = {tree.GetChild(tree.FindChild(ai, "1 Racing Line"), 4)};
+            CVertex* p = static_cast<CVertex*>(tree.GetEntryData(entries[0]));
+            change = [doc, p] {
+                doc->m_SelectedPoint = p;
+                doc->ApplyPointEdit(p->m_X + 7, p->m_Y, p->m_Z, false);
+            };
+        } else {
+            const TreeEntry info = tree.FindChild(modelEntry, "Object Info ");
+            CM3dInfo* block = nullptr;
+            for (int i = 0; i < tree.GetChildCount(info) && !block; ++i) {
+                auto* b = static_cast<CM3dInfo*>(tree.GetEntryData(tree.GetChild(info, i)));
+                if (b && b->GetValue(CM3dInfo::kPlacedCount) > 0)
+                    block = b;
+            }
+            QVERIFY(block);
+            entries = {block->m_TreeEntry};
+            for (int i = 0; i < 4; ++i)
+                entries.push_back(tree.GetChild(block->m_TreeEntry, i)); // values, x, y, z
+            entries.push_back(block->m_AsTreeEntry);
+            env.prompts.editX = block->GetX() + 100;
+            env.prompts.editY = block->GetY() - 50;
+            env.prompts.editZ = block->GetZ();
+        }
+        for (TreeEntry e : entries)
+            QVERIFY(e);
+        if (!change)
+            change = [&bar, &entries] {
+                bar.SelectEntry(entries[0]);
+                bar.OnDoubleClick();
+            };
+        auto texts = [&] {
+            QStringList t;
+            for (TreeEntry e : entries)
+                t << QString::fromStdString(tree.GetText(e));
+            return t;
+        };
+        const QStringList before = texts();
+        change();
+        QVERIFY(doc->IsModified());
+        const QStringList after = texts();
+        QVERIFY2(after != before, qPrintable(before.join(" | ")));
+        // The new texts are what the data gives now.
+        auto* item = tree.GetEntryData(entries[0]);
+        if (what == "model point") {
+            QCOMPARE(after[0].toStdString(), static_cast<CVertex*>(item)->GetLabel(1));
+        } else if (what == "physical point") {
+            QCOMPARE(after[0].toStdString(), CBfpKeep::PhysicalPointText(*static_cast<CVertex*>(item)));
+        } else if (what == "line point") {
+            QCOMPARE(after[0].toStdString(), CBfpKeep::LinePointText(4, *static_cast<CVertex*>(item), false));
+        } else {
+            auto* block = static_cast<CM3dInfo*>(item);
+            QCOMPARE(after[2], QString("x=%1").arg(block->GetX()));
+            QCOMPARE(after[3], QString("y=%1").arg(block->GetY()));
+            QVERIFY(after[1].endsWith(QString::fromStdString(block->GetValuesLine())));
+            QCOMPARE(after[5].toStdString(), block->GetValuesLine());
+        }
+        QVERIFY(doc->Commands().Undo());
+        QCOMPARE(texts(), before);
+        QVERIFY(doc->Commands().Redo());
+        QCOMPARE(texts(), after);
+        QVERIFY(doc->Commands().Undo());
+        QCOMPARE(texts(), before);
+    }
+
     void contextMenusAndTheirCommands()
     {
         CGuiTestEnv env;
@@ -430,7 +538,9 @@ private slots:
         doc->SetModifiedFlag(true);
         QVERIFY(!env.App().SaveDocument(doc, "/no/such/folder/Demo.bfa"));
         QVERIFY(doc->IsModified());
-        QCOMPARE(env.prompts.messages, std::vector<std::string>{"Failed to Open BFA file"});
+        QCOMPARE(env.prompts.messages.size(), std::size_t(1));
+        QVERIFY(env.prompts.messages[0].rfind("Failed to Open BFA file\ncannot write /no/such/folder/Demo.bfa: ", 0) ==
+                0);
         QTemporaryDir dir;
         QVERIFY(env.App().SaveDocument(doc, dir.path() + "/Copy.bfa"));
         QVERIFY(!doc->IsModified());

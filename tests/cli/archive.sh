@@ -21,8 +21,10 @@ BFAS=small/Data/BFAs
 for a in small/Data/BFAs/*.bfa large/Data/BFAs/*.bfa; do
   "$ZELKA" copy "$a" copy.bfa 2>copy.err || fail "copy $a"
   cmp -s "$a" copy.bfa || fail "copy of $a differs"
-  grep -q '^Writing files 0 - ' copy.err || fail "no Writing files line for $a"
+  [ -s copy.err ] && fail "copy of $a printed on standard error: $(head -3 copy.err)"
 done
+"$ZELKA" copy --verbose $BFAS/Demo.bfa copy.bfa 2>copy.err || fail "verbose copy"
+grep -q '^Writing files 0 - ' copy.err || fail "no Writing files line with --verbose"
 [ "$("$ZELKA" info large/Data/BFAs/Demo.bfa | grep -c ': 256 x 256,')" = 64 ] || fail "large archive is not 64 images of 256 x 256"
 
 # Tree texts of the three kinds.

@@ -32,7 +32,21 @@ grep -q '^  \[0\] Possibly Physical Data size=' "$WORK/tree.txt" || fail "physic
 grep -q '^    Point Data size=1200$' "$WORK/tree.txt" || fail "points"
 grep -q '^    1 Racing Line 200$' "$WORK/tree.txt" || fail "racing line"
 grep -q '^    0 WallSize 240$' "$WORK/tree.txt" || fail "boundary"
-grep -q '^m_Wall_u3=240$' "$WORK/err" || fail "trace lines"
+# The reader's trace lines only with --verbose; warnings always.
+[ -s "$WORK/err" ] && fail "tree printed on standard error: $(head -3 "$WORK/err")"
+for cmd in tree info; do
+  "$ZELKA" --verbose $cmd "$KEEP" >/dev/null 2>"$WORK/err"
+  grep -q '^m_Wall_u3=240$' "$WORK/err" || fail "$cmd --verbose: no trace lines"
+done
+"$ZELKA" copy "$KEEP" "$WORK/plain_Keep.bfp" --verbose 2>"$WORK/err" >/dev/null
+grep -q '^Unk5=' "$WORK/err" || fail "copy --verbose: no trace lines"
+head -c 20000 "$KEEP" >"$WORK/Cut_Keep.bfp"
+"$ZELKA" copy "$WORK/Cut_Keep.bfp" "$WORK/Settled_Keep.bfp" >/dev/null 2>"$WORK/err" || fail "copy of a cut keep file"
+grep -q '^warning: Wall Data Mismatch' "$WORK/err" || fail "cut keep file: no warning: $(cat "$WORK/err")"
+grep -v '^warning: ' "$WORK/err" | grep -q . && fail "cut keep file: more than warnings: $(cat "$WORK/err")"
+"$ZELKA" copy "$WORK/Settled_Keep.bfp" "$WORK/again_Keep.bfp" >/dev/null 2>"$WORK/err" || fail "copy of the settled file"
+grep -q Mismatch "$WORK/err" && fail "the saved cut keep file still reads as damaged: $(cat "$WORK/err")"
+cmp -s "$WORK/Settled_Keep.bfp" "$WORK/again_Keep.bfp" || fail "the saved cut keep file does not settle"
 
 "$ZELKA" info "$KEEP" 2>/dev/null | grep -q '^AI sections: 200$' || fail "info"
 
@@ -78,7 +92,7 @@ grep -q '^error: AI section 200 does not exist$' "$WORK/err" || fail "insert pas
 "$ZELKA" export-csv "$KEEP" "$WORK/no/dir/x.csv" >/dev/null 2>"$WORK/err"; [ $? -eq 1 ] || fail "csv unwritable"
 grep -q '^warning: Cannot Open CSV file$' "$WORK/err" || fail "csv failure message"
 "$ZELKA" copy "$KEEP" "$WORK/no/dir/x_Keep.bfp" >/dev/null 2>"$WORK/err"; [ $? -eq 1 ] || fail "copy unwritable"
-grep -q '^warning: Failed to Save Keep file$' "$WORK/err" || fail "save failure message"
+grep -q "^warning: Failed to Save Keep file cannot write $WORK/no/dir/x_Keep.bfp: " "$WORK/err" || fail "save failure message"
 "$ZELKA" help | grep -q 'ai-copy-best KEEP TARGET OUT' || fail "usage lines"
 set -e
 echo "1 passed, 0 failed"

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -332,6 +333,96 @@ private slots:
         frame->OnCommand(ID_EDIT_UNDO);
         frame->OnCommand(ID_FILE_SAVE);
         QCOMPARE(ReadFile(keepPath), original);
+    }
+
+    // Every kind of document, saved over its own file or saved as another
+    // existing file, keeps the file it replaces and names both files in the
+    // output window.
+    void everySaveKeepsABackupOfTheFileItReplaces_data()
+    {
+        QTest::addColumn<QString>("file");   // opened, in the game folder
+        QTest::addColumn<QString>("target"); // saved over; empty: itself
+        QTest::addColumn<bool>("car");
+        QTest::newRow("texture archive") << "Data/BFAs/Demo.bfa"
+                                         << "" << false;
+        QTest::newRow("track big file") << "Data/BigFiles/Tracks/Demo.bfp"
+                                        << "" << false;
+        QTest::newRow("keep file") << "Data/BigFiles/Data/Demo_Keep.bfp"
+                                   << "" << false;
+        QTest::newRow("model") << "Data/Cars/MainCar7.m3d"
+                               << "" << false;
+        QTest::newRow("car") << "Data/Cars/MainCar7.m3d"
+                             << "" << true;
+        QTest::newRow("archive saved as another archive") << "Data/BFAs/Demo.bfa"
+                                                          << "Data/BFAs/MainCar7.bfa" << false;
+        QTest::newRow("big file saved as another") << "Data/BigFiles/Tracks/Demo.bfp"
+                                                   << "Data/Cars/MainCar7.m3d" << false;
+    }
+    void everySaveKeepsABackupOfTheFileItReplaces()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, target);
+        QFETCH(bool, car);
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        const QString path = game + "/" + file;
+        const QString over = target.isEmpty() ? path : game + "/" + target;
+        const QByteArray original = ReadFile(over);
+        CGuiTestEnv env;
+        CDocument* doc = car ? env.App().OpenCar(path) : env.App().OpenDocumentFile(path);
+        QVERIFY(doc);
+        doc->SetModifiedFlag(true);
+        QVERIFY(env.App().SaveDocument(doc, over));
+        QVERIFY(!doc->IsModified());
+        const QString name = QFileInfo(over).fileName();
+        const QString backup = QFileInfo(over).absolutePath() + "/ZelkaEditor Backups/" + name + ".1.bak";
+        QCOMPARE(ReadFile(backup), original);
+        const std::string output = env.App().MainFrame()->StreamBuffer()->Text();
+        QVERIFY2(output.find("Backup of " + over.toStdString() + " kept as " + backup.toStdString()) !=
+                     std::string::npos,
+                 output.c_str());
+        QVERIFY2(output.find("Saved " + over.toStdString()) != std::string::npos, output.c_str());
+    }
+
+    // A save that cannot replace the file keeps no backup of it, and its
+    // message names the file and the reason after the program's words.
+    void aSaveThatCannotReplaceTheFileKeepsNoBackup_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("big file") << "Data/BigFiles/Tracks/Demo.bfp"
+                                  << "Failed to Save BFP file";
+        QTest::newRow("keep file") << "Data/BigFiles/Data/Demo_Keep.bfp"
+                                   << "Failed to Save Keep file";
+        QTest::newRow("texture archive") << "Data/BFAs/Demo.bfa"
+                                         << "Failed to Open BFA file";
+    }
+    void aSaveThatCannotReplaceTheFileKeepsNoBackup()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        const QString path = game + "/" + file;
+        const QByteArray original = ReadFile(path);
+        CGuiTestEnv env;
+        CDocument* doc = env.App().OpenDocumentFile(path);
+        QVERIFY(doc);
+        doc->SetModifiedFlag(true);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        QVERIFY(!env.App().SaveDocument(doc, path));
+        QVERIFY(doc->IsModified());
+        QCOMPARE(ReadFile(path), original);
+        QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath() + "/ZelkaEditor Backups"));
+        QVERIFY(!env.prompts.messages.empty());
+        QCOMPARE(QString::fromStdString(env.prompts.messages.back()), message + "\n" + path + " is read-only");
+
+        // Writable again, the next save keeps the backup and goes through.
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QVERIFY(env.App().SaveDocument(doc, path));
+        QCOMPARE(
+            ReadFile(QFileInfo(path).absolutePath() + "/ZelkaEditor Backups/" + QFileInfo(path).fileName() + ".1.bak"),
+            original);
     }
 };
 

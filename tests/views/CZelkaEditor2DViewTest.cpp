@@ -229,6 +229,16 @@ private slots:
         QCOMPARE(view->m_ZoomTool, 2);
         QCOMPARE(frame.statusBar()->currentMessage(), QString("Click to zoom out on point."));
         QVERIFY(Checked(frame, ID_ZOOM_OUT));
+        // Gone with the pointer over a toolbar, the prompt comes back when
+        // the pointer comes over the plan; an edit tool's prompt too.
+        frame.statusBar()->clearMessage();
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(view->viewport(), &enter);
+        QCOMPARE(frame.statusBar()->currentMessage(), QString("Click to zoom out on point."));
+        frame.OnCommand(ID_2D_TOOL_3);
+        frame.statusBar()->clearMessage();
+        QApplication::sendEvent(view->viewport(), &enter);
+        QCOMPARE(frame.statusBar()->currentMessage(), QString("Edit Racing Line"));
         const QSize fitted = view->m_totalDev;
         view->ZoomInAt(nullptr);
         frame.OnCommand(ID_ZOOM_RESET);

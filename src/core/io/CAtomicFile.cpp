@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,18 +52,42 @@ bool CAtomicFile::ResolveLinks(const std::string& path, std::string& target, std
 
 bool CAtomicFile::IsReadOnly(const std::string& path) { return CNativeFile::IsReadOnly(path); }
 
+namespace {
+bool RefuseReadOnly(const std::string& path, const std::string& target, std::string* error)
+{
+    if (!CAtomicFile::IsReadOnly(target))
+        return false;
+    if (error)
+        *error = target == path ? path + " is read-only" : path + " is read-only (it links to " + target + ")";
+    return true;
+}
+} // namespace
+
+bool CAtomicFile::CanReplace(const std::string& path, std::string* error)
+{
+    std::string target;
+    if (!ResolveLinks(path, target, error) || RefuseReadOnly(path, target, error))
+        return false;
+#if !defined(_WIN32)
+    // The temporary file goes into the target's folder.
+    fs::path dir = fs::u8path(target).parent_path();
+    const std::string folder = dir.empty() ? std::string(".") : dir.u8string();
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        if (error)
+            *error = "cannot write " + path + ": " + Reason(errno);
+        return false;
+    }
+#endif
+    return true;
+}
+
 bool CAtomicFile::Open(const std::string& path, std::string* error)
 {
     Abort();
     m_Path = path;
     m_Error = 0;
-    if (!ResolveLinks(path, m_Target, error))
+    if (!ResolveLinks(path, m_Target, error) || RefuseReadOnly(path, m_Target, error))
         return false;
-    if (IsReadOnly(m_Target)) {
-        if (error)
-            *error = m_Target == path ? path + " is read-only" : path + " is read-only (it links to " + m_Target + ")";
-        return false;
-    }
     fs::path target = fs::u8path(m_Target);
     fs::path dir = target.parent_path();
     std::string name = "." + target.filename().u8string() + ".zelka-" + std::to_string(CNativeFile::ProcessId()) + "-" +
@@ -97,8 +125,10 @@ bool CAtomicFile::CopyFrom(int descriptor, std::size_t size)
     return true;
 }
 
-bool CAtomicFile::Commit(std::string* error)
+bool CAtomicFile::Finish(std::string* error)
 {
+    if (m_Finished)
+        return true;
     if (!m_File) {
         if (error)
             *error = "cannot write " + m_Path;
@@ -115,8 +145,23 @@ bool CAtomicFile::Commit(std::string* error)
     if (std::fclose(m_File) != 0 && !err)
         err = errno ? errno : EIO;
     m_File = nullptr;
+    if (err) {
+        if (error)
+            *error = "cannot write " + m_Path + ": " + Reason(err);
+        Abort();
+        return false;
+    }
+    m_Finished = true;
+    return true;
+}
+
+bool CAtomicFile::Commit(std::string* error)
+{
+    if (!Finish(error))
+        return false;
+    m_Finished = false;
     std::error_code ec;
-    if (!err) {
+    {
         fs::path target = fs::u8path(m_Target);
         fs::path temp = fs::u8path(m_Temp);
         // Keep the permissions of the file being replaced.
@@ -130,8 +175,6 @@ bool CAtomicFile::Commit(std::string* error)
         }
         if (error)
             *error = "cannot write " + m_Path + ": " + reason;
-    } else if (error) {
-        *error = "cannot write " + m_Path + ": " + Reason(err);
     }
     Abort();
     return false;
@@ -139,6 +182,7 @@ bool CAtomicFile::Commit(std::string* error)
 
 void CAtomicFile::Abort()
 {
+    m_Finished = false;
     if (m_File) {
         std::fclose(m_File);
         m_File = nullptr;

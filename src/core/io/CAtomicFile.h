@@ -33,8 +33,14 @@ public:
     // true otherwise, a failure on the way (the source shorter than size
     // included) being kept for Commit.
     bool CopyFrom(int descriptor, std::size_t size);
-    // Flushes, closes and renames into place; false (with the reason) when
-    // anything failed on the way, the target then being untouched.
+    // Flushes and closes the temporary file: it is complete, and only the
+    // rename is left. False (with the reason, the temporary file removed)
+    // when anything failed on the way. Files saved as a set are all
+    // finished before the first of them is renamed.
+    bool Finish(std::string* error);
+    // Finishes (when not done yet) and renames into place; false (with the
+    // reason) when anything failed on the way, the target then being
+    // untouched.
     bool Commit(std::string* error);
     void Abort();
 
@@ -46,6 +52,11 @@ public:
     // write permission, or this user has none (on Windows: it has the
     // read-only attribute).
     static bool IsReadOnly(const std::string& path);
+    // Whether a save to path can replace what is there (or create it):
+    // false, with the reason Open would give, for a read-only file, a
+    // link chain that cannot be followed or a folder this user cannot
+    // write into. Nothing is written.
+    static bool CanReplace(const std::string& path, std::string* error);
 
 private:
     std::string m_Path;   // as the caller named it, for messages
@@ -53,4 +64,5 @@ private:
     std::string m_Temp;
     std::FILE* m_File = nullptr;
     int m_Error = 0;
+    bool m_Finished = false;
 };

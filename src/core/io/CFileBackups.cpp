@@ -1,5 +1,6 @@
 #include "CFileBackups.h"
 
+#include "CAtomicFile.h"
 #include "CCoreServices.h"
 #include "CFileIO.h"
 #include "CText.h"
@@ -77,6 +78,12 @@ CFileBackups::Result CFileBackups::Keep(const std::string& path)
         // Nothing from before this run to protect.
         m_Done.insert(key);
         r.status = Status::NoFile;
+        return r;
+    }
+    // A save that cannot replace the file leaves it as it is: no backup
+    // of it, and none counted as made for the next save.
+    if (!CAtomicFile::CanReplace(path, &r.error)) {
+        r.status = Status::CannotSave;
         return r;
     }
     r.status = Status::Failed;

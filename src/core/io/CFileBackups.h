@@ -22,6 +22,8 @@ public:
         DoneBefore, // a backup was kept earlier in this run
         Kept,       // backupPath holds the file as it was
         Failed,     // no backup; error says why
+        CannotSave, // no backup: the save cannot replace the file (error
+                    // says why) and will fail with that reason
     };
     struct Result {
         Status status = Status::NoFile;
@@ -35,8 +37,9 @@ public:
     Result Keep(const std::string& path);
 
     // Keep, and on failure asks "Save anyway?" through the prompts. True
-    // when the save should go ahead; result (optional) receives the outcome
-    // for the output window.
+    // when the save should go ahead (also when it cannot replace the file:
+    // the save then fails and says why); result (optional) receives the
+    // outcome for the output window.
     bool BeforeSave(const std::string& path, Result* result = nullptr);
 
     // Path of backup n of path (without checking anything).

@@ -205,8 +205,12 @@ std::vector<std::uint8_t> CBfa::Serialize() const
 
 bool CBfa::Save(const std::string& path, std::string* error)
 {
-    if (!CFileIO::WriteAtomic(path, Serialize(), error)) {
-        CCoreServices::Prompts().Message("Failed to Open BFA file");
+    std::string why;
+    if (!CFileIO::WriteAtomic(path, Serialize(), &why)) {
+        if (error)
+            *error = why;
+        CCoreServices::Prompts().Message("Failed to Open BFA file\n" + why);
+        CCoreServices::Out() << why << std::endl;
         return false;
     }
     return true;
@@ -248,7 +252,8 @@ std::string CBfa::PPMPath(const std::string& chosenPath, int index)
     return Folder(chosenPath) + PPMName(PPMBase(chosenPath), index);
 }
 
-bool CBfa::ExportPPM(const std::string& chosenPath, const std::function<void(int, int)>& progress)
+bool CBfa::ExportPPM(const std::string& chosenPath, const std::function<void(int, int)>& progress,
+                     std::vector<std::string>* skipped)
 {
     bool all = true;
     for (int i = 0; i < m_Images.GetCount(); ++i) {
@@ -257,7 +262,10 @@ bool CBfa::ExportPPM(const std::string& chosenPath, const std::function<void(int
         GetImage(i)->WritePPM(out);
         std::string error;
         if (!CFileIO::WriteAtomic(path, out.Data(), &error)) {
-            CCoreServices::Out() << "Skipped image " << i << ": " << error << std::endl;
+            const std::string line = "Skipped image " + std::to_string(i) + ": " + error;
+            CCoreServices::Out() << line << std::endl;
+            if (skipped)
+                skipped->push_back(line);
             all = false;
         }
         if (progress)

@@ -54,7 +54,9 @@ public:
     // be written is skipped; false when any was.
     // progress, when given, hears (images written, image count) after
     // each image.
-    bool ExportPPM(const std::string& chosenPath, const std::function<void(int, int)>& progress = {});
+    // skipped, when given, receives a line for each image skipped.
+    bool ExportPPM(const std::string& chosenPath, const std::function<void(int, int)>& progress = {},
+                   std::vector<std::string>* skipped = nullptr);
     // Asks through the prompts which image to replace ("Import Selector")
     // and whether to rebuild its palette, then imports. False when nothing
     // was imported (cancelled, or a failure that was reported).

@@ -115,9 +115,30 @@ void CM3dInfo::FillTreeRecursive(TreeEntry parent, ITreeSink& tree)
         auto [block, under] = stack.back();
         stack.pop_back();
         TreeEntry e = tree.AddTreeEntry(under, block->GetValuesLine(), 1);
+        block->m_AsTreeEntry = e;
         for (int i = block->m_Children.GetCount() - 1; i >= 0; --i)
             stack.emplace_back(block->m_Children.At<CM3dInfo>(i), e);
     }
+}
+
+void CM3dInfo::RefreshTreeTexts(ITreeSink& tree) const
+{
+    if (!m_TreeEntry || m_Tree != &tree)
+        return;
+    if (m_AsTreeEntry)
+        tree.SetEntryText(m_AsTreeEntry, GetValuesLine());
+    tree.SetEntryText(m_TreeEntry, GetEntryText());
+    if (tree.GetChildCount(m_TreeEntry) < 4)
+        return;
+    // The values entry keeps the block's number: "[3] count: v0,v1,...".
+    const TreeEntry values = tree.GetChild(m_TreeEntry, 0);
+    const std::string old = tree.GetText(values);
+    const std::size_t close = old.find("] ");
+    if (!old.empty() && old[0] == '[' && close != std::string::npos)
+        tree.SetEntryText(values, old.substr(0, close + 2) + GetValuesLine());
+    tree.SetEntryText(tree.GetChild(m_TreeEntry, 1), CText::Format("x=%d", GetValue(kX)));
+    tree.SetEntryText(tree.GetChild(m_TreeEntry, 2), CText::Format("y=%d", GetValue(kY)));
+    tree.SetEntryText(tree.GetChild(m_TreeEntry, 3), CText::Format("z=%d", GetValue(kZ)));
 }
 
 int CM3dInfo::ToBlockValue(double v)

@@ -54,6 +54,10 @@ public:
     std::string GetEntryText() const;
     void FillTreeEntry(TreeEntry parent, ITreeSink& tree, int index);
     void FillTreeRecursive(TreeEntry parent, ITreeSink& tree);
+    // The texts of the block's entries (its own, its values and its x, y
+    // and z, and its line under "Object Info As Tree") as the values are
+    // now.
+    void RefreshTreeTexts(ITreeSink& tree) const;
 
     void ShowData() override;
     void ExpandSubTree(ITreeSink&, TreeEntry) override {}
@@ -64,5 +68,6 @@ public:
     std::vector<int> m_Values;
     int m_RecordLength = 0;
     TreeEntry m_TreeEntry = 0;
+    TreeEntry m_AsTreeEntry = 0; // the line under "Object Info As Tree"
     ITreeSink* m_Tree = nullptr;
 };

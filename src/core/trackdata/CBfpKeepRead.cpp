@@ -132,6 +132,17 @@ void CBfpKeep::SettleCutShort(std::size_t fileSize)
     follow(m_CameraStart, static_cast<std::size_t>(m_AIStart), static_cast<std::uint32_t>(m_AISize));
     follow(m_PitLaneStart, static_cast<std::size_t>(m_CameraStart), m_CameraRecords.size());
     follow(m_Offset5, static_cast<std::size_t>(m_PitLaneStart), m_PitLaneRecords.size());
+    // The boundary section holds what was kept of it; its size word says
+    // so, or the saved file would read back as damaged again.
+    m_BoundarySize = static_cast<std::int32_t>(BoundarySize());
+}
+
+std::size_t CBfpKeep::BoundarySize() const
+{
+    std::size_t size = 8 + static_cast<std::size_t>(m_WallItems.GetCount()) * CWallItem::kFileSize;
+    for (int i = 0; i < m_Walls.GetCount(); ++i)
+        size += 8 * static_cast<std::size_t>(m_Walls.At<CWall>(i)->GetCount());
+    return size;
 }
 
 void CBfpKeep::ReadPhysical(CByteReader& in)
@@ -452,6 +463,10 @@ void CBfpKeep::ReadBoundary(CByteReader& in)
         CCoreServices::Prompts().Message(CText::Format("Wall Data Mismatch %d %d (delta=%d)", static_cast<int>(pos),
                                                        static_cast<int>(expected), Difference(expected, pos)));
     }
+    // A stated end past the end of the file: the file was cut inside the
+    // section, even where its contents were all there.
+    if (expected > in.Size())
+        m_ReadShort = true;
     m_Trailer = in.ReadVector(in.Remaining());
 }
 

@@ -197,8 +197,11 @@ TEST(CBfaTest, SaveWritesLinesAndReportsFailureLeavingOldFile)
     EXPECT_EQ(s.out.str(), "Writing files 0 - Small\n");
     EXPECT_TRUE(s.prompts.messages.empty());
 
-    EXPECT_FALSE(bfa.Save(files.Path("missing/a.bfa")));
-    EXPECT_EQ(s.prompts.messages, std::vector<std::string>{"Failed to Open BFA file"});
+    std::string error;
+    EXPECT_FALSE(bfa.Save(files.Path("missing/a.bfa"), &error));
+    // The program's words, then the file and why.
+    EXPECT_EQ(s.prompts.messages, std::vector<std::string>{"Failed to Open BFA file\n" + error});
+    EXPECT_NE(error.find(files.Path("missing/a.bfa")), std::string::npos) << error;
 
     CBfa other;
     EXPECT_FALSE(other.Open(files.Path("nothing.bfa")));

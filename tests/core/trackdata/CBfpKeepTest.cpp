@@ -520,7 +520,7 @@ TEST_F(KeepFileTest, SaveWritesSafelyAndTellsTheSizes)
         GTEST_SKIP() << "the folder stays writable (running as a privileged user)";
     EXPECT_FALSE(error.empty());
     ASSERT_EQ(prompts.messages.size(), 2u);
-    EXPECT_EQ(prompts.messages[1], "Failed to Save Keep file");
+    EXPECT_EQ(prompts.messages[1], "Failed to Save Keep file\n" + error);
     EXPECT_EQ(CTestFiles::Read(path), bytes);
     EXPECT_EQ(std::filesystem::directory_iterator(files.Dir())->path().filename(), "Demo_Keep.bfp");
 }
@@ -531,9 +531,11 @@ TEST_F(KeepFileTest, SaveToAMissingFolderFails)
     CBfpKeep keep;
     keep.LoadFromBuffer(kb.Build());
     CTestFiles files;
-    EXPECT_FALSE(keep.Save(files.Path("no/such/Demo_Keep.bfp")));
+    const std::string path = files.Path("no/such/Demo_Keep.bfp");
+    EXPECT_FALSE(keep.Save(path));
     ASSERT_EQ(prompts.messages.size(), 2u);
-    EXPECT_EQ(prompts.messages[1], "Failed to Save Keep file");
+    EXPECT_EQ(prompts.messages[1].rfind("Failed to Save Keep file\ncannot write " + path + ": ", 0), 0u)
+        << prompts.messages[1];
     EXPECT_FALSE(CFileIO::Exists(files.Path("no")));
 }
 

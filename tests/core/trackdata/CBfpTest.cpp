@@ -160,7 +160,8 @@ TEST_F(BfpTest, SaveAndFailedSave)
     std::string error;
     EXPECT_FALSE(bfp.Save(bad, &error));
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0], "Failed to Save BFP file");
+    // The program's words first, then the file and the reason.
+    EXPECT_EQ(prompts.messages[0], "Failed to Save BFP file\n" + error);
     EXPECT_NE(error.find(bad), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(bad));
 

@@ -216,4 +216,55 @@ TEST_F(DamagedSaveTest, ACutKeepFileSavedAgainAndAgainKeepsItsSize)
     EXPECT_EQ(sizes[2], sizes[0]);
 }
 
+TEST_F(DamagedSaveTest, ACutKeepFileSavedOnceReadsBackUndamaged)
+{
+    // The first read of a cut file reports its damage; the file saved from
+    // it has size words that describe what it holds. Cuts inside each of
+    // the sections, and before the boundary section (read as nothing).
+    const Bytes whole = CTestFiles::Read(CTestFiles::SharedGame() + "/Data/BigFiles/Data/Demo_Keep.bfp");
+    ASSERT_GT(whole.size(), 1000u);
+    const std::size_t cuts[] = {
+        100, 2999, whole.size() / 2, whole.size() * 3 / 4 + 1, whole.size() - 30, whole.size() - 1};
+    for (std::size_t n : cuts) {
+        CBfpKeep cut;
+        cut.LoadFromBuffer(Bytes(whole.begin(), whole.begin() + static_cast<long>(n)));
+        ASSERT_TRUE(cut.m_ReadShort) << n;
+        const Bytes saved = cut.Serialize();
+        prompts.messages.clear();
+        CBfpKeep again;
+        again.LoadFromBuffer(saved);
+        EXPECT_TRUE(prompts.messages.empty())
+            << "cut to " << n << ": " << (prompts.messages.empty() ? "" : prompts.messages.front());
+        EXPECT_TRUE(again.ReadExactly()) << "cut to " << n;
+        EXPECT_EQ(again.Serialize(), saved) << "cut to " << n;
+    }
+}
+
+TEST_F(DamagedSaveTest, AWholeKeepFileWithAWrongBoundarySizeKeepsItsWords)
+{
+    // A complete file whose boundary size word disagrees with its data is
+    // written back as it was: only a file that ended early is mended.
+    Bytes bytes = CTestFiles::Read(CTestFiles::SharedGame() + "/Data/BigFiles/Data/Demo_Keep.bfp");
+    CBfpKeep keep;
+    keep.LoadFromBuffer(bytes);
+    ASSERT_TRUE(keep.ReadExactly());
+    const std::size_t at = static_cast<std::size_t>(keep.m_Offset5);
+    ASSERT_LT(at + 4, bytes.size());
+    // Eight bytes fewer than the data.
+    std::uint32_t size = 0;
+    for (int b = 3; b >= 0; --b)
+        size = size << 8 | bytes[at + static_cast<std::size_t>(b)];
+    ASSERT_GE(size, 8u);
+    size -= 8;
+    for (int b = 0; b < 4; ++b)
+        bytes[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(size >> (8 * b));
+    prompts.messages.clear();
+    CBfpKeep damaged;
+    damaged.LoadFromBuffer(bytes);
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages.front().rfind("Wall Data Mismatch", 0), 0u) << prompts.messages.front();
+    EXPECT_FALSE(damaged.m_ReadShort);
+    EXPECT_EQ(damaged.Serialize(), bytes);
+}
+
 } // namespace

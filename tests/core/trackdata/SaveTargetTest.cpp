@@ -206,7 +206,7 @@ TEST_F(SaveTargetTest, AWriterSavingOverALinkOrAReadOnlyFile)
     std::string error;
     EXPECT_FALSE(bfp.Save(link, &error));
     EXPECT_NE(error.find(link + " is read-only"), std::string::npos) << error;
-    EXPECT_EQ(prompts.messages.back(), "Failed to Save BFP file");
+    EXPECT_EQ(prompts.messages.back(), "Failed to Save BFP file\n" + error);
     EXPECT_EQ(CTestFiles::Read(stored), kOld);
 
     fs::permissions(stored, kOwnerOnly);

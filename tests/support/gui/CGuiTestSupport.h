@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CVertex.h"
 #include "IPrompts.h"
 
 #include <QByteArray>
@@ -41,9 +42,12 @@ public:
         z = editZ;
         return true;
     }
+    // The block editor ("M3dInfoEditor") answers as the point editor does.
+    bool EditBlock(CM3dInfo&, double& x, double& y, double& z) override { return EditPoint(dummy, x, y, z); }
     std::vector<std::string> messages, errors, questions;
     bool yes = false;
     int pointEdits = 0;
+    CVertex dummy;
     bool editAccept = false;
     double editX = 0, editY = 0, editZ = 0;
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class CFileBackups;
+
+// The one way a document's file is written: whatever the document (track,
+// keep file, model, archive) and whichever command (Save, Save As, Save
+// Track, closing with Save), the file that is replaced is kept as a backup
+// first, once a run, and the output window names the backup and the file
+// written. A save that cannot replace the file makes no backup; its writer
+// then fails and says why.
+class CFileSaver {
+public:
+    // Writes path with write (the file class's own Save, which shows its
+    // own message when it fails). False when the user declined a save
+    // without a backup or the writer failed.
+    static bool Save(const std::string& path, const std::function<bool(const std::string&)>& write);
+
+    // The backups of the files replaced in this run.
+    static CFileBackups& Backups();
+    // Removes the temporary files of killed saves in the folder of path
+    // and in its backup folder, saying so in the output window.
+    static void RemoveStaleTemps(const std::string& path);
+};
