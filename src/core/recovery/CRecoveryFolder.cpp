@@ -208,6 +208,15 @@ void CRecoveryFolder::Remove(const std::string& key)
     fs::remove_all(fs::u8path(m_Session) / key, ec);
 }
 
+bool CRecoveryFolder::Own(const std::string& key, Document& doc) const
+{
+    if (m_Session.empty())
+        return false;
+    doc = Document{};
+    doc.folder = (fs::u8path(m_Session) / fs::u8path(key)).u8string();
+    return ReadManifest((fs::u8path(doc.folder) / "manifest").u8string(), doc);
+}
+
 bool CRecoveryFolder::Holds(const std::string& key) const
 {
     std::error_code ec;

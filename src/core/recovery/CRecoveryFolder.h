@@ -74,6 +74,9 @@ public:
     // Removes the sessions of editors that are gone which hold no
     // documents (a run killed before it had anything to save).
     void ForgetEmptySessions();
+    // The description of this run's data for key (as Orphans gives those
+    // of other runs); false when there is none.
+    bool Own(const std::string& key, Document& doc) const;
     // Reads a document's data back; false (with the reason) when a file is
     // missing or does not match its manifest.
     static bool ReadBack(const Document& doc, std::vector<std::vector<std::uint8_t>>& data, std::string* error);
