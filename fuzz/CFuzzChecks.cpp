@@ -2,6 +2,7 @@
 
 #include "CCoreServices.h"
 #include "CMemorySettings.h"
+#include "CNativeFile.h"
 #include "IPrompts.h"
 
 #include <cstdio>
@@ -74,6 +75,17 @@ struct TempFolder {
     std::string path;
     TempFolder()
     {
+#if defined(_WIN32)
+        // No mkdtemp: a name of this process's own.
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("zelka-fuzz-" + std::to_string(CNativeFile::ProcessId()) + "-" + std::to_string(std::rand()));
+        std::error_code ec;
+        if (!std::filesystem::create_directory(dir, ec)) {
+            std::fprintf(stderr, "cannot make %s\n", dir.string().c_str());
+            std::abort();
+        }
+        path = dir.string();
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "zelka-fuzz-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
@@ -82,6 +94,7 @@ struct TempFolder {
             std::abort();
         }
         path = name.data();
+#endif
     }
     ~TempFolder()
     {

@@ -11,6 +11,9 @@ PACKAGES=(
   assimp-utils netpbm imagemagick poppler-utils
   libtinygltf-dev nlohmann-json3-dev libstb-dev
   desktop-file-utils dpkg-dev file groff-base
+  # The Windows build of the tool (MinGW-w64, GoogleTest's sources) and
+  # Wine to run it and its tests.
+  g++-mingw-w64-x86-64-posix googletest wine64 wine
 )
 # The glTF validator is an npm package (the tests install it into the build
 # folder): node and npm, from Debian unless the machine has them already.

@@ -33,6 +33,24 @@ run_ctest() {
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_ctest build
 
+# The Windows build: zelka.exe and the core's tests built with MinGW-w64,
+# the tests run under Wine, the tool's outputs compared with the Linux
+# tool's byte for byte, and the ZIP for Windows users.
+check() {
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+}
+windows_start=$SECONDS
+bash scripts/build-windows.sh build-windows
+run_ctest build-windows
+compare_outputs() {
+  bash scripts/zelka-outputs.sh build/src/cli/zelka build/outputs-linux.txt &&
+    ZELKA_WINE=$PWD/build-windows/wine-run bash scripts/zelka-outputs.sh build-windows/src/cli/zelka.exe \
+      build-windows/outputs-windows.txt &&
+    diff build/outputs-linux.txt build-windows/outputs-windows.txt
+}
+check compare_outputs
+echo "The Windows build and its checks took $((SECONDS - windows_start)) s"
+
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZELKA_SANITIZE=ON -DZELKA_BUILD_BENCH=OFF
 run_ctest build-asan
 

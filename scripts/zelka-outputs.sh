@@ -3,9 +3,16 @@
 # game and writes one checksum per output (standard output, standard error,
 # exit status and every file written) to OUT, so that two builds can be
 # compared: scripts/zelka-outputs.sh ZELKA OUT
+# A Windows build (ZELKA ending in .exe) runs under Wine: ZELKA_WINE names
+# the command that runs it (default wine; a Windows build folder has its own
+# wine-run).
 set -euo pipefail
 zelka=$(realpath "$1")
 out=$(realpath -m "$2")
+runner=()
+case "$zelka" in
+*.exe) runner=("${ZELKA_WINE:-wine}") ;;
+esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 : > "$out"
@@ -15,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 run() {
   local name=$1; shift
   local status=0
-  (cd "$work" && "$zelka" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
+  (cd "$work" && "${runner[@]}" "$zelka" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
   sed -i "s#$work#WORK#g" "$work/stdout" "$work/stderr"
   echo "$name $status $(sha256sum < "$work/stdout" | cut -c1-16) $(sha256sum < "$work/stderr" | cut -c1-16)" >> "$out"
 }
@@ -42,6 +49,39 @@ for size in small large; do
   run "$size:import-ppm" import-ppm "$g/Data/BFAs/Demo.bfa" 0 "$work/ppm/tex.ppm" "$work/imp.bfa"
   file "$size:import-ppm-out" "$work/imp.bfa"
   run "$size:export-obj" export-obj "$g/Data/BigFiles/Tracks/Demo.bfp" "$work/out.obj"; file "$size:obj" "$work/out.obj"
-  rm -rf "$work/ppm" "$work"/*.bfp "$work"/*.bfa "$work"/*.csv "$work"/*.obj
+  run "$size:export-gltf" export-gltf "$g/Data/BigFiles/Tracks/Demo.bfp" "$work/out.glb" \
+    --textures "$g/Data/BFAs/Demo.bfa" --keep "$keep"
+  file "$size:gltf" "$work/out.glb"
+  rm -rf "$work/ppm" "$work"/*.bfp "$work"/*.bfa "$work"/*.csv "$work"/*.obj "$work"/*.glb
+done
+
+# The kept hostile inputs (tests/data/fuzz), each read as the kind of file
+# its reader takes: the messages and what is written of them.
+fuzz=$(realpath "$(dirname "$0")/../tests/data/fuzz")
+for kind in bfa bigfile keep ppm; do
+  for f in $(cd "$fuzz/fuzz$kind" 2>/dev/null && ls | sort); do
+    case $kind in
+    bfa) name=in.bfa ;;
+    bigfile) name=in.bfp ;;
+    keep) name=in_Keep.bfp ;;
+    ppm) name=in.ppm ;;
+    esac
+    cp "$fuzz/fuzz$kind/$f" "$work/$name"
+    if [ "$kind" = ppm ]; then
+      # The first byte picks the options, the rest is the picture (read
+      # from NAME_0.ppm for image 0).
+      reset=()
+      [ "$(od -An -tu1 -N1 "$work/$name" | tr -d ' ')" -ge 128 ] && reset=(--reset-palette)
+      tail -c +2 "$work/$name" > "$work/in_0.ppm"
+      run "fuzz:import-ppm:$f" import-ppm "$work/small/Data/BFAs/Demo.bfa" 0 "$work/$name" "$work/out.bfa" "${reset[@]}"
+      [ -f "$work/out.bfa" ] && file "fuzz:import-ppm-out:$f" "$work/out.bfa"
+      rm -f "$work/in_0.ppm"
+    else
+      for cmd in info tree; do run "fuzz:$cmd:$kind:$f" "$cmd" "$work/$name"; done
+      run "fuzz:copy:$kind:$f" copy "$work/$name" "$work/out.$name"
+      [ -f "$work/out.$name" ] && file "fuzz:copy-out:$kind:$f" "$work/out.$name"
+    fi
+    rm -f "$work/$name" "$work"/out.*
+  done
 done
 echo "$(wc -l < "$out") outputs written to $out"

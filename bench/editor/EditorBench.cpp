@@ -25,6 +25,8 @@
 #include "CSceneRenderers.h"
 #include "CStreamPrompts.h"
 #include "CSynthGame.h"
+#include "CAutosave.h"
+#include "CTrackDocCommands.h"
 #include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
 #include "CZelkaEditorView.h"
@@ -491,6 +493,39 @@ void BM_EditorOpenSmallModelFirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EditorOpenSmallModelFirstFrame)->Unit(benchmark::kMillisecond);
+
+// An autosave of the large track set (big file and keep file into the
+// recovery folder), beside a Save Track of the same data into the game
+// folder. The autosave runs on the user-interface thread between events,
+// never during a drag: its time is what an event that comes in while it
+// runs may wait.
+void BM_AutosaveLargeTrackSet(benchmark::State& state)
+{
+    Editor editor(false);
+    CZelkaEditorDoc* doc = editor.Open();
+    doc->SetModifiedFlag(true);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        if (!editor.app->Autosave()->SaveNow(doc))
+            state.SkipWithError("the autosave failed");
+    }
+    for (const CDocument::FileData& f : doc->FilesToSave())
+        bytes += f.bytes.size();
+    state.counters["MB_written"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_AutosaveLargeTrackSet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SaveTrackLargeTrackSet(benchmark::State& state)
+{
+    Editor editor(false);
+    CZelkaEditorDoc* doc = editor.Open();
+    for (auto _ : state) {
+        doc->SetModifiedFlag(true);
+        if (!CTrackDocCommands::SaveTrackFiles(*doc, Game(), kTrack))
+            state.SkipWithError("Save Track failed");
+    }
+}
+BENCHMARK(BM_SaveTrackLargeTrackSet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace
 
 int main(int argc, char** argv)
@@ -500,6 +535,7 @@ int main(int argc, char** argv)
     g_root = &root;
     qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", (root.path() + "/system").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (root.path() + "/data").toLocal8Bit());
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat format;
     format.setDepthBufferSize(24);

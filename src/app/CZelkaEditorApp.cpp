@@ -1,6 +1,9 @@
 #include "CZelkaEditorApp.h"
 
 #include "CAboutDialogs.h"
+#include "CAutosave.h"
+#include "CRecoveryDialog.h"
+#include "CStaleTemps.h"
 #include "CBfa.h"
 #include "CBfaImageDocument.h"
 #include "CBfaImageView.h"
@@ -31,6 +34,8 @@
 #include "IPrompts.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QStandardPaths>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -64,6 +69,9 @@ CZelkaEditorApp::CZelkaEditorApp()
 CZelkaEditorApp::~CZelkaEditorApp()
 {
     m_Documents.clear();
+    m_Autosave.reset();
+    if (m_Recovery)
+        m_Recovery->Release();
     m_Loose.clear();
     delete m_MainFrame;
     m_MainFrame = nullptr;
@@ -95,7 +103,141 @@ bool CZelkaEditorApp::InitInstance(bool show)
     if (show)
         m_MainFrame->show();
     m_MainFrame->UpdateCommandUI();
+    // Unsaved work goes to a recovery folder of this run, in the user's
+    // data location, never into the game folder.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!data.isEmpty()) {
+        m_Recovery = std::make_unique<CRecoveryFolder>(QDir(data).filePath("recovery").toStdString());
+        std::string error;
+        if (m_Recovery->Claim(&error)) {
+            m_Autosave = std::make_unique<CAutosave>(*m_Recovery);
+            m_Autosave->SetInterval(m_Settings->GetInt("Preferences", "AutosaveSeconds", CAutosave::kDefaultSeconds));
+            for (const auto& doc : m_Documents)
+                m_Autosave->Watch(doc.get());
+        } else {
+            std::cerr << "No autosave in this run: " << error << std::endl;
+            m_Recovery.reset();
+        }
+    }
     return true;
+}
+
+std::string CZelkaEditorApp::ReadPathFor(const std::string& path) const
+{
+    auto it = m_ReadFrom.find(QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString());
+    return it == m_ReadFrom.end() ? path : it->second;
+}
+
+int CZelkaEditorApp::OfferRecovery()
+{
+    if (!m_Recovery)
+        return 0;
+    // Sets whose files were being put in place when an editor was killed.
+    for (const std::string& message : m_Recovery->InterruptedSaves()) {
+        std::cerr << message << std::endl;
+        CCoreServices::Prompts().Message(message);
+    }
+    m_Recovery->ForgetEmptySessions();
+    std::vector<CRecoveryFolder::Document> docs = m_Recovery->Orphans();
+    if (docs.empty())
+        return 0;
+    std::vector<CRecoveryDialog::Line> lines;
+    for (const CRecoveryFolder::Document& doc : docs) {
+        CRecoveryDialog::Line line;
+        line.title = QString::fromStdString(doc.title);
+        QStringList files;
+        for (const CRecoveryFolder::File& f : doc.files) {
+            files << QString::fromStdString(f.original);
+            line.changedOnDisk = line.changedOnDisk || CRecoveryFolder::OriginalChanged(f);
+            // Temporary files a killed save left beside the file go now.
+            const std::string folder = QFileInfo(QString::fromStdString(f.original)).absolutePath().toStdString();
+            for (const std::string& removed : CStaleTemps::Remove(folder))
+                std::cerr << "Removed " << removed << ", left by a save that was cut short" << std::endl;
+        }
+        line.files = files.join("\n");
+        line.savedAt = QDateTime::fromSecsSinceEpoch(doc.savedAt).toString("yyyy-MM-dd hh:mm:ss");
+        line.problem = QString::fromStdString(doc.problem);
+        if (!doc.problem.empty())
+            std::cerr << "The recovery data of " << doc.title << " cannot be used: " << doc.problem << std::endl;
+        lines.push_back(line);
+    }
+    CRecoveryDialog dialog(lines, m_MainFrame);
+    CDialogRunner::Exec(dialog);
+    std::vector<CRecoveryFolder::Document> chosen;
+    for (int i : dialog.Checked())
+        chosen.push_back(docs[static_cast<std::size_t>(i)]);
+    switch (dialog.GetChoice()) {
+    case CRecoveryDialog::Discard:
+        for (const CRecoveryFolder::Document& doc : chosen) {
+            CRecoveryFolder::Discard(doc);
+            std::cerr << "Discarded the unsaved changes of " << doc.title << std::endl;
+        }
+        return 0;
+    case CRecoveryDialog::Recover: {
+        std::vector<CRecoveryFolder::Document> whole;
+        for (const CRecoveryFolder::Document& doc : chosen)
+            if (doc.problem.empty())
+                whole.push_back(doc);
+        return RecoverDocuments(whole);
+    }
+    default:
+        std::cerr << "The unsaved changes of the last run are kept for the next start." << std::endl;
+        return 0;
+    }
+}
+
+int CZelkaEditorApp::RecoverDocuments(const std::vector<CRecoveryFolder::Document>& docs)
+{
+    // The documents open as always, but read the autosaved copies of their
+    // files; nothing in the game folder is written.
+    m_ReadFrom.clear();
+    for (const CRecoveryFolder::Document& doc : docs)
+        for (const CRecoveryFolder::File& f : doc.files)
+            m_ReadFrom[QFileInfo(QString::fromStdString(f.original)).absoluteFilePath().toStdString()] =
+                QDir(QString::fromStdString(doc.folder)).filePath(QString::fromStdString(f.stored)).toStdString();
+    // Track sets first: their archives may be among the files.
+    for (const CRecoveryFolder::Document& doc : docs)
+        if (doc.open == "set")
+            OpenTrackSet(doc.dir, doc.name, doc.textures);
+    for (const CRecoveryFolder::Document& doc : docs) {
+        if (doc.open == "set" || doc.files.empty())
+            continue;
+        const QString path = QString::fromStdString(doc.files.front().original);
+        if (doc.open == "car")
+            OpenCar(path);
+        else if (!FindOpenDocument(path))
+            OpenDocumentFile(path);
+    }
+    int opened = 0;
+    for (const CRecoveryFolder::Document& doc : docs) {
+        CDocument* found = nullptr;
+        for (const CRecoveryFolder::File& f : doc.files) {
+            found = FindOpenDocument(QString::fromStdString(f.original));
+            if (found)
+                break;
+        }
+        if (!found) {
+            std::cerr << "Could not open " << doc.title << " again; its recovery data is kept." << std::endl;
+            continue;
+        }
+        // The recovered state is unsaved: the user decides whether to
+        // save it. Its data is autosaved in this run before the old copy
+        // goes.
+        found->SetModifiedFlag(true);
+        if (m_Autosave)
+            m_Autosave->SaveNow(found);
+        CRecoveryFolder::Discard(doc);
+        std::cerr << "Recovered " << doc.title << " as autosaved at "
+                  << QDateTime::fromSecsSinceEpoch(doc.savedAt).toString("yyyy-MM-dd hh:mm:ss").toStdString()
+                  << "; its changes are not saved yet." << std::endl;
+        ++opened;
+    }
+    m_ReadFrom.clear();
+    for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList())
+        if (auto* child = qobject_cast<CChildFrame*>(w))
+            child->UpdateTitle();
+    m_MainFrame->UpdateTitle();
+    return opened;
 }
 
 int CZelkaEditorApp::ExitInstance()
@@ -108,6 +250,10 @@ int CZelkaEditorApp::ExitInstance()
             delete w;
     m_Documents.clear();
     m_Loose.clear();
+    // Every document is closed: nothing is left to recover.
+    m_Autosave.reset();
+    if (m_Recovery)
+        m_Recovery->Release();
     m_Settings->WriteInt("Settings", "proximityEditing", m_ProximityEditing ? 1 : 0);
     m_Settings->Store().sync();
     return 0;
@@ -159,6 +305,8 @@ void CZelkaEditorApp::Adopt(CDocument& doc)
 {
     doc.SetShell(this);
     doc.SetTree(&Tree());
+    if (m_Autosave)
+        m_Autosave->Watch(&doc);
 }
 
 QWidget* CZelkaEditorApp::DialogParent() const { return m_MainFrame; }
@@ -376,6 +524,9 @@ void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& na
     auto* doc = dynamic_cast<CZelkaEditorDoc*>(opened);
     if (!doc)
         return;
+    doc->m_SetDir = dir;
+    doc->m_SetName = name;
+    doc->m_SetTextures = loadTextures;
     TreeEntry entry = doc->AddFileEntry(CText::Format("Zelka Track %s", name.c_str()));
     doc->m_TreeEntry = entry;
     const std::string lower = CText::ToLower(name);
@@ -397,7 +548,7 @@ void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& na
         } else {
             // The track's models are drawn with the archive's images too.
             auto textures = std::make_unique<CBfa>();
-            if (textures->Load(archive))
+            if (textures->Load(ReadPathFor(archive)))
                 doc->AddTextureArchive(std::move(textures));
             CDocument* images = OpenDocumentFile(QString::fromStdString(archive));
             // The track stays the window in front, with the archive's title

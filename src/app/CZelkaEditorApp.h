@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CCmdUI.h"
+#include "CRecoveryFolder.h"
 #include "IEditorShell.h"
 #include "ITreeSink.h"
 
@@ -9,10 +10,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CAutosave;
 class CDisplayItem;
 class CDocument;
 class CMainFrame;
@@ -95,6 +98,17 @@ public:
     void ShowStatus(const QString& text) override;
     void ShowProgress(const QString& text, int done, int total) override;
     QPrinter* Printer() override;
+    CRecoveryFolder* Recovery() override { return m_Recovery.get(); }
+    std::string ReadPathFor(const std::string& path) const override;
+    CAutosave* Autosave() const { return m_Autosave.get(); }
+
+    // At start: says which saves of track sets were cut short, and offers
+    // the unsaved work of editors that were killed ("Recover Unsaved
+    // Work"). Returns the number of documents recovered.
+    int OfferRecovery();
+    // Opens the recovered documents with their autosaved data, marked
+    // modified; their recovery data then goes. Returns how many opened.
+    int RecoverDocuments(const std::vector<CRecoveryFolder::Document>& docs);
     // Window > New Window: one more view of doc in a window of its own.
     QWidget* OpenNewWindow(CDocument* doc);
 
@@ -121,6 +135,12 @@ private:
     CMainFrame* m_MainFrame = nullptr;
     std::unique_ptr<CQtSettings> m_Settings;
     std::unique_ptr<CQtPrompts> m_Prompts;
+    // Before the documents: they take their recovery data along when they
+    // go.
+    std::unique_ptr<CRecoveryFolder> m_Recovery;
+    std::unique_ptr<CAutosave> m_Autosave;
+    // While a recovery opens documents: the copies read for their files.
+    std::map<std::string, std::string> m_ReadFrom;
     std::vector<std::unique_ptr<CDocument>> m_Documents;
     // Objects shown in the tree that no document owns (keep files opened
     // alone); they live until the program ends, and their entries with

@@ -65,7 +65,10 @@ int main(int argc, char* argv[])
     CZelkaEditorApp app;
     if (!app.InitInstance())
         return 1;
-    QTimer::singleShot(0, [&options] { options.Run(); });
+    QTimer::singleShot(0, [&app, &options] {
+        app.OfferRecovery();
+        options.Run();
+    });
     int result = qapp.exec();
     app.ExitInstance();
     return result;

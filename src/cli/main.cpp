@@ -2,6 +2,7 @@
 
 #include "CArchiveCommands.h"
 #include "CBigFileCommands.h"
+#include "CCommandLine.h"
 #include "CCoreServices.h"
 #include "CFileKind.h"
 #include "CGltfCommands.h"
@@ -120,6 +121,7 @@ int ByKind(const std::string& cmd, CCliContext& ctx)
 
 int main(int argc, char** argv)
 {
+    CCommandLine::SetUpStreams();
     std::ios::sync_with_stdio(false);
     CStreamPrompts prompts(std::cerr);
     CMemorySettings settings; // defaults only: output never depends on the editor's settings
@@ -129,11 +131,11 @@ int main(int argc, char** argv)
     // for --verbose; warnings and errors are always printed.
     std::vector<std::string> words;
     bool verbose = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--verbose")
+    for (const std::string& a : CCommandLine::Arguments(argc, argv)) {
+        if (a == "--verbose")
             verbose = true;
         else
-            words.emplace_back(argv[i]);
+            words.push_back(a);
     }
     static std::ostream quiet(nullptr);
     CCoreServices::SetOut(verbose ? &std::cerr : &quiet);

@@ -35,7 +35,7 @@ bool CBfaImageDocument::OnOpenDocument(const QString& qpath)
     const std::string path = qpath.toStdString();
     {
         CLoadWarnings warnings(path);
-        if (!m_Archive->Open(path)) {
+        if (!m_Archive->Open(Shell().ReadPathFor(path))) {
             warnings.Discard();
             return false;
         }
@@ -50,6 +50,11 @@ bool CBfaImageDocument::OnSaveDocument(const QString& path)
 {
     // As every save: the replaced archive is kept as a backup first.
     return CFileSaver::Save(path.toStdString(), [this](const std::string& to) { return m_Archive->Save(to); });
+}
+
+std::vector<CDocument::FileData> CBfaImageDocument::FilesToSave()
+{
+    return {{"archive", GetPathName().toStdString(), m_Archive->Serialize()}};
 }
 
 bool CBfaImageDocument::ExportPPM(const QString& chosen)

@@ -17,6 +17,7 @@ public:
     bool OnOpenDocument(const QString& path) override;
     // Writes the archive; false when it could not be written.
     bool OnSaveDocument(const QString& path) override;
+    std::vector<FileData> FilesToSave() override;
 
     // "Export PPM" and "Import PPM" once a file name is chosen.
     bool ExportPPM(const QString& chosen);

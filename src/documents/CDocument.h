@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,20 @@ public:
     // Whether saving to path writes all of the document's data; when not,
     // the document stays modified after the save.
     virtual bool SavesAllData(const QString&) const { return true; }
+
+    // Every file the document would save, with the bytes it would write
+    // now (for the recovery folder: nothing is written here).
+    struct FileData {
+        std::string role; // "track", "keep", "archive"
+        std::string path; // the file it stands for
+        std::vector<std::uint8_t> bytes;
+    };
+    virtual std::vector<FileData> FilesToSave() { return {}; }
+    // How the document is opened again: "set" (with its game folder,
+    // track name and whether its textures were loaded), "car" or "file".
+    virtual std::string OpenedAs() const { return "file"; }
+    // For "set": the game folder, the track's name and the textures flag.
+    virtual void DescribeOpening(std::string& /*dir*/, std::string& /*name*/, bool& /*textures*/) const {}
 
     void AddView(QWidget* view) { m_Views.append(view); }
     void RemoveView(QWidget* view) { m_Views.removeAll(view); }

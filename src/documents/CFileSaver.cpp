@@ -2,6 +2,9 @@
 
 #include "CCoreServices.h"
 #include "CFileBackups.h"
+#include "CStaleTemps.h"
+
+#include <filesystem>
 
 #include <ostream>
 
@@ -11,9 +14,18 @@ CFileBackups& CFileSaver::Backups()
     return backups;
 }
 
+void CFileSaver::RemoveStaleTemps(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::u8path(path).parent_path();
+    for (const std::filesystem::path& f : {folder, folder / CFileBackups::FolderName()})
+        for (const std::string& removed : CStaleTemps::Remove(f.u8string()))
+            CCoreServices::Out() << "Removed " << removed << ", left by a save that was cut short" << std::endl;
+}
+
 bool CFileSaver::Save(const std::string& path, const std::function<bool(const std::string&)>& write)
 {
     std::ostream& out = CCoreServices::Out();
+    RemoveStaleTemps(path);
     CFileBackups::Result backup;
     if (!Backups().BeforeSave(path, &backup)) {
         out << "Not saved (no backup could be kept): " << path << std::endl;

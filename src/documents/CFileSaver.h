@@ -20,4 +20,7 @@ public:
 
     // The backups of the files replaced in this run.
     static CFileBackups& Backups();
+    // Removes the temporary files of killed saves in the folder of path
+    // and in its backup folder, saying so in the output window.
+    static void RemoveStaleTemps(const std::string& path);
 };

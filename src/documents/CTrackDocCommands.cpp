@@ -1,6 +1,7 @@
 #include "CTrackDocCommands.h"
 
 #include "CAddAISectionsCommand.h"
+#include "CAtomicFile.h"
 #include "CBfp.h"
 #include "CBfpKeep.h"
 #include "CCmdUI.h"
@@ -19,6 +20,7 @@
 #include "CBusyCursor.h"
 #include "CGameFolder.h"
 #include "CPathResolver.h"
+#include "CRecoveryFolder.h"
 #include "CRemoveAISectionsCommand.h"
 #include "CText.h"
 #include "CTrackSelector.h"
@@ -74,35 +76,106 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
     // called.
     const std::string trackPath = CPathResolver::Map(CGameFolder::TrackFile(dir, name));
     const std::string keepPath = CPathResolver::Map(CGameFolder::KeepFile(dir, name));
-    bool all = true;
+    std::ostream& out = CCoreServices::Out();
     CBusyCursor busy;
+    // The set is put in place whole or not at all: every file is written
+    // completely to its temporary file first, then they are renamed one
+    // right after the other, and only then is anything shown.
+    struct Part {
+        std::string path;
+        bool keep = false;
+        CAtomicFile file;
+        std::string error;
+        bool written = false;
+    };
+    std::vector<std::unique_ptr<Part>> parts;
     for (int i = 0; i < 2; ++i) {
         const std::string& path = i == 0 ? trackPath : keepPath;
-        doc.Shell().ShowProgress(QString("Saving %1 (file %2 of 2)...").arg(QString::fromStdString(path)).arg(i + 1), i,
-                                 2);
         // A document without a keep file (a model) or without models (a
         // keep file opened alone) would write an empty file over the
         // game's: that file is left as it is.
         const bool empty = i == 0 ? doc.m_Track->GetModelCount() == 0 : IsEmptyKeep(*doc.m_Keep);
         if (empty) {
-            CCoreServices::Out() << "Not written (the document holds no " << (i == 0 ? "models" : "keep file")
-                                 << "): " << path << std::endl;
+            out << "Not written (the document holds no " << (i == 0 ? "models" : "keep file") << "): " << path
+                << std::endl;
             continue;
         }
-        std::string error;
-        bool wrote = false;
-        const bool ok = CFileSaver::Save(path, [&](const std::string& to) {
-            wrote = true;
-            return i == 0 ? doc.m_Track->Save(to, &error) : doc.m_Keep->Save(to, &error);
-        });
-        if (!ok) {
+        auto part = std::make_unique<Part>();
+        part->path = path;
+        part->keep = i == 1;
+        parts.push_back(std::move(part));
+    }
+    bool all = true;
+    std::vector<std::string> paths, backups;
+    for (auto& part : parts) {
+        CFileSaver::RemoveStaleTemps(part->path);
+        CFileBackups::Result backup;
+        if (!Backups().BeforeSave(part->path, &backup)) {
             all = false;
-            if (wrote)
-                CCoreServices::Prompts().Error(CText::Format("Could not write %s; the file is as it was.%s%s",
-                                                             path.c_str(), error.empty() ? "" : "\n", error.c_str()));
+            part->error = "no backup could be kept";
+            break;
         }
+        if (!backup.message.empty())
+            out << backup.message << std::endl;
+        if (!backup.backupPath.empty())
+            backups.push_back(backup.backupPath);
+        paths.push_back(part->path);
+    }
+    int newSize = 0;
+    for (std::size_t i = 0; all && i < parts.size(); ++i) {
+        Part& part = *parts[i];
+        doc.Shell().ShowProgress(
+            QString("Saving %1 (file %2 of %3)...").arg(QString::fromStdString(part.path)).arg(i + 1).arg(parts.size()),
+            static_cast<int>(i), static_cast<int>(parts.size()));
+        part.written = part.keep ? doc.m_Keep->WriteForSave(part.path, part.file, newSize, &part.error)
+                                 : doc.m_Track->WriteForSave(part.path, part.file, &part.error);
+        part.written = part.written && part.file.Finish(&part.error);
+        all = all && part.written;
     }
     doc.Shell().ShowProgress(QString(), 0, 0);
+    bool placed = false;
+    if (all) {
+        // A mark in the recovery folder says which set is being put in
+        // place, should the program be killed between the renames.
+        CRecoveryFolder* recovery = doc.Shell().Recovery();
+        const std::string marker = recovery ? recovery->BeginSetSave(paths, backups) : std::string();
+        for (auto& part : parts) {
+            if (!all) {
+                part->error = "another file of the set could not be put in place";
+                part->file.Abort();
+                continue;
+            }
+            if (!part->file.Commit(&part->error)) {
+                all = false;
+                part->written = false;
+            } else {
+                placed = true;
+            }
+        }
+        CRecoveryFolder::EndSetSave(marker);
+    }
+    // What happened, now that the files are in place (or not).
+    for (auto& part : parts) {
+        if (all) {
+            out << "Saved " << part->path << std::endl;
+            if (part->keep)
+                CCoreServices::Prompts().Message(doc.m_Keep->SizeText(newSize));
+            continue;
+        }
+        if (part->error.empty()) {
+            out << "Not written (another file of the set could not be written): " << part->path << std::endl;
+            continue;
+        }
+        if (part->error != "no backup could be kept")
+            CCoreServices::Prompts().Message((part->keep ? "Failed to Save Keep file\n" : "Failed to Save BFP file\n") +
+                                             part->error);
+        out << part->error << std::endl;
+        CCoreServices::Prompts().Error(
+            CText::Format("Could not write %s; the file is as it was.\n%s", part->path.c_str(), part->error.c_str()));
+    }
+    if (placed && !all)
+        out << "Only part of the set was put in place; the backups of the files replaced are in their folders' "
+            << CFileBackups::FolderName() << "." << std::endl;
     // Everything the document holds is on disk: this is its save point.
     if (all) {
         doc.SetModifiedFlag(false);

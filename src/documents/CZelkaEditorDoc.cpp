@@ -96,7 +96,7 @@ bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
     if (!CFileKind::IsKeepPath(path)) {
         std::string error;
         CLoadWarnings warnings(path);
-        if (!m_Track->Load(path, &error)) {
+        if (!m_Track->Load(Shell().ReadPathFor(path), &error)) {
             warnings.Discard();
             m_LoadError = error;
             return false;
@@ -116,6 +116,28 @@ bool CZelkaEditorDoc::OnSaveDocument(const QString& qpath)
     // A file that is replaced is kept as a backup first.
     const bool keep = CFileKind::IsKeepPath(path);
     return CFileSaver::Save(path, [&](const std::string& to) { return keep ? m_Keep->Save(to) : m_Track->Save(to); });
+}
+
+std::vector<CDocument::FileData> CZelkaEditorDoc::FilesToSave()
+{
+    std::vector<FileData> files;
+    const std::string path = GetPathName().toStdString();
+    if (CFileKind::IsKeepPath(path)) {
+        files.push_back({"keep", path, m_Keep->Serialize()});
+        return files;
+    }
+    if (m_Track->GetModelCount() > 0)
+        files.push_back({"track", path, m_Track->Serialize()});
+    if (!m_KeepPath.empty() && m_KeepPath != path && !CTrackDocCommands::IsEmptyKeep(*m_Keep))
+        files.push_back({"keep", m_KeepPath, m_Keep->Serialize()});
+    return files;
+}
+
+std::string CZelkaEditorDoc::OpenedAs() const
+{
+    if (!m_SetName.empty())
+        return "set";
+    return m_CarMode == 1 ? "car" : "file";
 }
 
 bool CZelkaEditorDoc::SavesAllData(const QString& path) const
@@ -147,11 +169,11 @@ bool CZelkaEditorDoc::SaveAllFiles()
     return true;
 }
 
-std::unique_ptr<CBfpKeep> CZelkaEditorDoc::ReadKeepFile(const std::string& path)
+std::unique_ptr<CBfpKeep> CZelkaEditorDoc::ReadKeepFile(const std::string& path, const std::string& readFrom)
 {
     auto keep = std::make_unique<CBfpKeep>();
     CLoadWarnings warnings(path);
-    if (!keep->Load(path)) {
+    if (!keep->Load(readFrom.empty() ? path : readFrom)) {
         warnings.Discard();
         return nullptr;
     }
@@ -164,7 +186,7 @@ void CZelkaEditorDoc::LoadKeepFile(const std::string& path)
 {
     if (!CFileIO::Exists(path))
         return;
-    std::unique_ptr<CBfpKeep> keep = ReadKeepFile(path);
+    std::unique_ptr<CBfpKeep> keep = ReadKeepFile(path, Shell().ReadPathFor(path));
     if (!keep)
         return;
     m_SelectedPoint = nullptr;

@@ -35,12 +35,21 @@ public:
 
     bool OnOpenDocument(const QString& path) override;
     bool OnSaveDocument(const QString& path) override;
+    std::vector<FileData> FilesToSave() override;
+    std::string OpenedAs() const override;
+    void DescribeOpening(std::string& dir, std::string& name, bool& textures) const override
+    {
+        dir = m_SetDir;
+        name = m_SetName;
+        textures = m_SetTextures;
+    }
     void UpdateAllViews() override;
 
     void LoadKeepFile(const std::string& path);
     // Reads a keep file, telling the user of any damage it has (one box,
     // and the output window); null when it cannot be read.
-    static std::unique_ptr<CBfpKeep> ReadKeepFile(const std::string& path);
+    // readFrom, when given, is the file read instead (a recovered copy).
+    static std::unique_ptr<CBfpKeep> ReadKeepFile(const std::string& path, const std::string& readFrom = "");
     void LoadFreeFile(const std::string& path);
     // Reads the car's damage file, which the document then holds.
     void LoadDamageFile(const std::string& path);
@@ -136,6 +145,9 @@ public:
     CVector m_Laps{-1};
     double m_SelectedX = 0.0, m_SelectedY = 0.0, m_SelectedZ = 0.0;
     int m_CarMode = 0;
+    // The track set the document was opened as ("" when a single file).
+    std::string m_SetDir, m_SetName;
+    bool m_SetTextures = false;
     int m_DamageLevel = 0;
     int m_DistanceLevel = 0;
     TreeEntry m_TreeEntry = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 class CDocument;
+class CRecoveryFolder;
 class CZelkaEditorDoc;
 class QPrinter;
 class QWidget;
@@ -37,6 +38,12 @@ public:
     // Long work's progress in the status bar: text with done of total
     // steps; a total of 0 ends it.
     virtual void ShowProgress(const QString& /*text*/, int /*done*/, int /*total*/) {}
+    // The recovery folder of the run (unsaved data, marks of sets being
+    // saved); null when there is none.
+    virtual CRecoveryFolder* Recovery() { return nullptr; }
+    // The file to read when a document opens path: path itself, or the
+    // copy of it that a recovery brings back.
+    virtual std::string ReadPathFor(const std::string& path) const { return path; }
 
     // The shell that does nothing.
     static IEditorShell& None()

@@ -31,6 +31,7 @@
 // that passes too.
 #include "CGuiTestSupport.h"
 
+#include "CAutosave.h"
 #include "CBfa.h"
 #include "CBfaImageDocument.h"
 #include "CBfp.h"
@@ -53,6 +54,7 @@
 #include "CPointEditorSpecial.h"
 #include "CPolygon.h"
 #include "CQtPrompts.h"
+#include "CRecoveryFolder.h"
 #include "CSynthGame.h"
 #include "CTool.h"
 #include "CTrackDocCommands.h"
@@ -443,7 +445,8 @@ enum class Kind {
     NewWindow,
     CloseWindow,
     ViewCommand,
-    OpenKeep
+    OpenKeep,
+    Autosave
 };
 
 // One session: the editor, the game it works on, the dialog answers, the
@@ -519,6 +522,8 @@ private:
     bool DoCloseWindow();
     bool DoViewCommand();
     bool DoOpenKeep();
+    // "Autosave now", and what a recovery after a crash would bring back.
+    bool DoAutosave();
     bool TreeContextCommand(const QString& actionText);
     CZelkaEditor2DView* PlanView();
     // Decides how the next point editor is answered; says how.
@@ -1318,7 +1323,8 @@ bool CSession::Step(int index)
                                        {Kind::PlanDoubleClick, 5},
                                        {Kind::AISections, 8},
                                        {Kind::UndoRedo, 14},
-                                       {Kind::NewWindow, 4}});
+                                       {Kind::NewWindow, 4},
+                                       {Kind::Autosave, 4}});
     if (!Windows().isEmpty())
         choices.push_back({Kind::CloseWindow, 5});
     choices.push_back({Kind::OpenKeep, 2});
@@ -1373,6 +1379,9 @@ bool CSession::Step(int index)
         break;
     case Kind::OpenKeep:
         ok = DoOpenKeep();
+        break;
+    case Kind::Autosave:
+        ok = DoAutosave();
         break;
     }
     Settle();
@@ -2116,6 +2125,42 @@ bool CSession::DoViewCommand()
     }
     if (!Trigger(c.id))
         m_Current += " (disabled)";
+    return true;
+}
+
+bool CSession::DoAutosave()
+{
+    CZelkaEditorDoc* doc = TrackDoc();
+    CAutosave* autosave = m_Env.App().Autosave();
+    CRecoveryFolder* folder = m_Env.App().Recovery();
+    if (!doc || !autosave || !folder)
+        return Fail("the editor has no autosave");
+    m_Current += "autosave now";
+    const bool modified = doc->IsModified();
+    if (!autosave->SaveNow(doc))
+        return Fail("the autosave failed");
+    CRecoveryFolder::Document saved;
+    const bool held = folder->Own(autosave->KeyOf(doc).toStdString(), saved);
+    if (!modified)
+        return held ? Fail("a track without unsaved changes has recovery data") : true;
+    if (!held)
+        return Fail("a modified track has no recovery data after an autosave");
+    // A crash now, and Recover at the next start, would open the track with
+    // exactly its data as they are.
+    std::vector<std::vector<std::uint8_t>> data;
+    std::string why;
+    if (!CRecoveryFolder::ReadBack(saved, data, &why))
+        return Fail(QString("the recovery data cannot be read back: %1").arg(Text(why)));
+    const std::vector<CDocument::FileData> files = doc->FilesToSave();
+    if (data.size() != files.size())
+        return Fail("the recovery data hold another set of files than the track saves");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (data[i] != files[i].bytes)
+            return Fail(QString("the recovered %1 would differ from the track's data").arg(Text(files[i].role)));
+        if (saved.files[i].original != files[i].path)
+            return Fail(QString("the recovery data stand for %1, not %2")
+                            .arg(Text(saved.files[i].original), Text(files[i].path)));
+    }
     return true;
 }
 

@@ -68,7 +68,13 @@ int CTestFiles::RunCli(const std::string& args, std::string* out, std::string* e
     static std::atomic<int> runs{0};
     std::string base =
         (fs::temp_directory_path() / ("zelka-cli-" + std::to_string(getpid()) + "-" + std::to_string(runs++))).string();
+#if defined(_WIN32)
+    // cmd.exe takes away the outer pair of quotes of the whole line.
+    std::string cmd =
+        std::string("\"\"") + ZELKA_CLI_PATH + "\" " + args + " >\"" + base + ".out\" 2>\"" + base + ".err\"\"";
+#else
     std::string cmd = std::string("'") + ZELKA_CLI_PATH + "' " + args + " >'" + base + ".out' 2>'" + base + ".err'";
+#endif
     int status = std::system(cmd.c_str());
     if (out)
         *out = ReadText(base + ".out");
@@ -78,7 +84,11 @@ int CTestFiles::RunCli(const std::string& args, std::string* out, std::string* e
     std::remove((base + ".err").c_str());
     if (status == -1)
         return -1;
+#if defined(_WIN32)
+    return status;
+#else
     return WEXITSTATUS(status);
+#endif
 }
 
 const std::string& CTestFiles::SharedGame(bool large)

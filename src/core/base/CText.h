@@ -8,7 +8,9 @@ class CText {
 public:
     // printf-style formatting into a string.
     static std::string Format(const char* fmt, ...)
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+        __attribute__((format(gnu_printf, 1, 2))) // C99's printf, as the build asks for
+#elif defined(__GNUC__)
         __attribute__((format(printf, 1, 2)))
 #endif
         ;

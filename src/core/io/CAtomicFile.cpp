@@ -1,21 +1,15 @@
 #include "CAtomicFile.h"
 
+#include "CNativeFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <process.h>
-#define ZELKA_GETPID _getpid
-#else
+#if !defined(_WIN32)
 #include <unistd.h>
-#define ZELKA_GETPID getpid
-#endif
-#if defined(__linux__)
-#include <sys/types.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -26,7 +20,7 @@ std::atomic<unsigned> g_tempCounter{0};
 // As many links as the system itself follows in one path.
 constexpr int kMaxLinks = 40;
 
-std::string Reason(int err) { return err ? std::string(std::strerror(err)) : std::string("unknown error"); }
+std::string Reason(int err) { return CNativeFile::Reason(err); }
 } // namespace
 
 CAtomicFile::~CAtomicFile() { Abort(); }
@@ -56,23 +50,7 @@ bool CAtomicFile::ResolveLinks(const std::string& path, std::string& target, std
     return true;
 }
 
-bool CAtomicFile::IsReadOnly(const std::string& path)
-{
-    std::error_code ec;
-    fs::file_status st = fs::status(fs::u8path(path), ec);
-    if (ec || !fs::exists(st))
-        return false;
-    // The mode first: the system lets a privileged user write any file,
-    // but a file that nobody may write is meant to stay as it is.
-    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    if ((st.permissions() & write) == fs::perms::none)
-        return true;
-#if !defined(_WIN32)
-    if (access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-        return true;
-#endif
-    return false;
-}
+bool CAtomicFile::IsReadOnly(const std::string& path) { return CNativeFile::IsReadOnly(path); }
 
 namespace {
 bool RefuseReadOnly(const std::string& path, const std::string& target, std::string* error)
@@ -112,10 +90,10 @@ bool CAtomicFile::Open(const std::string& path, std::string* error)
         return false;
     fs::path target = fs::u8path(m_Target);
     fs::path dir = target.parent_path();
-    std::string name = "." + target.filename().u8string() + ".zelka-" + std::to_string(ZELKA_GETPID()) + "-" +
+    std::string name = "." + target.filename().u8string() + ".zelka-" + std::to_string(CNativeFile::ProcessId()) + "-" +
                        std::to_string(g_tempCounter++) + ".tmp";
     m_Temp = (dir.empty() ? fs::path(name) : dir / name).u8string();
-    m_File = std::fopen(m_Temp.c_str(), "wb");
+    m_File = CNativeFile::Open(m_Temp, "wb");
     if (!m_File) {
         if (error)
             *error = "cannot write " + path + ": " + Reason(errno);
@@ -138,42 +116,19 @@ bool CAtomicFile::Write(const void* data, std::size_t n)
 
 bool CAtomicFile::CopyFrom(int descriptor, std::size_t size)
 {
-#if defined(__linux__)
-    if (!m_File || m_Error || descriptor < 0)
+    if (!m_File || m_Error)
         return false;
-    if (std::fflush(m_File) != 0) {
-        m_Error = errno ? errno : EIO;
-        return true;
-    }
-    const int out = fileno(m_File);
-    loff_t from = 0;
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = copy_file_range(descriptor, &from, out, nullptr, size - done, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && done == 0 &&
-            (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF))
-            return false; // not between these files: nothing was written
-        if (n <= 0) {
-            m_Error = n < 0 ? errno : EIO; // the source ended early
-            return true;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    // The stream writes on after what the system appended.
-    if (std::fseek(m_File, 0, SEEK_END) != 0)
-        m_Error = errno ? errno : EIO;
+    const int result = CNativeFile::CopyInto(m_File, descriptor, size);
+    if (result < 0)
+        return false;
+    m_Error = result;
     return true;
-#else
-    (void)descriptor;
-    (void)size;
-    return false;
-#endif
 }
 
-bool CAtomicFile::Commit(std::string* error)
+bool CAtomicFile::Finish(std::string* error)
 {
+    if (m_Finished)
+        return true;
     if (!m_File) {
         if (error)
             *error = "cannot write " + m_Path;
@@ -182,34 +137,44 @@ bool CAtomicFile::Commit(std::string* error)
     int err = m_Error;
     if (!err && std::fflush(m_File) != 0)
         err = errno ? errno : EIO;
-#if !defined(_WIN32)
     // Flushing to the disk itself costs more than the whole save of a big
     // track; the rename below already keeps the old file until the new one
     // is complete. ZELKA_FSYNC=1 asks for it.
-    if (!err && std::getenv("ZELKA_FSYNC") && fsync(fileno(m_File)) != 0)
+    if (!err && std::getenv("ZELKA_FSYNC") && !CNativeFile::FlushToDisk(m_File))
         err = errno;
-#endif
     if (std::fclose(m_File) != 0 && !err)
         err = errno ? errno : EIO;
     m_File = nullptr;
+    if (err) {
+        if (error)
+            *error = "cannot write " + m_Path + ": " + Reason(err);
+        Abort();
+        return false;
+    }
+    m_Finished = true;
+    return true;
+}
+
+bool CAtomicFile::Commit(std::string* error)
+{
+    if (!Finish(error))
+        return false;
+    m_Finished = false;
     std::error_code ec;
-    if (!err) {
+    {
         fs::path target = fs::u8path(m_Target);
         fs::path temp = fs::u8path(m_Temp);
         // Keep the permissions of the file being replaced.
         auto st = fs::status(target, ec);
         if (!ec && fs::exists(st))
             fs::permissions(temp, st.permissions(), fs::perm_options::replace, ec);
-        ec.clear();
-        fs::rename(temp, target, ec);
-        if (!ec) {
+        std::string reason;
+        if (CNativeFile::Replace(m_Temp, m_Target, &reason)) {
             m_Temp.clear();
             return true;
         }
         if (error)
-            *error = "cannot write " + m_Path + ": " + ec.message();
-    } else if (error) {
-        *error = "cannot write " + m_Path + ": " + Reason(err);
+            *error = "cannot write " + m_Path + ": " + reason;
     }
     Abort();
     return false;
@@ -217,6 +182,7 @@ bool CAtomicFile::Commit(std::string* error)
 
 void CAtomicFile::Abort()
 {
+    m_Finished = false;
     if (m_File) {
         std::fclose(m_File);
         m_File = nullptr;

@@ -11,8 +11,8 @@
 //
 // What the user protected or linked stays so:
 // - a file that is read-only (no write permission in its mode, whoever runs
-//   the program, or none for this user) is not replaced: Open fails with
-//   "PATH is read-only";
+//   the program, or none for this user; on Windows the read-only
+//   attribute) is not replaced: Open fails with "PATH is read-only";
 // - a symbolic link (or a chain of them) is written through: the file it
 //   finally names is replaced, with the temporary file beside it, and the
 //   link stays. A link to nothing creates the file it names (when that
@@ -33,8 +33,14 @@ public:
     // true otherwise, a failure on the way (the source shorter than size
     // included) being kept for Commit.
     bool CopyFrom(int descriptor, std::size_t size);
-    // Flushes, closes and renames into place; false (with the reason) when
-    // anything failed on the way, the target then being untouched.
+    // Flushes and closes the temporary file: it is complete, and only the
+    // rename is left. False (with the reason, the temporary file removed)
+    // when anything failed on the way. Files saved as a set are all
+    // finished before the first of them is renamed.
+    bool Finish(std::string* error);
+    // Finishes (when not done yet) and renames into place; false (with the
+    // reason) when anything failed on the way, the target then being
+    // untouched.
     bool Commit(std::string* error);
     void Abort();
 
@@ -43,7 +49,8 @@ public:
     // that loops or cannot be read.
     static bool ResolveLinks(const std::string& path, std::string& target, std::string* error);
     // Whether an existing file may not be replaced: its mode gives nobody
-    // write permission, or this user has none.
+    // write permission, or this user has none (on Windows: it has the
+    // read-only attribute).
     static bool IsReadOnly(const std::string& path);
     // Whether a save to path can replace what is there (or create it):
     // false, with the reason Open would give, for a read-only file, a
@@ -57,4 +64,5 @@ private:
     std::string m_Temp;
     std::FILE* m_File = nullptr;
     int m_Error = 0;
+    bool m_Finished = false;
 };

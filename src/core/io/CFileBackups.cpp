@@ -14,7 +14,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-fs::path FolderOf(const std::string& path) { return fs::path(path).parent_path() / CFileBackups::FolderName(); }
+fs::path FolderOf(const std::string& path) { return fs::u8path(path).parent_path() / CFileBackups::FolderName(); }
 
 // n when name is "<file>.<n>.bak", else -1.
 int NumberOf(const std::string& name, const std::string& file)
@@ -39,26 +39,26 @@ int NumberOf(const std::string& name, const std::string& file)
 std::string CFileBackups::Key(const std::string& path)
 {
     std::error_code ec;
-    fs::path p = fs::absolute(fs::path(path), ec);
+    fs::path p = fs::absolute(fs::u8path(path), ec);
     if (ec)
-        p = fs::path(path);
-    return p.lexically_normal().string();
+        p = fs::u8path(path);
+    return p.lexically_normal().u8string();
 }
 
 std::string CFileBackups::BackupPath(const std::string& path, int n)
 {
-    const std::string file = fs::path(path).filename().string();
-    return (FolderOf(path) / (file + "." + std::to_string(n) + ".bak")).string();
+    const std::string file = fs::u8path(path).filename().u8string();
+    return (FolderOf(path) / fs::u8path(file + "." + std::to_string(n) + ".bak")).u8string();
 }
 
 std::set<int> CFileBackups::ExistingNumbers(const std::string& path)
 {
     std::set<int> numbers;
-    const std::string file = fs::path(path).filename().string();
+    const std::string file = fs::u8path(path).filename().u8string();
     std::error_code ec;
     fs::directory_iterator it(FolderOf(path), ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-        int n = NumberOf(it->path().filename().string(), file);
+        int n = NumberOf(it->path().filename().u8string(), file);
         if (n >= 0)
             numbers.insert(n);
     }
@@ -74,7 +74,7 @@ CFileBackups::Result CFileBackups::Keep(const std::string& path)
         return r;
     }
     std::error_code ec;
-    if (!fs::is_regular_file(fs::path(path), ec)) {
+    if (!fs::is_regular_file(fs::u8path(path), ec)) {
         // Nothing from before this run to protect.
         m_Done.insert(key);
         r.status = Status::NoFile;
@@ -96,7 +96,7 @@ CFileBackups::Result CFileBackups::Keep(const std::string& path)
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
         r.error = ec ? ec.message() : std::string("not a folder");
-        r.error = "cannot make the folder " + folder.string() + ": " + r.error;
+        r.error = "cannot make the folder " + folder.u8string() + ": " + r.error;
         r.message = CText::Format("Could not keep a backup of %s: %s", path.c_str(), r.error.c_str());
         return r;
     }
@@ -110,7 +110,7 @@ CFileBackups::Result CFileBackups::Keep(const std::string& path)
     numbers.insert(next);
     // The oldest go once there are more than the limit.
     while (static_cast<int>(numbers.size()) > kMaxBackups) {
-        fs::remove(fs::path(BackupPath(path, *numbers.begin())), ec);
+        fs::remove(fs::u8path(BackupPath(path, *numbers.begin())), ec);
         numbers.erase(numbers.begin());
     }
     m_Done.insert(key);

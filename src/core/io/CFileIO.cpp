@@ -1,6 +1,7 @@
 #include "CFileIO.h"
 
 #include "CAtomicFile.h"
+#include "CNativeFile.h"
 
 #include "CMemoryHints.h"
 
@@ -32,9 +33,11 @@ bool CFileIO::Exists(const std::string& path)
 bool CFileIO::ReadAll(const std::string& path, std::vector<std::uint8_t>& data, std::string* error)
 {
     data.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = CNativeFile::Open(path, "rb");
     if (!f) {
-        SetError(error, "cannot open " + path + ": " + Reason(errno));
+        // A folder opens on some systems and fails only when read.
+        const int err = errno;
+        SetError(error, (err == EISDIR ? "cannot read " : "cannot open ") + path + ": " + Reason(err));
         return false;
     }
     std::error_code ec;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CFileMapping.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,9 +43,6 @@ public:
 private:
     const std::uint8_t* m_Data = nullptr;
     std::size_t m_Size = 0;
-    void* m_Map = nullptr;
-    int m_Descriptor = -1; // kept open with the mapping, for Unchanged
-    long long m_ModifiedSeconds = 0;
-    long m_ModifiedNanoseconds = 0;
+    CFileMapping m_Map;
     std::vector<std::uint8_t> m_Buffer;
 };

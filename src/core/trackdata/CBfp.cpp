@@ -178,22 +178,29 @@ void CBfp::Write(CByteWriter& out) const
 
 bool CBfp::WritesSource() const { return m_Source && EditCount() == m_SourceEdits && m_Source->Unchanged(); }
 
-bool CBfp::Save(const std::string& path, std::string* error)
+bool CBfp::WriteForSave(const std::string& path, CAtomicFile& file, std::string* error)
 {
-    std::string why;
-    CAtomicFile file;
-    bool ok = file.Open(path, &why);
-    if (ok && WritesSource()) {
+    if (!file.Open(path, error))
+        return false;
+    if (WritesSource()) {
         // Unedited since an exact read: the file's own bytes.
         m_Source->WriteTo(file);
-        ok = file.Commit(&why);
-    } else if (ok) {
+    } else {
         CByteWriter out;
         out.SetSink(&file);
         Write(out);
         out.Flush();
-        ok = file.Commit(&why); // fails with the reason when a write failed
     }
+    return true;
+}
+
+bool CBfp::Save(const std::string& path, std::string* error)
+{
+    std::string why;
+    CAtomicFile file;
+    bool ok = WriteForSave(path, file, &why);
+    if (ok)
+        ok = file.Commit(&why); // fails with the reason when a write failed
     if (!ok) {
         if (error)
             *error = why;

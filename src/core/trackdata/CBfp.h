@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CAtomicFile;
 class CByteWriter;
 class CM3d;
 class CMappedFile;
@@ -32,6 +33,10 @@ public:
     // Writes the big file safely; on failure shows "Failed to Save BFP file",
     // leaves the old file as it was and returns false.
     bool Save(const std::string& path, std::string* error = nullptr);
+    // The first half of Save, for a set of files put in place together:
+    // opens file on path and writes the whole file into its temporary file.
+    // The caller commits it. False with the reason (nothing shown).
+    bool WriteForSave(const std::string& path, CAtomicFile& file, std::string* error);
     std::vector<std::uint8_t> Serialize() const;
     void Write(CByteWriter& out) const;
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CAtomicFile;
 class CByteReader;
 class CByteWriter;
 class CMappedFile;
@@ -99,6 +100,13 @@ public:
     // "Failed to Save Keep file", leaves the old file untouched and returns
     // false.
     bool Save(const std::string& path, std::string* error = nullptr);
+    // The first half of Save, for a set of files put in place together:
+    // opens file on path and writes the whole file into its temporary file;
+    // newSize receives the new AI size. The caller commits it and shows
+    // SizeText. False with the reason (nothing shown).
+    bool WriteForSave(const std::string& path, CAtomicFile& file, int& newSize, std::string* error);
+    // "Unk2=%d Size=%d": the stored and the new AI size.
+    std::string SizeText(int newSize) const;
     // The file's bytes. Sets AI header word 4 and the stall group count
     // from the lists, as the file needs them; newAISize receives the AI
     // section size written.

@@ -229,27 +229,36 @@ void CBfpKeep::WriteBoundary(CByteWriter& out) const
 
 bool CBfpKeep::WritesSource() const { return m_Source && EditCount() == m_SourceEdits && m_Source->Unchanged(); }
 
-bool CBfpKeep::Save(const std::string& path, std::string* error)
+std::string CBfpKeep::SizeText(int newSize) const { return CText::Format("Unk2=%d Size=%d", m_AISize, newSize); }
+
+bool CBfpKeep::WriteForSave(const std::string& path, CAtomicFile& file, int& newSize, std::string* error)
 {
-    std::string why;
-    CAtomicFile file;
-    bool ok = file.Open(path, &why);
-    int newSize = 0;
-    if (ok && WritesSource()) {
+    if (!file.Open(path, error))
+        return false;
+    if (WritesSource()) {
         // Unedited since an exact read: the file's own bytes, AI size and
         // all.
         m_Source->WriteTo(file);
         newSize = m_AISize;
-    } else if (ok) {
+    } else {
         // The bytes stream into the temporary file as they are made.
         CByteWriter out;
         out.SetSink(&file);
         newSize = Write(out);
         out.Flush();
-    } else {
-        Serialize(&newSize);
     }
-    CCoreServices::Prompts().Message(CText::Format("Unk2=%d Size=%d", m_AISize, newSize));
+    return true;
+}
+
+bool CBfpKeep::Save(const std::string& path, std::string* error)
+{
+    std::string why;
+    CAtomicFile file;
+    int newSize = 0;
+    bool ok = WriteForSave(path, file, newSize, &why);
+    if (!ok)
+        Serialize(&newSize);
+    CCoreServices::Prompts().Message(SizeText(newSize));
     if (ok)
         ok = file.Commit(&why); // fails with the reason when a write failed
     if (!ok) {

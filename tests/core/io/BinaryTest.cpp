@@ -4,6 +4,7 @@
 #include "CFileIO.h"
 #include "CFileKind.h"
 #include "CFixedPoint.h"
+#include "CMappedFile.h"
 #include "CTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <climits>
 #include <fcntl.h>
 #include <filesystem>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 TEST(ByteReader, LittleEndianValues)
 {
@@ -107,8 +110,12 @@ TEST(FileIO, AtomicWriteReplacesWholeFile)
 
 TEST(FileIO, FailedWriteLeavesTargetAndNoTemporaryFile)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "folder permissions are POSIX-only (Windows has no write bit on folders)";
+#else
     if (geteuid() == 0)
         GTEST_SKIP() << "root ignores folder permissions";
+#endif
     CTestFiles files;
     std::string dir = files.Path("ro");
     std::filesystem::create_directory(dir);
@@ -131,6 +138,38 @@ TEST(FileIO, MissingFolderIsAFailureNamingTheFile)
     EXPECT_NE(error.find(path), std::string::npos);
     std::vector<std::uint8_t> data;
     EXPECT_FALSE(CFileIO::ReadAll(path, data, &error));
+}
+
+// A game folder named in any letters: written, read whole and mapped by
+// its UTF-8 name (on Windows also with "\\" between the names).
+TEST(FileIO, NamesInAnyLetters)
+{
+    CTestFiles files;
+    const std::string dir = files.Path("Gäme Ördner \xce\xb1\xce\xb2 \xe6\xb8\xb8\xe6\x88\x8f");
+    std::filesystem::create_directory(std::filesystem::u8path(dir));
+    const std::string path = dir + "/Träck.bfp";
+    ASSERT_TRUE(CFileIO::WriteAtomic(path, {1, 2, 3}));
+    ASSERT_TRUE(CFileIO::WriteAtomic(path, {4, 5, 6, 7}));
+    std::vector<std::string> names = {path};
+#if defined(_WIN32)
+    std::string backslashed = path;
+    for (char& c : backslashed)
+        if (c == '/')
+            c = '\\';
+    names.push_back(backslashed);
+#endif
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint8_t> data;
+        std::string error;
+        EXPECT_TRUE(CFileIO::ReadAll(name, data, &error)) << error;
+        EXPECT_EQ(data, (std::vector<std::uint8_t>{4, 5, 6, 7}));
+        CMappedFile mapped;
+        ASSERT_TRUE(mapped.Open(name, &error)) << error;
+        EXPECT_EQ(std::vector<std::uint8_t>(mapped.Data(), mapped.Data() + mapped.Size()), data);
+        EXPECT_TRUE(mapped.Unchanged());
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::u8path(dir)), {}), 1);
 }
 
 #if defined(__linux__)

@@ -111,6 +111,9 @@ TEST_F(FileBackupsTest, ABackupOfALinkHoldsTheBytesItPointsTo)
     // Mod managers put game files in place as links. The backup, beside the
     // link, is a plain file with the bytes the link points to; the link and
     // its file stay as they were. A link to nothing has nothing to back up.
+#if defined(_WIN32)
+    GTEST_SKIP() << "symbolic links are POSIX-only here (Windows lets only administrators make them)";
+#endif
     fs::create_directories(files.Path("mods"));
     const std::string stored = files.Path("mods/TRACK.BFP");
     CTestFiles::Write(stored, Bytes{4, 5, 6});

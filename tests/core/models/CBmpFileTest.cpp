@@ -177,6 +177,9 @@ TEST(CBmpFileTest, SaveReportsAPlaceThatTakesNoFile)
 TEST(CBmpFileTest, RealToolsShowTheSamePictureAsThePPMExport)
 {
     // ImageMagick and netpbm come with the project's setup; CI installs them.
+#if defined(_WIN32)
+    GTEST_SKIP() << "ImageMagick and netpbm are Linux programs here";
+#endif
     ASSERT_EQ(std::system("command -v identify >/dev/null && command -v bmptopnm >/dev/null"), 0)
         << "ImageMagick (identify) and netpbm (bmptopnm) are needed: install imagemagick and netpbm";
     CTestFiles files;

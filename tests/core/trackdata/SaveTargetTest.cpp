@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -87,6 +91,9 @@ protected:
 
 TEST_F(SaveTargetTest, ReadOnlyFilesAndLinks)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "symbolic links and permission bits are POSIX-only (the read-only attribute is checked instead)";
+#endif
     struct Case {
         const char* name;
         // Makes the files; returns the path saved to.
@@ -170,6 +177,9 @@ TEST_F(SaveTargetTest, ReadOnlyFilesAndLinks)
 
 TEST_F(SaveTargetTest, AFileWithoutWriteBitsIsReadOnlyWhoeverSaves)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "symbolic links and permission bits are POSIX-only (the read-only attribute is checked instead)";
+#endif
     // Also for a user whom the system lets write anything: the mode is what
     // the owner asked for. One write bit anywhere is enough to save.
     const std::string path = File("game/Track.bfp", kOld, kReadOnly);
@@ -183,6 +193,9 @@ TEST_F(SaveTargetTest, AFileWithoutWriteBitsIsReadOnlyWhoeverSaves)
 
 TEST_F(SaveTargetTest, AWriterSavingOverALinkOrAReadOnlyFile)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "symbolic links and permission bits are POSIX-only (the read-only attribute is checked instead)";
+#endif
     // A big file saved over a link to a read-only file reports it and
     // changes nothing; made writable, the save goes through the link.
     CBfp bfp(nullptr);
@@ -202,5 +215,24 @@ TEST_F(SaveTargetTest, AWriterSavingOverALinkOrAReadOnlyFile)
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
     EXPECT_EQ(Mode(stored), kOwnerOnly);
 }
+
+#if defined(_WIN32)
+TEST_F(SaveTargetTest, AFileWithTheReadOnlyAttributeIsNotReplaced)
+{
+    // Windows' own mark: the save fails naming the file, which keeps its
+    // bytes; without the mark the save goes through.
+    const std::string path = File("game/Track.bfp", kOld, kShared);
+    const std::wstring name = fs::u8path(path).wstring();
+    ASSERT_TRUE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY));
+    std::string error;
+    EXPECT_FALSE(CFileIO::WriteAtomic(path, kNew, &error));
+    EXPECT_EQ(error, path + " is read-only");
+    EXPECT_EQ(CTestFiles::Read(path), kOld);
+    EXPECT_EQ(TempFiles(files.Dir()), 0);
+    ASSERT_TRUE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(CFileIO::WriteAtomic(path, kNew, &error)) << error;
+    EXPECT_EQ(CTestFiles::Read(path), kNew);
+}
+#endif
 
 } // namespace

@@ -150,7 +150,11 @@ TEST_F(UneditedSaveTest, AFileChangedOnDiskAfterReadingIsEncodedFromWhatWasRead)
         CTestFiles::Write(source, other);
         fs::last_write_time(source, fs::last_write_time(source) + std::chrono::seconds(5));
 
+#if !defined(_WIN32)
+        // Mapped bytes follow the file; Windows reads files into memory,
+        // where they stay as read and may still be written back.
         EXPECT_FALSE(file.writesSource());
+#endif
         ASSERT_TRUE(file.save(files.Path("copy.bin")));
         EXPECT_EQ(CTestFiles::Read(files.Path("copy.bin")), original);
     }

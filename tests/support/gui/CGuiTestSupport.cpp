@@ -45,6 +45,10 @@ void CGuiTestEnv::IsolateSettings()
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", system.toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", Root().path().toLocal8Bit());
+    // The recovery folder too is the test's own.
+    const QString data = Root().path() + "/data";
+    QDir().mkpath(data);
+    qputenv("XDG_DATA_HOME", data.toLocal8Bit());
 }
 
 QString CGuiTestEnv::ConfigDir() { return Root().path() + "/config"; }

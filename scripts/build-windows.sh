@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows form of the zelka tool with MinGW-w64 (one static
+# zelka.exe), runs it once under Wine and makes the ZIP for Windows users:
+#   scripts/build-windows.sh [DIR] [cmake options...]
+# DIR (default build-windows) also holds the build's own Wine prefix, made
+# by the first run. TARGETS (environment, default "all": the tool and the
+# core's tests) names what to build, e.g. TARGETS=zelka for the tool alone;
+# ZELKA_JOBS how many compilers run at once (default: one per processor).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build-windows}
+if [ $# -gt 0 ]; then shift; fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+for target in ${TARGETS:-all}; do
+  cmake --build "$dir" -j "${ZELKA_JOBS:-$(nproc)}" --target "$target"
+done
+# The first run makes the Wine prefix.
+"$dir/wine-run" "$dir/src/cli/zelka.exe" --version
+(cd "$dir" && cpack -G ZIP >/dev/null)
+ls "$dir"/*.zip

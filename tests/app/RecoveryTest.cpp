@@ -1,0 +1,286 @@
+// No edit lost to a crash: the real editor, killed with SIGKILL after an
+// edit it autosaved, is started again (here, in the test's process), and
+// "Recover" clicked in "Recover Unsaved Work" brings the edit back as an
+// unsaved change; the game's files never change until the user saves.
+#include "CGuiTestSupport.h"
+
+#include "CAutosave.h"
+#include "CBfa.h"
+#include "CBfaImage.h"
+#include "CBfaImageDocument.h"
+#include "CBfpKeep.h"
+#include "CDialogRunner.h"
+#include "CMainFrame.h"
+#include "CRecoveryDialog.h"
+#include "CRecoveryFolder.h"
+#include "CZelkaEditorApp.h"
+#include "CZelkaEditorDoc.h"
+#include "mfc_streambuf.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+QString RecoveryRoot()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("recovery");
+}
+
+// The manifests in the recovery folder.
+QStringList Manifests()
+{
+    QStringList found;
+    QDirIterator it(RecoveryRoot(), {"manifest"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+// The bytes of every file of the game, by path.
+QMap<QString, QByteArray> Snapshot(const QString& game)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(game, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path] = ReadFile(path);
+    }
+    return files;
+}
+
+// What the keep file holds after "Copy Best to Overtaking".
+QByteArray KeepWithBestCopied(const QString& path)
+{
+    CBfpKeep keep;
+    keep.Load(path.toStdString());
+    keep.CopyBestLine(2);
+    const std::vector<std::uint8_t> bytes = keep.Serialize();
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+// Answers "Recover Unsaved Work" with a click on one of its buttons.
+std::function<int(QDialog&)> Click(QPushButton* (CRecoveryDialog::*button)() const, int* shown = nullptr)
+{
+    return [button, shown](QDialog& d) {
+        auto* dialog = qobject_cast<CRecoveryDialog*>(&d);
+        if (!dialog)
+            return static_cast<int>(QDialog::Rejected);
+        if (shown)
+            ++*shown;
+        dialog->show();
+        QTest::mouseClick((dialog->*button)(), Qt::LeftButton);
+        return dialog->result();
+    };
+}
+
+// Leaves an orphan in the recovery folder as a killed editor does: a track
+// document's data with one keep file, its session's editor gone.
+void LeaveOrphan(const QString& keepPath, const QByteArray& bytes, bool damaged)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        CRecoveryFolder folder(RecoveryRoot().toStdString());
+        folder.Claim(nullptr);
+        CRecoveryFolder::Document doc;
+        doc.title = "Demo_Keep.bfp";
+        doc.files.resize(1);
+        doc.files[0].role = "keep";
+        doc.files[0].original = keepPath.toStdString();
+        std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+        folder.Write("doc-1", doc, {&data}, nullptr);
+        if (damaged)
+            QFile::resize(QString::fromStdString(folder.Session()) + "/doc-1/0-keep.data", 100);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+} // namespace
+
+class RecoveryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        CGuiTestEnv::ClearSettings();
+        QDir(RecoveryRoot()).removeRecursively();
+    }
+
+    // The real editor, killed after its autosave; the next start recovers.
+    void aKilledEditorsEditComesBack_data()
+    {
+        QTest::addColumn<bool>("trackSet");
+        QTest::newRow("track set with a keep edit") << true;
+        QTest::newRow("keep file alone") << false;
+    }
+    void aKilledEditorsEditComesBack()
+    {
+        QFETCH(bool, trackSet);
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        const QString keepPath = game + "/Data/BigFiles/Data/Demo_Keep.bfp";
+        const QMap<QString, QByteArray> before = Snapshot(game);
+        const QByteArray expected = KeepWithBestCopied(keepPath);
+        QVERIFY(expected != before[keepPath]);
+
+        // "Copy Best to Overtaking" changes the keep file without asking.
+        QProcess editor;
+        QStringList args{"--game-dir", game};
+        if (trackSet)
+            args << "--open-track"
+                 << "Demo";
+        else
+            args << keepPath;
+        args << "--command" << QString::number(32841);
+        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        editor.start(ZELKA_EDITOR_PATH, args);
+        QVERIFY(editor.waitForStarted(10000));
+        QElapsedTimer waited;
+        waited.start();
+        while (Manifests().isEmpty() && waited.elapsed() < 30000)
+            QTest::qWait(100);
+        QVERIFY2(!Manifests().isEmpty(), "no autosave within 30 s");
+        QTest::qWait(300);
+        editor.kill(); // SIGKILL
+        QVERIFY(editor.waitForFinished(10000));
+        QCOMPARE(Snapshot(game), before);
+
+        CGuiTestEnv env;
+        int shown = 0;
+        env.dialogs = Click(&CRecoveryDialog::RecoverButton, &shown);
+        QCOMPARE(env.App().OfferRecovery(), 1);
+        QCOMPARE(shown, 1);
+        QCOMPARE(Snapshot(game), before);
+        QCOMPARE(env.App().Documents().size(), std::size_t(1));
+        auto* doc = dynamic_cast<CZelkaEditorDoc*>(env.App().Documents().front().get());
+        QVERIFY(doc);
+        QVERIFY(doc->IsModified());
+        QVERIFY(doc->GetTitleWithMarker().endsWith("*"));
+        QVERIFY(!doc->Commands().CanUndo());
+        QCOMPARE(QString::fromStdString(doc->KeepPath()), keepPath);
+        const std::vector<std::uint8_t> held = doc->m_Keep->Serialize();
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(held.data()), static_cast<int>(held.size())), expected);
+        // Nothing is offered twice; the recovered data is this run's now.
+        QCOMPARE(Manifests().size(), 1);
+        QVERIFY(Manifests().front().contains(QString::fromStdString(env.App().Recovery()->Session())));
+
+        // Saving writes the recovered edit and ends the recovery data.
+        QVERIFY(trackSet ? doc->SaveAllFiles() : env.App().SaveDocument(doc, keepPath));
+        QCOMPARE(ReadFile(keepPath), expected);
+        QVERIFY(!doc->IsModified());
+        QVERIFY(Manifests().isEmpty());
+    }
+
+    // Later keeps the files for the next start, Discard removes them, and
+    // a damaged copy is told and never recovered.
+    void laterKeepsDiscardRemovesDamagedIsSkipped()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        const QString keepPath = game + "/Data/BigFiles/Data/Demo_Keep.bfp";
+        LeaveOrphan(keepPath, KeepWithBestCopied(keepPath), false);
+        {
+            CGuiTestEnv env;
+            env.dialogs = Click(&CRecoveryDialog::LaterButton);
+            QCOMPARE(env.App().OfferRecovery(), 0);
+            QVERIFY(env.App().Documents().empty());
+        }
+        QCOMPARE(Manifests().size(), 1);
+        {
+            CGuiTestEnv env;
+            env.dialogs = Click(&CRecoveryDialog::DiscardButton);
+            QCOMPARE(env.App().OfferRecovery(), 0);
+        }
+        QVERIFY(Manifests().isEmpty());
+
+        LeaveOrphan(keepPath, KeepWithBestCopied(keepPath), true);
+        CGuiTestEnv env;
+        QString state;
+        env.dialogs = [&state](QDialog& d) {
+            auto* dialog = qobject_cast<CRecoveryDialog*>(&d);
+            if (!dialog)
+                return static_cast<int>(QDialog::Rejected);
+            state = dialog->List()->topLevelItem(0)->text(2);
+            dialog->show();
+            QTest::mouseClick(dialog->RecoverButton(), Qt::LeftButton);
+            return dialog->result();
+        };
+        QCOMPARE(env.App().OfferRecovery(), 0);
+        QVERIFY2(state.startsWith("damaged: "), qPrintable(state));
+        QVERIFY(env.App().Documents().empty());
+        const std::string output = env.App().MainFrame()->StreamBuffer()->Text();
+        QVERIFY(output.find("cannot be used") != std::string::npos);
+    }
+
+    // An archive changed in the editor is autosaved and recovered too, and
+    // an autosave writes nothing into the game folder.
+    void anArchiveIsAutosavedAndRecovered()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        const QString archivePath = game + "/Data/BFAs/Demo.bfa";
+        const QMap<QString, QByteArray> before = Snapshot(game);
+        QByteArray changed;
+        {
+            CGuiTestEnv env;
+            auto* doc = dynamic_cast<CBfaImageDocument*>(env.App().OpenDocumentFile(archivePath));
+            QVERIFY(doc);
+            CBfaImage* image = doc->Archive().GetImage(0);
+            image->Pixels()[0] = static_cast<std::uint8_t>(image->PixelData()[0] + 1);
+            doc->SetModifiedFlag(true);
+            QVERIFY(env.App().Autosave()->SaveNow(doc));
+            const std::vector<std::uint8_t> bytes = doc->Archive().Serialize();
+            changed = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+            QCOMPARE(Snapshot(game), before);
+            // Handed to a gone editor, as a kill leaves it.
+            const QString lock = QString::fromStdString(env.App().Recovery()->Session()) + "/lock";
+            pid_t child = fork();
+            if (child == 0)
+                _exit(0);
+            int status = 0;
+            waitpid(child, &status, 0);
+            QFile f(lock);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray::number(child) + "\n");
+            f.close();
+            // The session is left as the killed editor left it: the run
+            // that ends here takes away only what it finds under its name.
+            QDir().rename(QString::fromStdString(env.App().Recovery()->Session()),
+                          QString::fromStdString(env.App().Recovery()->Session()) + "-kept");
+        }
+        CGuiTestEnv env;
+        env.dialogs = Click(&CRecoveryDialog::RecoverButton);
+        QCOMPARE(env.App().OfferRecovery(), 1);
+        auto* doc = dynamic_cast<CBfaImageDocument*>(env.App().Documents().front().get());
+        QVERIFY(doc);
+        QVERIFY(doc->IsModified());
+        const std::vector<std::uint8_t> held = doc->Archive().Serialize();
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(held.data()), static_cast<int>(held.size())), changed);
+        QCOMPARE(Snapshot(game), before);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    CGuiTestEnv::IsolateSettings();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("ZelkaEditor");
+    QApplication::setOrganizationName("RuvedAdoravAdozavud");
+    RecoveryTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "RecoveryTest.moc"
