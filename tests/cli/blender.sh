@@ -22,7 +22,7 @@ rm -rf "$WORK"
 mkdir -p "$WORK"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-if ! command -v blender >/dev/null || ! python3 -c 'import numpy' 2>/dev/null; then
+if ! command -v blender >/dev/null || ! /usr/bin/python3 -c 'import numpy' 2>/dev/null; then
   # numpy is what Blender's glTF add-on needs; Debian only recommends it.
   apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends blender python3-numpy \
     >"$WORK/apt.log" 2>&1 || fail "apt-get install blender: $(tail -5 "$WORK/apt.log")"
