@@ -84,11 +84,24 @@ CRecoveryFolder::CRecoveryFolder(std::string root) : m_Root(std::move(root)) {}
 
 std::string CRecoveryFolder::Digest(const std::uint8_t* data, std::size_t size)
 {
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= data[i];
-        h *= 1099511628211ull;
+    // Eight bytes a step (a large track is megabytes, hashed at every
+    // autosave): each word is mixed in with a multiply and a shift.
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(size);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t w = 0;
+        for (int b = 7; b >= 0; --b)
+            w = w << 8 | data[i + static_cast<std::size_t>(b)];
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
     }
+    for (; i < size; ++i) {
+        h = (h ^ data[i]) * 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 29;
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
     return text;
@@ -96,14 +109,16 @@ std::string CRecoveryFolder::Digest(const std::uint8_t* data, std::size_t size)
 
 bool CRecoveryFolder::Describe(const std::string& path, std::uint64_t& size, std::int64_t& time, std::string& digest)
 {
+    // Seconds since the epoch, as the system keeps them.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    time = static_cast<std::int64_t>(st.st_mtime);
     std::vector<std::uint8_t> data;
     if (!CFileIO::ReadAll(path, data))
         return false;
     size = data.size();
     digest = Digest(data.data(), data.size());
-    // Seconds since the epoch, as the system keeps them.
-    struct stat st {};
-    time = ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_mtime) : 0;
     return true;
 }
 
@@ -172,10 +187,23 @@ bool CRecoveryFolder::Write(const std::string& key, Document doc,
         f.stored = std::to_string(i) + "-" + f.role + ".data";
         f.storedSize = data[i]->size();
         f.storedDigest = Digest(data[i]->data(), data[i]->size());
-        if (!Describe(f.original, f.originalSize, f.originalTime, f.originalDigest)) {
+        // The original is read again only when it changed on disk since
+        // the last autosave (its size or time).
+        struct stat st {};
+        auto known = m_Originals.find(f.original);
+        if (known != m_Originals.end() && ::stat(f.original.c_str(), &st) == 0 &&
+            static_cast<std::uint64_t>(st.st_size) == known->second.originalSize &&
+            static_cast<std::int64_t>(st.st_mtime) == known->second.originalTime) {
+            f.originalSize = known->second.originalSize;
+            f.originalTime = known->second.originalTime;
+            f.originalDigest = known->second.originalDigest;
+        } else if (Describe(f.original, f.originalSize, f.originalTime, f.originalDigest)) {
+            m_Originals[f.original] = f;
+        } else {
             f.originalSize = 0;
             f.originalTime = 0;
             f.originalDigest.clear();
+            m_Originals.erase(f.original);
         }
         if (!CFileIO::WriteAtomic((folder / f.stored).u8string(), *data[i], error))
             return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,8 @@ public:
     // place, each as a message for the user; the marks are removed.
     std::vector<std::string> InterruptedSaves();
 
-    // FNV-1a, 64 bits, as 16 hexadecimal digits.
+    // A 64-bit hash of the bytes (to tell a changed or damaged file, not
+    // for security), as 16 hexadecimal digits.
     static std::string Digest(const std::uint8_t* data, std::size_t size);
     // Size, modification time and digest of a file; false when it cannot
     // be read.
@@ -106,4 +108,6 @@ private:
     std::string m_Root;
     std::string m_Session;
     unsigned m_Markers = 0;
+    // The originals as the last autosave found them, by path.
+    std::map<std::string, File> m_Originals;
 };
