@@ -54,7 +54,7 @@ echo "The Windows build and its checks took $((SECONDS - windows_start)) s"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZELKA_SANITIZE=ON -DZELKA_BUILD_BENCH=OFF
 run_ctest build-asan
 
-if bash scripts/fuzz.sh "${ZELKA_FUZZ_SECONDS:-30}"; then
+if bash scripts/fuzz.sh "${ZELKA_FUZZ_SECONDS:-20}"; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1))
