@@ -2,6 +2,7 @@
 
 #include "CDialogRunner.h"
 #include "CMainFrame.h"
+#include "CTrackDocCommands.h"
 #include "COpenGLView.h"
 #include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
@@ -34,7 +35,11 @@ bool CStartupOptions::Parse(const QStringList& arguments, QString* error)
     QCommandLineOption viewOpt("view", "Start the 3D views at rotation angles X,Y,Z (degrees) and distance D.",
                                "X,Y,Z[,D]");
     QCommandLineOption shotOpt("screenshot", "Save a picture of the main window to FILE.png, then quit.", "FILE");
-    parser.addOptions({gameDirOpt, trackOpt, texOpt, carOpt, cmdOpt, viewOpt, shotOpt});
+    QCommandLineOption saveOpt("save-track",
+                               "After the commands: save the active track document over track NAME of the game "
+                               "directory, as Save Track... does.",
+                               "NAME");
+    parser.addOptions({gameDirOpt, trackOpt, texOpt, carOpt, cmdOpt, viewOpt, shotOpt, saveOpt});
     parser.addPositionalArgument("files", "Files to open.", "[files...]");
     if (!parser.parse(arguments)) {
         if (error)
@@ -67,6 +72,7 @@ bool CStartupOptions::Parse(const QStringList& arguments, QString* error)
         commands << id;
     }
     screenshot = parser.value(shotOpt);
+    saveTrack = parser.value(saveOpt);
     if (parser.isSet(viewOpt)) {
         const QStringList parts = parser.value(viewOpt).split(',');
         for (const QString& p : parts) {
@@ -194,6 +200,13 @@ void CStartupOptions::Run() const
             }
     for (int id : commands)
         app->MainFrame()->OnCommand(id);
+    if (!saveTrack.isEmpty()) {
+        auto* doc = dynamic_cast<CZelkaEditorDoc*>(app->ActiveDocument());
+        if (doc && !app->GetGameDirectory().empty())
+            CTrackDocCommands::SaveTrackFiles(*doc, app->GetGameDirectory(), saveTrack.toStdString());
+        else
+            std::fprintf(stderr, "error: --save-track needs a track document and a game directory\n");
+    }
     if (!screenshot.isEmpty() && !g_Taken) {
         QElapsedTimer timer;
         timer.start();

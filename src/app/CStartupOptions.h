@@ -17,6 +17,8 @@ public:
     QString openCar;
     QList<int> commands;
     QString screenshot;
+    // --save-track NAME: the active track saved as Save Track does.
+    QString saveTrack;
     // --view X,Y,Z[,D]: rotation angles (and distance) of the 3D views.
     QList<double> view;
 

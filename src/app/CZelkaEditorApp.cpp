@@ -133,9 +133,17 @@ int CZelkaEditorApp::OfferRecovery()
     if (!m_Recovery)
         return 0;
     // Sets whose files were being put in place when an editor was killed.
-    for (const std::string& message : m_Recovery->InterruptedSaves()) {
-        std::cerr << message << std::endl;
-        CCoreServices::Prompts().Message(message);
+    for (const CRecoveryFolder::Interrupted& cut : m_Recovery->InterruptedSaves()) {
+        for (const std::string& removed : cut.removed)
+            std::cerr << "Removed " << removed << ", left by a save that was cut short" << std::endl;
+        if (cut.message.empty()) {
+            std::cerr << "A save of a track set was cut short before any of its files was replaced; they are as they "
+                         "were."
+                      << std::endl;
+            continue;
+        }
+        std::cerr << cut.message << std::endl;
+        CCoreServices::Prompts().Message(cut.message);
     }
     m_Recovery->ForgetEmptySessions();
     std::vector<CRecoveryFolder::Document> docs = m_Recovery->Orphans();

@@ -105,8 +105,16 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
         part->keep = i == 1;
         parts.push_back(std::move(part));
     }
-    bool all = true;
+    // A mark in the recovery folder says which set is being saved, should
+    // the program be killed on the way: before any file is replaced, the
+    // next start only clears the temporary files; while the files are put
+    // in place, it says which set may be mixed.
     std::vector<std::string> paths, backups;
+    for (auto& part : parts)
+        paths.push_back(part->path);
+    CRecoveryFolder* recovery = doc.Shell().Recovery();
+    const std::string marker = recovery && !parts.empty() ? recovery->BeginSetSave(paths) : std::string();
+    bool all = true;
     for (auto& part : parts) {
         CFileSaver::RemoveStaleTemps(part->path);
         CFileBackups::Result backup;
@@ -119,7 +127,6 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
             out << backup.message << std::endl;
         if (!backup.backupPath.empty())
             backups.push_back(backup.backupPath);
-        paths.push_back(part->path);
     }
     int newSize = 0;
     for (std::size_t i = 0; all && i < parts.size(); ++i) {
@@ -135,10 +142,7 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
     doc.Shell().ShowProgress(QString(), 0, 0);
     bool placed = false;
     if (all) {
-        // A mark in the recovery folder says which set is being put in
-        // place, should the program be killed between the renames.
-        CRecoveryFolder* recovery = doc.Shell().Recovery();
-        const std::string marker = recovery ? recovery->BeginSetSave(paths, backups) : std::string();
+        CRecoveryFolder::Placing(marker, backups);
         for (auto& part : parts) {
             if (!all) {
                 part->error = "another file of the set could not be put in place";
@@ -152,8 +156,8 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
                 placed = true;
             }
         }
-        CRecoveryFolder::EndSetSave(marker);
     }
+    CRecoveryFolder::EndSetSave(marker);
     // What happened, now that the files are in place (or not).
     for (auto& part : parts) {
         if (all) {

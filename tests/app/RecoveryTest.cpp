@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -28,8 +29,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,6 +185,90 @@ private slots:
         QCOMPARE(ReadFile(keepPath), expected);
         QVERIFY(!doc->IsModified());
         QVERIFY(Manifests().isEmpty());
+    }
+
+    // Save Track of a real editor killed at moments spread over the save:
+    // the pair on disk is always both old or both new (and whole), or the
+    // next start says which set may be mixed; no temporary file survives
+    // the next start.
+    void aKilledSaveTrackLeavesAWholeSetOrSaysSo()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        const QString track = game + "/Data/BigFiles/Tracks/Demo.bfp";
+        const QString keep = game + "/Data/BigFiles/Data/Demo_Keep.bfp";
+        const QByteArray oldTrack = ReadFile(track), oldKeep = ReadFile(keep);
+        const QByteArray newKeep = KeepWithBestCopied(keep);
+        auto restore = [&] {
+            for (const QString& folder : {QFileInfo(track).path(), QFileInfo(keep).path()})
+                QDir(folder + "/ZelkaEditor Backups").removeRecursively();
+            QFile::remove(track);
+            QFile::remove(keep);
+            QFile t(track), k(keep);
+            QVERIFY(t.open(QIODevice::WriteOnly) && t.write(oldTrack) == oldTrack.size());
+            QVERIFY(k.open(QIODevice::WriteOnly) && k.write(oldKeep) == oldKeep.size());
+        };
+        // The track's bytes do not change ("Copy Best to Overtaking" edits
+        // the keep file): a new track file is told by its new inode.
+        auto inode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? static_cast<qint64>(st.st_ino) : -1;
+        };
+        auto start = [&](QProcess& editor) {
+            editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            editor.start(ZELKA_EDITOR_PATH,
+                         {"--game-dir", game, "--open-track", "Demo", "--command", "32841", "--save-track", "Demo"});
+            return editor.waitForStarted(10000);
+        };
+        // One save left to finish: how long until the keep file is new.
+        restore();
+        qint64 whole = 0;
+        {
+            QProcess editor;
+            QVERIFY(start(editor));
+            QElapsedTimer timer;
+            timer.start();
+            while (ReadFile(keep) != newKeep && timer.elapsed() < 60000)
+                QTest::qWait(5);
+            whole = timer.elapsed();
+            QVERIFY2(ReadFile(keep) == newKeep, "the editor did not save within a minute");
+            editor.kill();
+            editor.waitForFinished(10000);
+        }
+        CRecoveryFolder next(RecoveryRoot().toStdString());
+        next.InterruptedSaves();
+        const int tries = 16;
+        int oldPairs = 0, newPairs = 0, mixedTold = 0;
+        for (int i = 0; i < tries; ++i) {
+            restore();
+            const qint64 trackInode = inode(track);
+            QProcess editor;
+            QVERIFY(start(editor));
+            // From well before the save to just after it.
+            QTest::qWait(static_cast<int>(std::max<qint64>(0, whole - 150 + (200 * i) / tries)));
+            editor.kill();
+            QVERIFY(editor.waitForFinished(10000));
+            const QByteArray t = ReadFile(track), k = ReadFile(keep);
+            QVERIFY2(t == oldTrack, "the track file is not whole");
+            QVERIFY2(k == oldKeep || k == newKeep, "the keep file is not whole");
+            const bool trackNew = inode(track) != trackInode, keepNew = k == newKeep;
+            bool told = false;
+            for (const CRecoveryFolder::Interrupted& cut : next.InterruptedSaves())
+                told = told || !cut.message.empty();
+            if (trackNew != keepNew) {
+                QVERIFY2(told, "a mixed set, and the next start says nothing");
+                ++mixedTold;
+            } else {
+                ++(keepNew ? newPairs : oldPairs);
+            }
+            for (const QString& folder : {QFileInfo(track).path(), QFileInfo(keep).path()})
+                for (const QString& dir : {folder, folder + "/ZelkaEditor Backups"})
+                    QVERIFY2(QDir(dir).entryList({"*.zelka-*.tmp"}, QDir::Files | QDir::Hidden).isEmpty(),
+                             qPrintable("a temporary file survived the next start in " + dir));
+            next.ForgetEmptySessions();
+        }
+        qInfo("Save Track killed %d times: %d old pairs, %d new pairs, %d mixed and told", tries, oldPairs, newPairs,
+              mixedTold);
     }
 
     // Later keeps the files for the next start, Discard removes them, and

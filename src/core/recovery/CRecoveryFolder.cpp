@@ -411,20 +411,38 @@ void CRecoveryFolder::Discard(const Document& doc)
         fs::remove_all(session, ec);
 }
 
-std::string CRecoveryFolder::BeginSetSave(const std::vector<std::string>& files,
-                                          const std::vector<std::string>& backups)
+namespace {
+std::string MarkText(const std::vector<std::string>& files, const std::vector<std::string>& backups, bool placing)
+{
+    std::string text = placing ? "phase=placing\n" : "phase=writing\n";
+    for (const std::string& f : files)
+        text += "file=" + f + "\n";
+    for (const std::string& b : backups)
+        text += "backup=" + b + "\n";
+    return text;
+}
+} // namespace
+
+std::string CRecoveryFolder::BeginSetSave(const std::vector<std::string>& files)
 {
     std::error_code ec;
     fs::create_directories(fs::u8path(m_Root), ec);
     const std::string marker = (fs::u8path(m_Root) / ("saving-" + std::to_string(ZELKA_GETPID()) + "-" +
                                                       std::to_string(m_Markers++) + ".marker"))
                                    .u8string();
-    std::string text;
-    for (const std::string& f : files)
-        text += "file=" + f + "\n";
-    for (const std::string& b : backups)
-        text += "backup=" + b + "\n";
-    return CFileIO::WriteAtomic(marker, Bytes(text)) ? marker : std::string();
+    return CFileIO::WriteAtomic(marker, Bytes(MarkText(files, {}, false))) ? marker : std::string();
+}
+
+void CRecoveryFolder::Placing(const std::string& marker, const std::vector<std::string>& backups)
+{
+    std::vector<std::uint8_t> bytes;
+    if (marker.empty() || !CFileIO::ReadAll(marker, bytes))
+        return;
+    std::vector<std::string> files;
+    for (const std::string& line : Split(std::string(bytes.begin(), bytes.end()), '\n'))
+        if (line.compare(0, 5, "file=") == 0)
+            files.push_back(line.substr(5));
+    CFileIO::WriteAtomic(marker, Bytes(MarkText(files, backups, true)));
 }
 
 void CRecoveryFolder::EndSetSave(const std::string& marker)
@@ -435,9 +453,9 @@ void CRecoveryFolder::EndSetSave(const std::string& marker)
     fs::remove(fs::u8path(marker), ec);
 }
 
-std::vector<std::string> CRecoveryFolder::InterruptedSaves()
+std::vector<CRecoveryFolder::Interrupted> CRecoveryFolder::InterruptedSaves()
 {
-    std::vector<std::string> messages;
+    std::vector<Interrupted> found;
     std::error_code ec;
     for (fs::directory_iterator it(fs::u8path(m_Root), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().u8string();
@@ -447,18 +465,38 @@ std::vector<std::string> CRecoveryFolder::InterruptedSaves()
             continue;
         std::vector<std::uint8_t> bytes;
         CFileIO::ReadAll(it->path().u8string(), bytes);
+        Interrupted cut;
+        bool placing = false;
         std::string files, backups;
         for (const std::string& line : Split(std::string(bytes.begin(), bytes.end()), '\n')) {
-            if (line.compare(0, 5, "file=") == 0)
+            if (line == "phase=placing")
+                placing = true;
+            if (line.compare(0, 5, "file=") == 0) {
+                cut.files.push_back(line.substr(5));
                 files += "\n  " + line.substr(5);
-            else if (line.compare(0, 7, "backup=") == 0)
+            } else if (line.compare(0, 7, "backup=") == 0) {
                 backups += "\n  " + line.substr(7);
+            }
         }
-        messages.push_back("A save of a track set was cut short while its files were put in place. These files "
-                           "may be a mix of the old and the new:" +
-                           files + (backups.empty() ? "" : "\nTheir backups:" + backups));
+        // Its temporary files, beside the files and in their backups'
+        // folders.
+        std::vector<std::string> folders;
+        for (const std::string& f : cut.files) {
+            const fs::path folder = fs::u8path(f).parent_path();
+            for (const fs::path& d : {folder, folder / "ZelkaEditor Backups"})
+                if (std::find(folders.begin(), folders.end(), d.u8string()) == folders.end())
+                    folders.push_back(d.u8string());
+        }
+        for (const std::string& folder : folders)
+            for (const std::string& removed : CStaleTemps::Remove(folder))
+                cut.removed.push_back(removed);
+        if (placing)
+            cut.message = "A save of a track set was cut short while its files were put in place. These files "
+                          "may be a mix of the old and the new:" +
+                          files + (backups.empty() ? "" : "\nTheir backups:" + backups);
+        found.push_back(cut);
         std::error_code gone;
         fs::remove(it->path(), gone);
     }
-    return messages;
+    return found;
 }

@@ -86,13 +86,26 @@ public:
     // Removes an orphan's folder, and its session's once it is empty.
     static void Discard(const Document& doc);
 
-    // Marks a set of files about to be put in place (after their
-    // temporary files are complete); EndSetSave removes the mark.
-    std::string BeginSetSave(const std::vector<std::string>& files, const std::vector<std::string>& backups);
+    // Marks a set of files being saved, before anything is written for it
+    // (backups, temporary files); Placing says that the renames begin
+    // (every temporary file is complete) and where the backups are;
+    // EndSetSave removes the mark.
+    std::string BeginSetSave(const std::vector<std::string>& files);
+    static void Placing(const std::string& marker, const std::vector<std::string>& backups);
     static void EndSetSave(const std::string& marker);
-    // The marks left by editors that were killed while putting a set in
-    // place, each as a message for the user; the marks are removed.
-    std::vector<std::string> InterruptedSaves();
+    // A save of a set that an editor killed on the way left behind.
+    struct Interrupted {
+        // For the user: which files may be a mix of old and new, and where
+        // their backups are; empty when the kill came before any file was
+        // replaced.
+        std::string message;
+        std::vector<std::string> files;
+        // The temporary files of that save, now removed.
+        std::vector<std::string> removed;
+    };
+    // The marks of killed editors; their temporary files are removed, and
+    // so are the marks.
+    std::vector<Interrupted> InterruptedSaves();
 
     // A 64-bit hash of the bytes (to tell a changed or damaged file, not
     // for security), as 16 hexadecimal digits.

@@ -196,22 +196,40 @@ TEST(CRecoveryFolder, TheMarkOfASetBeingSavedOutlivesAKilledEditor)
 {
     CTestFiles files;
     CRecoveryFolder folder(files.Path("recovery"));
-    const std::string mark = folder.BeginSetSave({"/g/Demo.bfp", "/g/Demo_Keep.bfp"}, {"/g/B/Demo.bfp.1.bak"});
+    const std::vector<std::string> set{files.Path("Demo.bfp"), files.Path("Demo_Keep.bfp")};
+    const std::string mark = folder.BeginSetSave(set);
     ASSERT_FALSE(mark.empty());
     // This editor is running: its mark is not a cut save.
+    EXPECT_TRUE(folder.InterruptedSaves().empty());
+    CRecoveryFolder::Placing(mark, {files.Path("B/Demo.bfp.1.bak")});
     EXPECT_TRUE(folder.InterruptedSaves().empty());
     CRecoveryFolder::EndSetSave(mark);
     EXPECT_FALSE(fs::exists(mark));
 
-    const std::string left = folder.BeginSetSave({"/g/Demo.bfp", "/g/Demo_Keep.bfp"}, {"/g/B/Demo.bfp.1.bak"});
-    const std::string dead = files.Path("recovery/saving-" + std::to_string(DeadPid()) + "-0.marker");
-    fs::rename(left, dead);
-    const std::vector<std::string> told = folder.InterruptedSaves();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("/g/Demo_Keep.bfp"), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find("/g/B/Demo.bfp.1.bak"), std::string::npos) << told[0];
-    EXPECT_FALSE(fs::exists(dead));
-    EXPECT_TRUE(folder.InterruptedSaves().empty());
+    // Killed while writing the temporary files, and while renaming them.
+    for (bool placing : {false, true}) {
+        const std::string left = folder.BeginSetSave(set);
+        if (placing)
+            CRecoveryFolder::Placing(left, {files.Path("B/Demo.bfp.1.bak")});
+        const long gone = DeadPid();
+        const std::string dead = files.Path("recovery/saving-" + std::to_string(gone) + "-0.marker");
+        fs::rename(left, dead);
+        const std::string temp = files.Path(".Demo_Keep.bfp.zelka-" + std::to_string(gone) + "-1.tmp");
+        ASSERT_TRUE(CFileIO::WriteAtomic(temp, Bytes{1}));
+        const std::vector<CRecoveryFolder::Interrupted> cut = folder.InterruptedSaves();
+        ASSERT_EQ(cut.size(), 1u);
+        EXPECT_EQ(cut[0].files, set);
+        EXPECT_EQ(cut[0].removed, std::vector<std::string>{temp});
+        EXPECT_FALSE(fs::exists(temp));
+        if (placing) {
+            EXPECT_NE(cut[0].message.find(set[1]), std::string::npos) << cut[0].message;
+            EXPECT_NE(cut[0].message.find("B/Demo.bfp.1.bak"), std::string::npos) << cut[0].message;
+        } else {
+            EXPECT_EQ(cut[0].message, ""); // nothing was replaced yet
+        }
+        EXPECT_FALSE(fs::exists(dead));
+        EXPECT_TRUE(folder.InterruptedSaves().empty());
+    }
 }
 
 TEST(CStaleTemps, TheTemporaryFilesOfGoneProcessesAreRemoved)
