@@ -26,7 +26,7 @@ public:
     };
     enum Choice { Later = 0, Recover = 1, Discard = 2 };
 
-    CRecoveryDialog(const std::vector<Line>& lines, QWidget* parent = nullptr);
+    explicit CRecoveryDialog(const std::vector<Line>& lines, QWidget* parent = nullptr);
 
     Choice GetChoice() const { return m_Choice; }
     // The lines checked when the dialog closed (indexes into lines).
