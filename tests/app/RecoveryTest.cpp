@@ -105,7 +105,7 @@ void LeaveOrphan(const QString& keepPath, const QByteArray& bytes, bool damaged)
         std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
         folder.Write("doc-1", doc, {&data}, nullptr);
         if (damaged)
-            QFile::resize(QString::fromStdString(folder.Session()) + "/doc-1/0-keep.data", 100);
+            QFile::resize(QString::fromStdString(folder.Session()) + "/doc-1/0-keep-1.data", 100);
         _exit(0);
     }
     int status = 0;

@@ -167,6 +167,7 @@ bool CRecoveryFolder::Write(const std::string& key, Document doc,
         return false;
     }
     doc.savedAt = Now();
+    const unsigned generation = ++m_Writes;
     std::ostringstream manifest;
     manifest << "zelka-recovery=1\n";
     for (const std::string* s : {&doc.title, &doc.open, &doc.dir, &doc.name})
@@ -184,7 +185,10 @@ bool CRecoveryFolder::Write(const std::string& key, Document doc,
                 *error = "a file name holds a line break";
             return false;
         }
-        f.stored = std::to_string(i) + "-" + f.role + ".data";
+        // A name of this write's own: until the new manifest is in place,
+        // the old one still names whole copies (a kill in between loses
+        // only this autosave, never the one before).
+        f.stored = std::to_string(i) + "-" + f.role + "-" + std::to_string(generation) + ".data";
         f.storedSize = data[i]->size();
         f.storedDigest = Digest(data[i]->data(), data[i]->size());
         // The original is read again only when it changed on disk since

@@ -121,6 +121,7 @@ private:
     std::string m_Root;
     std::string m_Session;
     unsigned m_Markers = 0;
+    unsigned m_Writes = 0; // numbers the stored copies of each write
     // The originals as the last autosave found them, by path.
     std::map<std::string, File> m_Originals;
 };

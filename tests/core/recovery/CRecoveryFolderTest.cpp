@@ -93,6 +93,10 @@ TEST(CRecoveryFolder, WhatAKilledEditorWroteIsOfferedWholeAndOnlyOnce)
         ASSERT_TRUE(killed.Write("doc-2", one, {&newTrack}, nullptr));
         ASSERT_TRUE(killed.Write("doc-2", TrackSet(track, keep), {&newTrack, &newKeep}, nullptr));
         killed.Remove("doc-2"); // saved before the kill
+        // Killed in the middle of a later autosave: its copies are written,
+        // its manifest is not; the last whole autosave still reads back.
+        ASSERT_TRUE(CFileIO::WriteAtomic(killed.Session() + "/doc-1/0-track-99.data", Bytes{7}));
+        ASSERT_TRUE(CFileIO::WriteAtomic(killed.Session() + "/doc-1/1-keep-99.data", Bytes{7}));
         EXPECT_FALSE(killed.Holds("doc-2"));
         GiveTo(killed, DeadPid());
     }
@@ -163,13 +167,13 @@ TEST(CRecoveryFolder, DamagedCopiesAreToldAndNotRead)
         const char* problem;
     };
     const Case cases[] = {
-        {"cut copy", [](const std::string& f) { fs::resize_file(f + "/0-track.data", 2); }, "damaged or cut"},
+        {"cut copy", [](const std::string& f) { fs::resize_file(f + "/0-track-1.data", 2); }, "damaged or cut"},
         {"changed copy",
          [](const std::string& f) {
-             CFileIO::WriteAtomic(f + "/0-track.data", Bytes{0, 0, 0, 0});
+             CFileIO::WriteAtomic(f + "/0-track-1.data", Bytes{0, 0, 0, 0});
          },
          "damaged or cut"},
-        {"missing copy", [](const std::string& f) { fs::remove(f + "/0-track.data"); }, "is missing"},
+        {"missing copy", [](const std::string& f) { fs::remove(f + "/0-track-1.data"); }, "is missing"},
         {"cut manifest", [](const std::string& f) { fs::resize_file(f + "/manifest", 5); }, "description"},
         {"no manifest", [](const std::string& f) { fs::remove(f + "/manifest"); }, "description"},
     };
