@@ -87,6 +87,7 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
         CAtomicFile file;
         std::string error;
         bool written = false;
+        bool placed = false; // renamed into place
     };
     std::vector<std::unique_ptr<Part>> parts;
     for (int i = 0; i < 2; ++i) {
@@ -154,6 +155,7 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
                 part->written = false;
             } else {
                 placed = true;
+                part->placed = true;
             }
         }
     }
@@ -164,6 +166,10 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
             out << "Saved " << part->path << std::endl;
             if (part->keep)
                 CCoreServices::Prompts().Message(doc.m_Keep->SizeText(newSize));
+            continue;
+        }
+        if (part->placed) {
+            out << "Saved " << part->path << " (another file of the set could not be put in place)" << std::endl;
             continue;
         }
         if (part->error.empty()) {
