@@ -13,6 +13,8 @@ if command -v ccache >/dev/null; then
   # Paths below the checkout's parent are hashed relative, so that two
   # checkouts side by side share their cache entries.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(cd .. && pwd)}
+  # The debug information then names the build folder relatively too.
+  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
