@@ -69,6 +69,7 @@ const ActionText kActions[] = {
     {ID_CREDITS, "Credits...", ""},
     {ID_EDIT_ZELKA_LOCATION, "Edit Zelka Location", ""},
     {ID_PROXIMITY_EDITING, "Proximity Editing", ""},
+    {ID_AUTOSAVE, "Autosave...", "Set how often unsaved changes are kept for recovery after a crash\nAutosave"},
     {ID_OPEN_TRACK, "Open Track...", ""},
     {ID_SAVE_TRACK, "Save Track...", ""},
     {ID_OPEN_CAR, "Open Car...", ""},
@@ -314,6 +315,7 @@ void CMainFrame::BuildMenus()
             edit->addSeparator();
             edit->addAction(m_Actions[ID_EDIT_ZELKA_LOCATION]);
             edit->addAction(m_Actions[ID_PROXIMITY_EDITING]);
+            edit->addAction(m_Actions[ID_AUTOSAVE]);
             edit->addAction(m_Actions[ID_ROTATION_BOX]);
             menus.append(edit);
         }
@@ -546,6 +548,28 @@ CChildFrame* CMainFrame::AddChild(CDocument* doc, QWidget* view)
     UpdateMenu();
     UpdateCommandUI();
     return child;
+}
+
+bool CMainFrame::ActivateDocument(CDocument* doc)
+{
+    if (!doc)
+        return false;
+    if (ActiveDocument() == doc)
+        return true;
+    const QList<QMdiSubWindow*> windows = m_Mdi->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        auto* child = qobject_cast<CChildFrame*>(*it);
+        if (!child || child->Document() != doc)
+            continue;
+        if (child->isMinimized())
+            child->showNormal();
+        m_Mdi->setActiveSubWindow(child);
+        UpdateMenu();
+        UpdateCommandUI();
+        UpdateTitle();
+        return true;
+    }
+    return false;
 }
 
 void CMainFrame::AddCommands()

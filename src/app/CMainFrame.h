@@ -48,6 +48,9 @@ public:
     CDocument* ActiveDocument() const;
 
     CChildFrame* AddChild(CDocument* doc, QWidget* view);
+    // Brings the front-most window of doc to the front (unless a window of
+    // doc is there already); false when doc has no window.
+    bool ActivateDocument(CDocument* doc);
     // Routes a command: active view, active document, then the application.
     void OnCommand(int id);
     // Updates every action's enabled and checked state.

@@ -10,6 +10,7 @@
 #include "CDocument.h"
 #include "CM3d.h"
 #include "CM3dSubObject.h"
+#include "CMainFrame.h"
 #include "CMenuText.h"
 #include "CObjectTreeModel.h"
 #include "CQtSettings.h"
@@ -113,10 +114,23 @@ void CObjectTree::OnDoubleClick()
         CM3d* model = static_cast<CM3dInfo*>(item)->m_Model;
         doc = model ? dynamic_cast<CDocument*>(model->m_Document) : nullptr;
     }
-    if (doc)
-        CEditCommands::ShowData(*item, doc->Commands());
-    else
+    if (!doc) {
         item->ShowData();
+        RedrawFor(entry);
+        return;
+    }
+    bool edited = false;
+    const int listener = doc->Commands().AddListener([&edited](CCommandStack::Event event, const CCommand*) {
+        edited = edited || event == CCommandStack::Event::Done;
+    });
+    CEditCommands::ShowData(*item, doc->Commands());
+    doc->Commands().RemoveListener(listener);
+    // The document just edited comes to the front: its window shows the
+    // change, and Undo, Save and the title are about it.
+    if (edited)
+        if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
+            if (app->MainFrame())
+                app->MainFrame()->ActivateDocument(doc);
     RedrawFor(entry);
 }
 

@@ -39,7 +39,8 @@ bool CStartupOptions::Parse(const QStringList& arguments, QString* error)
                                "After the commands: save the active track document over track NAME of the game "
                                "directory, as Save Track... does.",
                                "NAME");
-    parser.addOptions({gameDirOpt, trackOpt, texOpt, carOpt, cmdOpt, viewOpt, shotOpt, saveOpt});
+    QCommandLineOption delayOpt("save-delay", "With --save-track: let the editor run MS milliseconds first.", "MS");
+    parser.addOptions({gameDirOpt, trackOpt, texOpt, carOpt, cmdOpt, viewOpt, shotOpt, saveOpt, delayOpt});
     parser.addPositionalArgument("files", "Files to open.", "[files...]");
     if (!parser.parse(arguments)) {
         if (error)
@@ -73,6 +74,17 @@ bool CStartupOptions::Parse(const QStringList& arguments, QString* error)
     }
     screenshot = parser.value(shotOpt);
     saveTrack = parser.value(saveOpt);
+    if (parser.isSet(delayOpt)) {
+        bool ok = false;
+        saveDelay = parser.value(delayOpt).toInt(&ok);
+        if (!ok || saveDelay < 0 || saveTrack.isEmpty()) {
+            if (error)
+                *error = saveTrack.isEmpty()
+                             ? QString("--save-delay needs --save-track")
+                             : "--save-delay needs a number of milliseconds, not " + parser.value(delayOpt);
+            return false;
+        }
+    }
     if (parser.isSet(viewOpt)) {
         const QStringList parts = parser.value(viewOpt).split(',');
         for (const QString& p : parts) {
@@ -201,11 +213,17 @@ void CStartupOptions::Run() const
     for (int id : commands)
         app->MainFrame()->OnCommand(id);
     if (!saveTrack.isEmpty()) {
-        auto* doc = dynamic_cast<CZelkaEditorDoc*>(app->ActiveDocument());
-        if (doc && !app->GetGameDirectory().empty())
-            CTrackDocCommands::SaveTrackFiles(*doc, app->GetGameDirectory(), saveTrack.toStdString());
+        auto save = [app, name = saveTrack.toStdString()] {
+            auto* doc = dynamic_cast<CZelkaEditorDoc*>(app->ActiveDocument());
+            if (doc && !app->GetGameDirectory().empty())
+                CTrackDocCommands::SaveTrackFiles(*doc, app->GetGameDirectory(), name);
+            else
+                std::fprintf(stderr, "error: --save-track needs a track document and a game directory\n");
+        };
+        if (saveDelay > 0)
+            QTimer::singleShot(saveDelay, app, save);
         else
-            std::fprintf(stderr, "error: --save-track needs a track document and a game directory\n");
+            save();
     }
     if (!screenshot.isEmpty() && !g_Taken) {
         QElapsedTimer timer;

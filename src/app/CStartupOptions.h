@@ -19,6 +19,8 @@ public:
     QString screenshot;
     // --save-track NAME: the active track saved as Save Track does.
     QString saveTrack;
+    // --save-delay MS: the editor runs on that long before --save-track.
+    int saveDelay = 0;
     // --view X,Y,Z[,D]: rotation angles (and distance) of the 3D views.
     QList<double> view;
 

@@ -2,6 +2,7 @@
 
 #include "CAboutDialogs.h"
 #include "CAutosave.h"
+#include "CAutosaveDialog.h"
 #include "CRecoveryDialog.h"
 #include "CStaleTemps.h"
 #include "CBfa.h"
@@ -111,7 +112,7 @@ bool CZelkaEditorApp::InitInstance(bool show)
         std::string error;
         if (m_Recovery->Claim(&error)) {
             m_Autosave = std::make_unique<CAutosave>(*m_Recovery);
-            m_Autosave->SetInterval(m_Settings->GetInt("Preferences", "AutosaveSeconds", CAutosave::kDefaultSeconds));
+            m_Autosave->SetInterval(AutosaveSeconds());
             for (const auto& doc : m_Documents)
                 m_Autosave->Watch(doc.get());
         } else {
@@ -439,7 +440,11 @@ bool CZelkaEditorApp::SaveDocument(CDocument* doc, const QString& pathIn)
         std::cerr << "Failed to save " << path.toStdString() << "; the document keeps its changes." << std::endl;
         return false;
     }
+    const QString oldPath = doc->GetPathName();
     doc->SetPathName(QFileInfo(path).absoluteFilePath());
+    if (doc->GetPathName() != oldPath)
+        doc->Renamed(oldPath);
+    AddRecentFile(doc->GetPathName());
     // A save that left part of the data unwritten (the keep data of a
     // track) keeps the document modified.
     if (doc->SavesAllData(path)) {
@@ -678,6 +683,34 @@ void CZelkaEditorApp::SetZelkaLocation(const QString& dir, bool cancelled)
     m_Settings->WriteString("Preferences", "ZelkaLocation", QDir::toNativeSeparators(dir).toStdString());
 }
 
+int CZelkaEditorApp::AutosaveSeconds() const
+{
+    return std::max(0, m_Settings->GetInt("Preferences", "AutosaveSeconds", CAutosave::kDefaultSeconds));
+}
+
+void CZelkaEditorApp::SetAutosaveSeconds(int seconds)
+{
+    seconds = std::max(0, seconds);
+    m_Settings->WriteInt("Preferences", "AutosaveSeconds", seconds);
+    if (m_Autosave)
+        m_Autosave->SetInterval(seconds);
+    if (seconds == 0)
+        std::cerr << "Autosave is off: unsaved changes are not kept for recovery." << std::endl;
+    else
+        std::cerr << "Autosave every " << seconds << " seconds." << std::endl;
+    if (!m_Autosave)
+        std::cerr << "(No autosave in this run: the recovery folder could not be used.)" << std::endl;
+}
+
+void CZelkaEditorApp::OnAutosave()
+{
+    CAutosaveDialog dialog(m_MainFrame);
+    dialog.SetSeconds(m_Autosave ? m_Autosave->Interval() : AutosaveSeconds());
+    if (CDialogRunner::Exec(dialog) != QDialog::Accepted)
+        return;
+    SetAutosaveSeconds(dialog.m_Seconds);
+}
+
 void CZelkaEditorApp::OnFileOpen()
 {
     CFileDialogs::Place place;
@@ -758,6 +791,7 @@ void CZelkaEditorApp::AddCommands()
     table.Add(ID_APP_ABOUT, [this] { OnAppAbout(); });
     table.Add(ID_CREDITS, [this] { OnCredits(); });
     table.Add(ID_EDIT_ZELKA_LOCATION, [this] { OnEditZelkaLocation(); });
+    table.Add(ID_AUTOSAVE, [this] { OnAutosave(); });
     table.Add(
         ID_PROXIMITY_EDITING, [this] { m_ProximityEditing = !m_ProximityEditing; },
         [this](CCmdUI& ui) { ui.SetCheck(m_ProximityEditing); });

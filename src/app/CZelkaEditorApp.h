@@ -116,6 +116,11 @@ public:
     void OnOpenCar();
     void OnOpenKeepFile();
     void OnEditZelkaLocation();
+    // Edit > "Autosave...": the interval in seconds (0 = off), stored as
+    // "Preferences"/"AutosaveSeconds" and in force at once.
+    void OnAutosave();
+    int AutosaveSeconds() const;
+    void SetAutosaveSeconds(int seconds);
     // Stores dir as "ZelkaLocation"; an empty dir is the cancelled browser.
     void SetZelkaLocation(const QString& dir, bool cancelled);
     void OnFileOpen();

@@ -52,6 +52,13 @@ bool CBfaImageDocument::OnSaveDocument(const QString& path)
     return CFileSaver::Save(path.toStdString(), [this](const std::string& to) { return m_Archive->Save(to); });
 }
 
+void CBfaImageDocument::Renamed(const QString&)
+{
+    if (Tree() && m_Archive->GetTreeEntry())
+        Tree()->SetEntryText(m_Archive->GetTreeEntry(),
+                             CText::Format("Zelka File %s", GetPathName().toStdString().c_str()));
+}
+
 std::vector<CDocument::FileData> CBfaImageDocument::FilesToSave()
 {
     return {{"archive", GetPathName().toStdString(), m_Archive->Serialize()}};

@@ -18,6 +18,8 @@ public:
     // Writes the archive; false when it could not be written.
     bool OnSaveDocument(const QString& path) override;
     std::vector<FileData> FilesToSave() override;
+    // The archive's tree entry names the file it was saved as.
+    void Renamed(const QString& oldPath) override;
 
     // "Export PPM" and "Import PPM" once a file name is chosen.
     bool ExportPPM(const QString& chosen);

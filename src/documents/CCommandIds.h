@@ -99,4 +99,6 @@ enum CommandId {
     ID_FIT_TRACK = 32844,
     ID_EXPORT_GLTF = 32850,
     ID_IMPORT_GLTF = 32851,
+    // Edit > Autosave...: how often unsaved work is kept for recovery.
+    ID_AUTOSAVE = 32860,
 };

@@ -75,6 +75,9 @@ public:
     // Whether saving to path writes all of the document's data; when not,
     // the document stays modified after the save.
     virtual bool SavesAllData(const QString&) const { return true; }
+    // The document was saved under a new name (its path is the new one
+    // now): what shows its old name shows the new one.
+    virtual void Renamed(const QString& /*oldPath*/) {}
 
     // Every file the document would save, with the bytes it would write
     // now (for the recovery folder: nothing is written here).

@@ -31,10 +31,13 @@ bool CFileSaver::Save(const std::string& path, const std::function<bool(const st
         out << "Not saved (no backup could be kept): " << path << std::endl;
         return false;
     }
+    if (!write(path)) {
+        // The file is as it was: a backup of it would only stand beside it.
+        Backups().Withdraw(path, backup);
+        return false;
+    }
     if (!backup.message.empty())
         out << backup.message << std::endl;
-    if (!write(path))
-        return false;
     out << "Saved " << path << std::endl;
     return true;
 }

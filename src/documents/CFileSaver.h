@@ -9,8 +9,8 @@ class CFileBackups;
 // keep file, model, archive) and whichever command (Save, Save As, Save
 // Track, closing with Save), the file that is replaced is kept as a backup
 // first, once a run, and the output window names the backup and the file
-// written. A save that cannot replace the file makes no backup; its writer
-// then fails and says why.
+// written. A save that does not replace the file leaves no backup; its
+// writer then fails and says why.
 class CFileSaver {
 public:
     // Writes path with write (the file class's own Save, which shows its

@@ -79,14 +79,18 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
     std::ostream& out = CCoreServices::Out();
     CBusyCursor busy;
     // The set is put in place whole or not at all: every file is written
-    // completely to its temporary file first, then they are renamed one
-    // right after the other, and only then is anything shown.
+    // completely to its temporary file first, then the files about to be
+    // replaced are kept as backups, then they are renamed one right after
+    // the other, and only then is anything shown.
     struct Part {
         std::string path;
         bool keep = false;
         CAtomicFile file;
+        // Why this file failed; empty when it did not fail itself.
         std::string error;
-        bool written = false;
+        // Why it was not written when another file of the set failed.
+        std::string skipped;
+        CFileBackups::Result backup;
         bool placed = false; // renamed into place
     };
     std::vector<std::unique_ptr<Part>> parts;
@@ -115,82 +119,97 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
         paths.push_back(part->path);
     CRecoveryFolder* recovery = doc.Shell().Recovery();
     const std::string marker = recovery && !parts.empty() ? recovery->BeginSetSave(paths) : std::string();
+    for (const std::string& path : paths)
+        CFileSaver::RemoveStaleTemps(path);
     bool all = true;
-    for (auto& part : parts) {
-        CFileSaver::RemoveStaleTemps(part->path);
-        CFileBackups::Result backup;
-        if (!Backups().BeforeSave(part->path, &backup)) {
-            all = false;
-            part->error = "no backup could be kept";
-            break;
-        }
-        if (!backup.message.empty())
-            out << backup.message << std::endl;
-        if (!backup.backupPath.empty())
-            backups.push_back(backup.backupPath);
-    }
     int newSize = 0;
     for (std::size_t i = 0; all && i < parts.size(); ++i) {
         Part& part = *parts[i];
         doc.Shell().ShowProgress(
             QString("Saving %1 (file %2 of %3)...").arg(QString::fromStdString(part.path)).arg(i + 1).arg(parts.size()),
             static_cast<int>(i), static_cast<int>(parts.size()));
-        part.written = part.keep ? doc.m_Keep->WriteForSave(part.path, part.file, newSize, &part.error)
-                                 : doc.m_Track->WriteForSave(part.path, part.file, &part.error);
-        part.written = part.written && part.file.Finish(&part.error);
-        all = all && part.written;
+        const bool written = part.keep ? doc.m_Keep->WriteForSave(part.path, part.file, newSize, &part.error)
+                                       : doc.m_Track->WriteForSave(part.path, part.file, &part.error);
+        all = written && part.file.Finish(&part.error);
     }
     doc.Shell().ShowProgress(QString(), 0, 0);
+    // Only a set that is ready to go in is backed up: a file that stays as
+    // it was gets no backup.
+    for (std::size_t i = 0; all && i < parts.size(); ++i) {
+        Part& part = *parts[i];
+        if (!Backups().BeforeSave(part.path, &part.backup)) {
+            all = false;
+            part.error = "no backup could be kept";
+        } else if (!part.backup.backupPath.empty()) {
+            backups.push_back(part.backup.backupPath);
+        }
+    }
     bool placed = false;
     if (all) {
         CRecoveryFolder::Placing(marker, backups);
         for (auto& part : parts) {
             if (!all) {
-                part->error = "another file of the set could not be put in place";
-                part->file.Abort();
+                part->skipped = "another file of the set could not be put in place";
                 continue;
             }
-            if (!part->file.Commit(&part->error)) {
-                all = false;
-                part->written = false;
-            } else {
+            if (part->file.Commit(&part->error)) {
                 placed = true;
                 part->placed = true;
+            } else {
+                all = false;
             }
         }
     }
-    CRecoveryFolder::EndSetSave(marker);
-    // What happened, now that the files are in place (or not).
     for (auto& part : parts) {
-        if (all) {
-            out << "Saved " << part->path << std::endl;
-            if (part->keep)
-                CCoreServices::Prompts().Message(doc.m_Keep->SizeText(newSize));
+        if (part->placed)
             continue;
-        }
-        if (part->placed) {
-            out << "Saved " << part->path << " (another file of the set could not be put in place)" << std::endl;
-            continue;
-        }
-        if (part->error.empty()) {
-            out << "Not written (another file of the set could not be written): " << part->path << std::endl;
-            continue;
-        }
-        if (part->error != "no backup could be kept")
-            CCoreServices::Prompts().Message((part->keep ? "Failed to Save Keep file\n" : "Failed to Save BFP file\n") +
-                                             part->error);
-        out << part->error << std::endl;
-        CCoreServices::Prompts().Error(
-            CText::Format("Could not write %s; the file is as it was.\n%s", part->path.c_str(), part->error.c_str()));
+        part->file.Abort();
+        Backups().Withdraw(part->path, part->backup);
+        if (part->error.empty() && part->skipped.empty())
+            part->skipped = "another file of the set could not be written";
     }
-    if (placed && !all)
-        out << "Only part of the set was put in place; the backups of the files replaced are in their folders' "
-            << CFileBackups::FolderName() << "." << std::endl;
-    // Everything the document holds is on disk: this is its save point.
+    CRecoveryFolder::EndSetSave(marker);
+    // Everything the document holds is on disk: this is its save point,
+    // before any box can keep the program waiting (its recovery data goes
+    // with it).
     if (all) {
         doc.SetModifiedFlag(false);
         doc.Commands().MarkSaved();
     }
+    // What happened, now that the files are in place (or not): one box for
+    // each file that failed, with the program's words, then which file and
+    // why.
+    for (auto& part : parts) {
+        if (part->placed) {
+            if (!part->backup.message.empty())
+                out << part->backup.message << std::endl;
+            out << "Saved " << part->path;
+            if (!all)
+                out << " (another file of the set could not be put in place)";
+            out << std::endl;
+            if (all && part->keep)
+                CCoreServices::Prompts().Message(doc.m_Keep->SizeText(newSize));
+            continue;
+        }
+        if (!part->skipped.empty()) {
+            out << "Not written (" << part->skipped << "): " << part->path << std::endl;
+            continue;
+        }
+        if (part->error == "no backup could be kept") {
+            // The user chose not to save without it.
+            out << "Not saved (no backup could be kept): " << part->path << std::endl;
+            continue;
+        }
+        const std::string why =
+            part->error.find(part->path) == std::string::npos ? part->path + ": " + part->error : part->error;
+        CCoreServices::Prompts().Message((part->keep ? "Failed to Save Keep file\n" : "Failed to Save BFP file\n") +
+                                         why);
+        out << why << std::endl;
+        out << "Could not write " << part->path << "; the file is as it was." << std::endl;
+    }
+    if (placed && !all)
+        out << "Only part of the set was put in place; the backups of the files replaced are in their folders' "
+            << CFileBackups::FolderName() << "." << std::endl;
     return all;
 }
 

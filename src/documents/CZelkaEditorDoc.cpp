@@ -147,6 +147,23 @@ bool CZelkaEditorDoc::SavesAllData(const QString& path) const
     return CTrackDocCommands::IsEmptyKeep(*m_Keep);
 }
 
+void CZelkaEditorDoc::Renamed(const QString& oldPath)
+{
+    const std::string path = GetPathName().toStdString();
+    ITreeSink* tree = Tree();
+    if (CFileKind::IsKeepPath(path)) {
+        // The keep file of a track set stays the set's.
+        if (m_KeepPath != oldPath.toStdString())
+            return;
+        m_KeepPath = path;
+        if (tree && m_Keep->GetTreeEntry())
+            tree->SetEntryText(m_Keep->GetTreeEntry(), CText::Format("Zelka Keep File %s", path.c_str()));
+        return;
+    }
+    if (tree && m_Track->GetTreeEntry())
+        tree->SetEntryText(m_Track->GetTreeEntry(), CText::Format("Zelka File %s", path.c_str()));
+}
+
 bool CZelkaEditorDoc::SaveAllFiles()
 {
     const std::string path = GetPathName().toStdString();

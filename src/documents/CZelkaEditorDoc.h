@@ -82,6 +82,10 @@ public:
     void PickPoint(const CCamera& camera, int mx, int my);
     // A track file holds the models only, a keep file the keep data only.
     bool SavesAllData(const QString& path) const override;
+    // Saved as a big file, the file's tree entry names the new file; a
+    // keep file opened alone and saved as a keep file is that file from
+    // now on.
+    void Renamed(const QString& oldPath) override;
     // Writes the document's file and its keep data to the file that was
     // read (each kept as a backup first); the save point when both went
     // well, false (after saying why) otherwise.

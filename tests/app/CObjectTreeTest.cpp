@@ -216,6 +216,58 @@ private slots:
         QVERIFY(sub->m_Vertices.At<CVertex>(1)->m_Selected);
     }
 
+    // A point of a document whose window is behind another, edited from
+    // the tree: that document's window comes to the front, so Undo is there
+    // for the edit; an edit given up leaves the windows as they were.
+    void aTreeEditBringsItsDocumentToTheFront_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("edit confirmed") << true;
+        QTest::newRow("edit cancelled") << false;
+    }
+    void aTreeEditBringsItsDocumentToTheFront()
+    {
+        QFETCH(bool, accept);
+        CGuiTestEnv env;
+        CMainFrame& frame = *env.App().MainFrame();
+        frame.show();
+        CZelkaEditorDoc* doc = OpenDemo(env);
+        CDocument* front = env.App().OpenDocumentFile(CGuiTestEnv::GameDir() + "/Data/BFAs/Demo.bfa");
+        QVERIFY(doc && front);
+        QCOMPARE(frame.ActiveDocument(), front);
+        frame.UpdateCommandUI();
+        QVERIFY(!frame.Action(ID_EDIT_UNDO)->isEnabled());
+
+        CObjectTree& bar = *frame.ObjectTree();
+        CObjectTreeModel& tree = *bar.Model();
+        const TreeEntry keepEntry = doc->m_Keep->GetTreeEntry();
+        bar.OnItemExpanding(keepEntry);
+        const TreeEntry physical = tree.FindChild(keepEntry, "[0] ");
+        const TreeEntry pointEntry = tree.GetChild(tree.FindChild(physical, "Point Data"), 2);
+        auto* point = static_cast<CVertex*>(tree.GetEntryData(pointEntry));
+        QVERIFY(point);
+        const double oldZ = point->m_Z;
+        env.prompts.editAccept = accept;
+        env.prompts.editX = point->m_X;
+        env.prompts.editY = point->m_Y;
+        env.prompts.editZ = oldZ + 2;
+        bar.SelectEntry(pointEntry);
+        bar.OnDoubleClick();
+        if (!accept) {
+            QCOMPARE(frame.ActiveDocument(), front);
+            QVERIFY(!doc->IsModified());
+            return;
+        }
+        QCOMPARE(frame.ActiveDocument(), static_cast<CDocument*>(doc));
+        QVERIFY(frame.windowTitle().endsWith(doc->GetTitle() + "*"));
+        frame.UpdateCommandUI();
+        QVERIFY(frame.Action(ID_EDIT_UNDO)->isEnabled());
+        QCOMPARE(frame.Action(ID_EDIT_UNDO)->text(), QString("&Undo Edit Point"));
+        frame.OnCommand(ID_EDIT_UNDO);
+        QCOMPARE(point->m_Z, oldZ);
+        QVERIFY(!doc->IsModified());
+    }
+
     // Every change of what an entry shows, and its undo and redo, leaves
     // the entry's text as the data is now: points edited from the tree
     // (a model's and the keep file's), a line point moved in the point

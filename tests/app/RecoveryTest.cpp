@@ -187,6 +187,57 @@ private slots:
         QVERIFY(Manifests().isEmpty());
     }
 
+    // Save Track of a real editor finishes (both files in place) and the
+    // editor is killed while the "Unk2=... Size=..." box waits for its OK:
+    // the saved track is not offered as lost work at the next start, whether
+    // the edit was autosaved before the save or an autosave fell due while
+    // the box was up.
+    void aFinishedSaveTrackIsNotOfferedAsLostWork_data()
+    {
+        QTest::addColumn<int>("saveDelay"); // ms from the edit to the save
+        QTest::newRow("autosave due while the box is up") << 0;
+        QTest::newRow("autosaved before the save") << 4000;
+    }
+    void aFinishedSaveTrackIsNotOfferedAsLostWork()
+    {
+        QFETCH(int, saveDelay);
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        const QString keep = game + "/Data/BigFiles/Data/Demo_Keep.bfp";
+        const QByteArray newKeep = KeepWithBestCopied(keep);
+        QProcess editor;
+        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        editor.start(ZELKA_EDITOR_PATH, {"--game-dir", game, "--open-track", "Demo", "--command", "32841",
+                                         "--save-track", "Demo", "--save-delay", QString::number(saveDelay)});
+        QVERIFY(editor.waitForStarted(10000));
+        QElapsedTimer waited;
+        waited.start();
+        if (saveDelay > 0) {
+            while (Manifests().isEmpty() && waited.elapsed() < 30000)
+                QTest::qWait(50);
+            QVERIFY2(!Manifests().isEmpty(), "no autosave before the save");
+            QVERIFY(ReadFile(keep) != newKeep);
+        }
+        while (ReadFile(keep) != newKeep && waited.elapsed() < 60000)
+            QTest::qWait(20);
+        QVERIFY2(ReadFile(keep) == newKeep, "the editor did not save within a minute");
+        // Longer than an autosave waits for the edits to rest.
+        QTest::qWait(CAutosave::kIdleMs + 1500);
+        QCOMPARE(editor.state(), QProcess::Running); // the box holds it
+        QVERIFY2(Manifests().isEmpty(), qPrintable(Manifests().join(", ")));
+        editor.kill();
+        QVERIFY(editor.waitForFinished(10000));
+
+        CGuiTestEnv env;
+        int shown = 0;
+        env.dialogs = Click(&CRecoveryDialog::RecoverButton, &shown);
+        QCOMPARE(env.App().OfferRecovery(), 0);
+        QCOMPARE(shown, 0);
+        QVERIFY(env.App().Documents().empty());
+        QVERIFY(Manifests().isEmpty());
+        QCOMPARE(ReadFile(keep), newKeep);
+    }
+
     // Save Track of a real editor killed at moments spread over the save:
     // the pair on disk is always both old or both new (and whole), or the
     // next start says which set may be mixed; no temporary file survives

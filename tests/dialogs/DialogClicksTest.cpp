@@ -3,11 +3,14 @@
 // documents and the warnings about damaged files.
 #include "CGuiTestSupport.h"
 
+#include "CAutosave.h"
+#include "CAutosaveDialog.h"
 #include "CBfpKeep.h"
 #include "CCommandIds.h"
 #include "CMainFrame.h"
 #include "CMovePointCommand.h"
 #include "CObjectTreeModel.h"
+#include "CQtSettings.h"
 #include "CTrackSelector.h"
 #include "CVertex.h"
 #include "CWall.h"
@@ -17,6 +20,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QSettings>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -117,6 +123,68 @@ class DialogClicksTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { CGuiTestEnv::GameDir(); }
+
+    // Edit > "Autosave...": the seconds typed and OK clicked are stored
+    // where the start-up reads them and in force at once; 0 turns autosave
+    // off and takes away what it had written; Cancel changes nothing.
+    void autosaveIntervalFromTheEditMenu_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("seconds"); // in force afterwards
+        QTest::newRow("90 seconds") << "90" << true << 90;
+        QTest::newRow("off") << "0" << true << 0;
+        QTest::newRow("cancelled") << "5" << false << 30;
+    }
+    void autosaveIntervalFromTheEditMenu()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        QFETCH(int, seconds);
+        QSettings(QSettings::UserScope, "RuvedAdoravAdozavud", "ZelkaEditor").clear();
+        {
+            CGuiTestEnv env;
+            CZelkaEditorDoc* doc = OpenDemo(env);
+            QVERIFY(doc);
+            CAutosave* autosave = env.App().Autosave();
+            QVERIFY(autosave);
+            QCOMPARE(autosave->Interval(), CAutosave::kDefaultSeconds);
+            // Unsaved work already kept for recovery.
+            doc->SetModifiedFlag(true);
+            QVERIFY(autosave->SaveNow(doc));
+            const std::string key = autosave->KeyOf(doc).toStdString();
+            QVERIFY(env.App().Recovery()->Holds(key));
+
+            int shown = -1;
+            env.dialogs = [&](QDialog& d) {
+                auto* dialog = qobject_cast<CAutosaveDialog*>(&d);
+                if (!dialog)
+                    return kRejected;
+                dialog->show();
+                QSpinBox* field = dialog->SecondsField();
+                shown = field->value();
+                field->setFocus();
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(field, typed);
+                auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                QTest::mouseClick(buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                                  Qt::LeftButton);
+                return dialog->result();
+            };
+            QAction* item = MenuAction(*env.App().MainFrame(), {"Edit", "Autosave..."});
+            QVERIFY(item);
+            env.App().MainFrame()->UpdateCommandUI();
+            QVERIFY(item->isEnabled());
+            item->trigger();
+            QCOMPARE(shown, CAutosave::kDefaultSeconds);
+            QCOMPARE(autosave->Interval(), seconds);
+            QCOMPARE(env.App().Settings().GetInt("Preferences", "AutosaveSeconds", -1), ok ? seconds : -1);
+            QCOMPARE(env.App().Recovery()->Holds(key), seconds != 0);
+        }
+        // The next run starts with it.
+        CGuiTestEnv next;
+        QCOMPARE(next.App().Autosave()->Interval(), seconds);
+    }
 
     void trackSelectorAnswersTheMouseAndTheKeys()
     {

@@ -441,21 +441,73 @@ private slots:
         QVERIFY(Output(env).find("Not written (the document holds no models)") != std::string::npos);
     }
 
-    void saveTrackFailureNamesTheFileAndKeepsTheOldOne()
+    // A Save Track that fails for one file: one box, with the program's
+    // words first and then the file and the reason; a file that was not
+    // replaced gets no backup, and the document keeps its changes.
+    void saveTrackFailureShowsOneBoxAndKeepsNoStrayBackup_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("track"); // saved over
+        QTest::addColumn<bool>("trackPlaced");
+        // Refused before anything is written: neither file changes.
+        QTest::newRow("keep file read-only") << "read-only"
+                                             << "Demo" << false;
+        // The keep file's place is taken by a folder: its rename fails once
+        // the track file is in place.
+        QTest::newRow("keep file's place is a folder") << "folder"
+                                                       << "Other" << true;
+    }
+    void saveTrackFailureShowsOneBoxAndKeepsNoStrayBackup()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, track);
+        QFETCH(bool, trackPlaced);
         QTemporaryDir root;
         const QString game = MakeGame(root);
         CGuiTestEnv env;
         CZelkaEditorDoc* doc = OpenDemo(env, game);
-        // The keep file's place is taken by a folder: its write fails, the
-        // track file is still written.
-        const QString blocked = game + "/Data/BigFiles/Data/Other_Keep.bfp";
-        QVERIFY(QDir().mkpath(blocked));
-        QVERIFY(!CTrackDocCommands::SaveTrackFiles(*doc, game.toStdString(), "Other"));
-        QCOMPARE(env.prompts.errors.size(), std::size_t(1));
-        QVERIFY(QString::fromStdString(env.prompts.errors[0]).contains(blocked));
-        QVERIFY(QFileInfo(blocked).isDir());
-        QVERIFY(QFile::exists(game + "/Data/BigFiles/Tracks/Other.bfp"));
+        doc->m_Keep->RemoveAISections(0, 0);
+        doc->SetModifiedFlag(true);
+        const QString trackPath = game + "/Data/BigFiles/Tracks/" + track + ".bfp";
+        const QString keepPath = game + "/Data/BigFiles/Data/" + track + "_Keep.bfp";
+        const QByteArray oldTrack = ReadFile(trackPath), oldKeep = ReadFile(keepPath);
+        if (how == "read-only")
+            QFile::setPermissions(keepPath, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        else
+            QVERIFY(QDir().mkpath(keepPath));
+        QVERIFY(!CTrackDocCommands::SaveTrackFiles(*doc, game.toStdString(), track.toStdString()));
+
+        QVERIFY(env.prompts.errors.empty());
+        QCOMPARE(env.prompts.messages.size(), std::size_t(1));
+        const QString box = QString::fromStdString(env.prompts.messages[0]);
+        QVERIFY2(box.startsWith("Failed to Save Keep file\n") && box.contains(keepPath), qPrintable(box));
+        if (how == "read-only")
+            QCOMPARE(box, "Failed to Save Keep file\n" + keepPath + " is read-only");
+        QVERIFY(doc->IsModified());
+        QCOMPARE(ReadFile(keepPath), oldKeep);
+        const QString trackBackups = QFileInfo(trackPath).absolutePath() + "/ZelkaEditor Backups";
+        if (trackPlaced) {
+            QVERIFY(QFile::exists(trackPath));
+            QVERIFY(Output(env).find("Saved " + trackPath.toStdString() +
+                                     " (another file of the set could not be put in place)") != std::string::npos);
+        } else {
+            QCOMPARE(ReadFile(trackPath), oldTrack);
+            QVERIFY2(QDir(trackBackups).entryList(QDir::Files).isEmpty(), qPrintable(trackBackups));
+            QVERIFY(Output(env).find("Not written (another file of the set could not be written): " +
+                                     trackPath.toStdString()) != std::string::npos);
+        }
+        QVERIFY(QDir(QFileInfo(keepPath).absolutePath() + "/ZelkaEditor Backups").entryList(QDir::Files).isEmpty());
+
+        // Once the keep file can be replaced, the save goes through and keeps
+        // the first backups of the run.
+        if (how == "read-only") {
+            QFile::setPermissions(keepPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            QVERIFY(CTrackDocCommands::SaveTrackFiles(*doc, game.toStdString(), track.toStdString()));
+            QCOMPARE(ReadFile(trackBackups + "/Demo.bfp.1.bak"), oldTrack);
+            QCOMPARE(ReadFile(QFileInfo(keepPath).absolutePath() + "/ZelkaEditor Backups/Demo_Keep.bfp.1.bak"),
+                     oldKeep);
+            QVERIFY(!doc->IsModified());
+        }
     }
 
     void saveAndSaveAsDispatchByFileName()
@@ -490,6 +542,68 @@ private slots:
         QFile::remove(trackCopy);
         env.App().MainFrame()->OnCommand(ID_FILE_SAVE);
         QVERIFY(QFile::exists(trackCopy));
+    }
+
+    // Save As over another existing file: the document's tree entry names
+    // the new file, the new file heads the recent files, and a later Save
+    // writes the new file only.
+    void saveAsNamesTheNewFileEverywhere_data()
+    {
+        QTest::addColumn<QString>("from"); // in the game folder
+        QTest::addColumn<QString>("name"); // the file name saved as
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("big file") << "Data/BigFiles/Tracks/Demo.bfp"
+                                  << "Existing.bfp"
+                                  << "Zelka File ";
+        QTest::newRow("keep file alone") << "Data/BigFiles/Data/Demo_Keep.bfp"
+                                         << "Existing_Keep.bfp"
+                                         << "Zelka Keep File ";
+        QTest::newRow("texture archive") << "Data/BFAs/Demo.bfa"
+                                         << "Existing.bfa"
+                                         << "Zelka File ";
+    }
+    void saveAsNamesTheNewFileEverywhere()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, name);
+        QFETCH(QString, entry);
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        QTemporaryDir out;
+        const QString singleName = QFileInfo(from).fileName().replace("Demo", "Single");
+        const QString source = out.path() + "/" + singleName;
+        const QString target = out.path() + "/" + name;
+        QVERIFY(QFile::copy(game + "/" + from, source));
+        QVERIFY(QFile::copy(game + "/" + from, target));
+        CGuiTestEnv env;
+        CDocument* doc = env.App().OpenDocumentFile(source);
+        QVERIFY(doc);
+        CObjectTreeModel& tree = *env.App().ObjectTree();
+        QVERIFY(tree.FindChild(tree.GetRootEntry(), (entry + source).toStdString()));
+
+        env.dialogs = [&](QDialog& d) { return ChooseFile(d, target); };
+        env.App().MainFrame()->OnCommand(ID_FILE_SAVE_AS);
+        QCOMPARE(doc->GetPathName(), target);
+        QVERIFY(!tree.FindChild(tree.GetRootEntry(), (entry + source).toStdString()));
+        QVERIFY(tree.FindChild(tree.GetRootEntry(), (entry + target).toStdString()));
+        QCOMPARE(env.App().RecentFiles().value(0), target);
+        QCOMPARE(env.App().RecentFiles().value(1), source);
+
+        // Save goes to the new file; the old one stays as it was.
+        const QByteArray before = ReadFile(source);
+        QVERIFY(QFile::remove(target));
+        doc->SetModifiedFlag(true);
+        env.App().MainFrame()->OnCommand(ID_FILE_SAVE);
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(ReadFile(source), before);
+        // So does the save of closing with "Yes".
+        if (auto* track = dynamic_cast<CZelkaEditorDoc*>(doc)) {
+            QVERIFY(QFile::remove(target));
+            doc->SetModifiedFlag(true);
+            QVERIFY(track->SaveAllFiles());
+            QVERIFY(QFile::exists(target));
+            QCOMPARE(ReadFile(source), before);
+        }
     }
 
     void documentOpenKeepFileShowsItInTheTreeOnly()

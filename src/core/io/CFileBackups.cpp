@@ -131,3 +131,14 @@ bool CFileBackups::BeforeSave(const std::string& path, Result* result)
         *result = r;
     return go;
 }
+
+void CFileBackups::Withdraw(const std::string& path, const Result& result)
+{
+    if (result.status != Status::Kept && result.status != Status::NoFile)
+        return;
+    if (result.status == Status::Kept && !result.backupPath.empty()) {
+        std::error_code ec;
+        fs::remove(fs::u8path(result.backupPath), ec);
+    }
+    m_Done.erase(Key(path));
+}

@@ -41,6 +41,10 @@ public:
     // the save then fails and says why); result (optional) receives the
     // outcome for the output window.
     bool BeforeSave(const std::string& path, Result* result = nullptr);
+    // The save that result was kept for did not replace path after all:
+    // the backup it made goes again (it holds what the file still holds),
+    // and the next save of path keeps one as the first of the run would.
+    void Withdraw(const std::string& path, const Result& result);
 
     // Path of backup n of path (without checking anything).
     static std::string BackupPath(const std::string& path, int n);

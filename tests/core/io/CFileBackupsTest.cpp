@@ -77,6 +77,36 @@ TEST_F(FileBackupsTest, OncePerRunNumberedAndAtMostFive)
     EXPECT_EQ(backups.Keep(other).backupPath, CFileBackups::BackupPath(other, 1));
 }
 
+// A save that did not replace the file after all withdraws the backup it
+// kept: nothing stands beside the unchanged file, and the next save keeps
+// the run's first backup as if none had been made.
+TEST_F(FileBackupsTest, AWithdrawnBackupGoesAndIsKeptAgainNextTime)
+{
+    const std::string path = files.Path("TRACK.BFP");
+    const Bytes old{1, 2, 3};
+    CTestFiles::Write(path, old);
+    CFileBackups backups;
+    CFileBackups::Result r;
+    ASSERT_TRUE(backups.BeforeSave(path, &r));
+    ASSERT_EQ(r.status, CFileBackups::Status::Kept) << r.error;
+    backups.Withdraw(path, r);
+    EXPECT_FALSE(fs::exists(r.backupPath));
+    EXPECT_TRUE(CFileBackups::ExistingNumbers(path).empty());
+
+    CFileBackups::Result again;
+    ASSERT_TRUE(backups.BeforeSave(path, &again));
+    EXPECT_EQ(again.status, CFileBackups::Status::Kept);
+    EXPECT_EQ(again.backupPath, r.backupPath);
+    EXPECT_EQ(CTestFiles::Read(again.backupPath), old);
+    // Withdrawing what was kept earlier in the run (not by this save) does
+    // nothing.
+    CFileBackups::Result later;
+    ASSERT_TRUE(backups.BeforeSave(path, &later));
+    EXPECT_EQ(later.status, CFileBackups::Status::DoneBefore);
+    backups.Withdraw(path, later);
+    EXPECT_TRUE(fs::exists(again.backupPath));
+}
+
 TEST_F(FileBackupsTest, FailureKeepsTheOriginalAndAsks)
 {
     const std::string path = files.Path("TRACK.BFP");
