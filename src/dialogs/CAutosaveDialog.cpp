@@ -30,6 +30,7 @@ CAutosaveDialog::CAutosaveDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(note);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    setMinimumWidth(340);
     SetSeconds(0);
 }
 
