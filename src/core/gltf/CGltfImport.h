@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CGltfImportSummary.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,6 +10,7 @@
 
 class CBfp;
 class CBfpKeep;
+class CGltfPlan;
 
 // Brings a track's glTF export back after it was edited in Blender (or any
 // tool that keeps the export's ids): moved vertices, U/V edits, faces
@@ -17,6 +20,14 @@ class CBfpKeep;
 // Read works everything out and changes nothing; it refuses, with a message
 // saying what to do, a glTF it cannot map back whole. Apply then makes the
 // changes to the objects; the caller saves them.
+//
+// The work is done in steps, each a class of its own: the scene's nodes
+// are mapped to the track's placements and the keep file's pieces
+// (CGltfNodeMapper over CGltfTrackIndex), each placed sub-object's mesh is
+// compared with the stored one (CGltfMeshChanges, reading primitives with
+// CGltfPrimitiveReader), the keep file's pieces likewise
+// (CGltfKeepChanges); they fill a plan of changes (CGltfPlan, which applies
+// and reverts them) and the summary (CGltfImportSummary).
 //
 // Rounding: every coordinate and U/V travels as a float32. A value read
 // that equals the float32 the export wrote for the stored value, or that
@@ -31,23 +42,7 @@ class CBfpKeep;
 class CGltfImport {
 public:
     // What the import changes, per file.
-    struct Summary {
-        std::vector<std::string> objectsChanged; // "Role/name" of sub-objects edited
-        std::vector<std::string> objectsMoved;   // placements whose block moved
-        std::vector<std::string> objectsMissing; // placements not in the glTF: kept
-        std::vector<std::string> notImported;    // things of the glTF that do not come back
-        int verticesMoved = 0;
-        int uvsChanged = 0;
-        int verticesAdded = 0;
-        int facesAdded = 0;
-        int facesRemoved = 0;
-        int physicalPointsMoved = 0;
-        int linePointsMoved = 0;
-        std::vector<std::string> linesChanged; // names of lines with moved points
-        std::vector<std::string> linesMissing; // keep lines not in the glTF: kept
-        bool TrackChanged() const;
-        bool KeepChanged() const { return physicalPointsMoved > 0 || linePointsMoved > 0; }
-    };
+    using Summary = CGltfImportSummary;
 
     // keep may be null: the glTF's keep data is then left alone.
     CGltfImport(CBfp& track, CBfpKeep* keep);
@@ -79,8 +74,6 @@ public:
     // The summary as lines of text, per file.
     std::string SummaryText(const std::string& trackName, const std::string& keepName) const;
 
-    struct Plan;
-
 private:
     CBfp& m_Track;
     CBfpKeep* m_Keep;
@@ -88,5 +81,5 @@ private:
     std::string m_KeepDigest;
     bool m_Force = false;
     Summary m_Summary;
-    std::unique_ptr<Plan> m_Plan;
+    std::unique_ptr<CGltfPlan> m_Plan;
 };

@@ -1,0 +1,48 @@
+#include "CGltfImportSummary.h"
+
+#include "CText.h"
+
+namespace {
+std::string List(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& n : names)
+        text += (text.empty() ? "" : ", ") + n;
+    return text;
+}
+} // namespace
+
+std::string CGltfImportSummary::Text(const std::string& trackName, const std::string& keepName, bool withKeep) const
+{
+    std::string out;
+    out += trackName + ":";
+    if (!TrackChanged() && objectsMissing.empty()) {
+        out += " no changes\n";
+    } else {
+        out += "\n";
+        if (!objectsChanged.empty())
+            out += "  objects changed: " + List(objectsChanged) + "\n";
+        if (!objectsMoved.empty())
+            out += "  objects moved: " + List(objectsMoved) + "\n";
+        out += CText::Format("  vertices moved: %d\n  U/Vs changed: %d\n  vertices added: %d\n  faces added: %d\n"
+                             "  faces removed: %d\n",
+                             verticesMoved, uvsChanged, verticesAdded, facesAdded, facesRemoved);
+        if (!objectsMissing.empty())
+            out += "  not in the glTF (deleted in Blender?), kept as they are: " + List(objectsMissing) + "\n";
+    }
+    if (withKeep) {
+        out += keepName + ":";
+        if (!KeepChanged()) {
+            out += " no changes\n";
+        } else {
+            out += CText::Format("\n  physical points moved: %d\n  line points moved: %d", physicalPointsMoved,
+                                 linePointsMoved);
+            out += linesChanged.empty() ? "\n" : " (" + List(linesChanged) + ")\n";
+        }
+        if (!linesMissing.empty())
+            out += "  lines not in the glTF (deleted in Blender?), kept as they are: " + List(linesMissing) + "\n";
+    }
+    if (!notImported.empty())
+        out += "not imported: " + List(notImported) + "\n";
+    return out;
+}
