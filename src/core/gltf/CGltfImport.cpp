@@ -11,6 +11,7 @@
 #include "CGltfPlan.h"
 #include "CGltfRefusal.h"
 #include "CGltfTrackIndex.h"
+#include "CGltfUpAxis.h"
 #include "CText.h"
 
 #include <tiny_gltf.h>
@@ -50,7 +51,8 @@ void Load(const std::uint8_t* data, std::size_t size, tinygltf::Model& model)
     if (size < 12 || std::memcmp(data, "glTF", 4) != 0)
         Refuse("not a binary glTF (.glb) file");
     if (!loader.LoadBinaryFromMemory(&model, &err, &warn, data, static_cast<unsigned>(size))) {
-        while (!err.empty() && err.back() == '\n')
+        // The reader's reason as a clause of this message.
+        while (!err.empty() && (err.back() == '\n' || err.back() == '.' || err.back() == ' '))
             err.pop_back();
         Refuse("not a readable .glb (broken or cut short?): " + err);
     }
@@ -72,6 +74,42 @@ void Load(const std::uint8_t* data, std::size_t size, tinygltf::Model& model)
     }
 }
 
+// Whether v (extras) holds anything.
+bool HasValue(const tinygltf::Value& v)
+{
+    return v.IsObject() ? !v.Get<tinygltf::Value::Object>().empty() : v.Type() != tinygltf::NULL_TYPE;
+}
+
+// A glTF whose scene carries no ids of the export: either Blender left the
+// custom properties out, or the file was never an export of this program.
+[[noreturn]] void RefuseWithoutScene(const tinygltf::Model& model)
+{
+    bool ids = false, extras = false;
+    auto look = [&](const tinygltf::Value& v) {
+        ids |= CGltfExtras::Identity(v) != nullptr;
+        extras |= HasValue(v);
+    };
+    for (const tinygltf::Scene& s : model.scenes)
+        look(s.extras);
+    for (const tinygltf::Node& n : model.nodes)
+        look(n.extras);
+    for (const tinygltf::Mesh& m : model.meshes)
+        look(m.extras);
+    for (const tinygltf::Material& m : model.materials)
+        look(m.extras);
+    const std::string route = "export the track with this program's glTF export, edit that file in Blender and "
+                              "export it with the ZelkaEditor preset";
+    if (ids)
+        Refuse("the glTF has no ids of this program's export (scene extras): " + std::string(CGltfExtras::kExtrasHint));
+    if (extras)
+        Refuse("the glTF is not an export of this program: it has no track ids at all (its objects came from "
+               "elsewhere): " +
+               route);
+    Refuse("the glTF has no track ids at all: it is not an export of this program, or Blender wrote it without "
+           "Include > Custom Properties (export_extras=True): " +
+           route);
+}
+
 } // namespace
 
 CGltfImport::CGltfImport(CBfp& track, CBfpKeep* keep) : m_Track(track), m_Keep(keep) {}
@@ -90,6 +128,7 @@ bool CGltfImport::Read(const std::uint8_t* data, std::size_t size, std::string* 
 {
     m_Plan.reset();
     m_Summary = Summary();
+    m_DigestsDiffer = false;
     auto plan = std::make_unique<CGltfPlan>();
     Summary summary;
     try {
@@ -100,8 +139,7 @@ bool CGltfImport::Read(const std::uint8_t* data, std::size_t size, std::string* 
         });
         const tinygltf::Scene* scene = withIds == model.scenes.end() ? nullptr : &*withIds;
         if (!scene)
-            Refuse("the glTF has no ids of this program's export (scene extras): " +
-                   std::string(CGltfExtras::kExtrasHint));
+            RefuseWithoutScene(model);
         const tinygltf::Value* id = CGltfExtras::Identity(scene->extras);
         int format = 0;
         if (!CGltfExtras::IntField(id, "format", format) || format < 1)
@@ -116,27 +154,35 @@ bool CGltfImport::Read(const std::uint8_t* data, std::size_t size, std::string* 
         auto name = [&](const char* file) {
             return id->Has(file) ? CGltfExtras::TextField(&id->Get(file), "name") : std::string();
         };
-        if (!m_Force && !m_TrackDigest.empty() && digest("bigfile") != m_TrackDigest)
+        const bool otherTrack = !m_TrackDigest.empty() && digest("bigfile") != m_TrackDigest;
+        const bool otherKeep =
+            m_Keep && !m_KeepDigest.empty() && !digest("keep").empty() && digest("keep") != m_KeepDigest;
+        m_DigestsDiffer = otherTrack || otherKeep;
+        if (!m_Force && otherTrack)
             Refuse("the glTF was exported from another big file (" + name("bigfile") +
-                   ", or it has changed since): its digest differs; --force imports it anyway");
-        if (!m_Force && m_Keep && !m_KeepDigest.empty() && !digest("keep").empty() && digest("keep") != m_KeepDigest)
+                   ", or it has changed since): its digest differs");
+        if (!m_Force && otherKeep)
             Refuse("the glTF was exported with another keep file (" + name("keep") +
-                   ", or it has changed since): its digest differs; --force imports it anyway");
+                   ", or it has changed since): its digest differs");
 
         // The nodes to the track's placements and keep pieces, then each
         // placed sub-object's mesh, then the keep file's pieces.
         CGltfTrackIndex index(m_Track);
-        CGltfNodeMapper nodes(model, index, *plan, summary);
+        const bool zUp = CGltfUpAxis::IsZUp(model, index, m_Keep);
+        if (zUp)
+            summary.notes.push_back("the glTF was exported with +Y Up off (Z up); its axes were turned back");
+        CGltfNodeMapper nodes(model, zUp, index, *plan, summary);
         nodes.Run(*scene);
-        CGltfMeshChanges meshes(model, *plan, summary);
+        summary.onlySelected = !nodes.HasRoot();
+        CGltfMeshChanges meshes(model, zUp, *plan, summary);
         for (const CGltfTrackIndex::SubInfo& info : index.Subs())
             if (info.mesh >= 0)
                 meshes.Add(info);
         for (const CGltfTrackIndex::Placement& p : index.Placements())
             if (!p.seen)
-                summary.objectsMissing.push_back(index.SubOfPlacement(p).label);
+                summary.objectsMissing.push_back(p.label);
         if (m_Keep)
-            CGltfKeepChanges(model, *m_Keep, nodes.KeepNodes(), *plan, summary).Run();
+            CGltfKeepChanges(model, zUp, *m_Keep, nodes.KeepNodes(), *plan, summary).Run();
         else if (!nodes.KeepNodes().empty())
             summary.notImported.push_back("the keep data (no keep file given)");
         plan->TakeBefore();

@@ -59,6 +59,9 @@ public:
         m_KeepDigest = keep;
     }
     void SetForce(bool force) { m_Force = force; }
+    // After Read: whether the glTF names other digests than those set (a
+    // refusal then, unless forced).
+    bool DigestsDiffer() const { return m_DigestsDiffer; }
 
     // Reads a .glb and works out the changes; false with the reason in
     // error (the objects are untouched either way).
@@ -80,6 +83,7 @@ private:
     std::string m_TrackDigest;
     std::string m_KeepDigest;
     bool m_Force = false;
+    bool m_DigestsDiffer = false;
     Summary m_Summary;
     std::unique_ptr<CGltfPlan> m_Plan;
 };

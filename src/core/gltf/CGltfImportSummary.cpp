@@ -15,9 +15,13 @@ std::string List(const std::vector<std::string>& names)
 std::string CGltfImportSummary::Text(const std::string& trackName, const std::string& keepName, bool withKeep) const
 {
     std::string out;
+    const std::string missing = onlySelected ? "not in the glTF (it holds only the objects selected in Blender, "
+                                               "Limit to Selected Objects), kept as they are: "
+                                             : "not in the glTF (deleted in Blender?), kept as they are: ";
     out += trackName + ":";
     if (!TrackChanged() && objectsMissing.empty()) {
-        out += " no changes\n";
+        // Edits that do not come back are named below.
+        out += notImported.empty() ? " no changes\n" : " no changes imported\n";
     } else {
         out += "\n";
         if (!objectsChanged.empty())
@@ -28,7 +32,7 @@ std::string CGltfImportSummary::Text(const std::string& trackName, const std::st
                              "  faces removed: %d\n",
                              verticesMoved, uvsChanged, verticesAdded, facesAdded, facesRemoved);
         if (!objectsMissing.empty())
-            out += "  not in the glTF (deleted in Blender?), kept as they are: " + List(objectsMissing) + "\n";
+            out += "  " + missing + List(objectsMissing) + "\n";
     }
     if (withKeep) {
         out += keepName + ":";
@@ -40,9 +44,11 @@ std::string CGltfImportSummary::Text(const std::string& trackName, const std::st
             out += linesChanged.empty() ? "\n" : " (" + List(linesChanged) + ")\n";
         }
         if (!linesMissing.empty())
-            out += "  lines not in the glTF (deleted in Blender?), kept as they are: " + List(linesMissing) + "\n";
+            out += "  lines " + missing + List(linesMissing) + "\n";
     }
     if (!notImported.empty())
         out += "not imported: " + List(notImported) + "\n";
+    for (const std::string& note : notes)
+        out += "note: " + note + "\n";
     return out;
 }

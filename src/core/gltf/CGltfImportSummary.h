@@ -19,6 +19,10 @@ public:
     int linePointsMoved = 0;
     std::vector<std::string> linesChanged; // names of lines with moved points
     std::vector<std::string> linesMissing; // keep lines not in the glTF: kept
+    // The glTF lacks the track's root node: Blender exported only the
+    // objects selected, so the others are missing without being deleted.
+    bool onlySelected = false;
+    std::vector<std::string> notes; // how the glTF was read
 
     bool TrackChanged() const { return !objectsChanged.empty() || !objectsMoved.empty(); }
     bool KeepChanged() const { return physicalPointsMoved > 0 || linePointsMoved > 0; }

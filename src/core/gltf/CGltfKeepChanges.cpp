@@ -22,9 +22,9 @@ using Float3 = std::array<float, 3>;
 float Exported(double v) { return CGltfRounding::Exported(v); }
 } // namespace
 
-CGltfKeepChanges::CGltfKeepChanges(const tinygltf::Model& m, CBfpKeep& keep, const std::map<int, int>& keepNodes,
-                                   CGltfPlan& plan, CGltfImportSummary& summary)
-    : m_M(m), m_Keep(keep), m_KeepNodes(keepNodes), m_Plan(plan), m_S(summary)
+CGltfKeepChanges::CGltfKeepChanges(const tinygltf::Model& m, bool zUp, CBfpKeep& keep,
+                                   const std::map<int, int>& keepNodes, CGltfPlan& plan, CGltfImportSummary& summary)
+    : m_M(m), m_ZUp(zUp), m_Keep(keep), m_KeepNodes(keepNodes), m_Plan(plan), m_S(summary)
 {
 }
 
@@ -66,7 +66,7 @@ const tinygltf::Mesh* CGltfKeepChanges::KeepMesh(int piece, const std::string& n
 void CGltfKeepChanges::Physical()
 {
     const tinygltf::Mesh* mesh = KeepMesh(-1, "the physical mesh");
-    const CGltfPrimitiveReader reader(m_M);
+    const CGltfPrimitiveReader reader(m_M, m_ZUp);
     const int np = m_Keep.m_Points.GetCount();
     std::map<int, std::vector<Float3>> places;
     bool extra = false;
@@ -133,7 +133,7 @@ void CGltfKeepChanges::Line(const std::string& name, const CWall& line, const st
     if (mesh->primitives.size() != 1 || CGltfPrimitiveReader::ModeOf(mesh->primitives[0]) != TINYGLTF_MODE_LINE)
         Refuse(label + " did not come back as one set of loose edges: keep it a mesh of edges only");
     const CGltfPrimitiveReader::Primitive prim =
-        CGltfPrimitiveReader(m_M).Read(mesh->primitives[0], label, TINYGLTF_MODE_LINE);
+        CGltfPrimitiveReader(m_M, m_ZUp).Read(mesh->primitives[0], label, TINYGLTF_MODE_LINE);
     if (prim.Count() != layout.vertices.size())
         Refuse(CText::Format("%s has %zu points in the glTF, %zu in the keep file: only moved points come back "
                              "(add AI sections in the editor)",

@@ -21,8 +21,8 @@ class CWall;
 class CGltfKeepChanges {
 public:
     // keepNodes: the pieces found (CGltfNodeMapper::KeepNodes).
-    CGltfKeepChanges(const tinygltf::Model& m, CBfpKeep& keep, const std::map<int, int>& keepNodes, CGltfPlan& plan,
-                     CGltfImportSummary& summary);
+    CGltfKeepChanges(const tinygltf::Model& m, bool zUp, CBfpKeep& keep, const std::map<int, int>& keepNodes,
+                     CGltfPlan& plan, CGltfImportSummary& summary);
 
     void Run();
 
@@ -33,6 +33,7 @@ private:
               const std::vector<std::pair<int, int>>& segments, int piece, bool raw);
 
     const tinygltf::Model& m_M;
+    bool m_ZUp;
     CBfpKeep& m_Keep;
     const std::map<int, int>& m_KeepNodes;
     CGltfPlan& m_Plan;

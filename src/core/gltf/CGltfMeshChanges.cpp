@@ -13,6 +13,7 @@
 #include "CVertex.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -94,8 +95,8 @@ struct Corner {
 
 } // namespace
 
-CGltfMeshChanges::CGltfMeshChanges(const tinygltf::Model& m, CGltfPlan& plan, CGltfImportSummary& summary)
-    : m_M(m), m_Plan(plan), m_S(summary)
+CGltfMeshChanges::CGltfMeshChanges(const tinygltf::Model& m, bool zUp, CGltfPlan& plan, CGltfImportSummary& summary)
+    : m_M(m), m_ZUp(zUp), m_Plan(plan), m_S(summary)
 {
 }
 
@@ -108,7 +109,7 @@ void CGltfMeshChanges::Add(const CGltfTrackIndex::SubInfo& info)
         if (CGltfExtras::IntField(id, "key", key) && key != info.key)
             Refuse("the mesh of " + info.label + " carries the ids of another object");
     }
-    const CGltfPrimitiveReader reader(m_M);
+    const CGltfPrimitiveReader reader(m_M, m_ZUp);
     std::vector<Primitive> prims;
     for (const tinygltf::Primitive& p : mesh.primitives) {
         const int mode = CGltfPrimitiveReader::ModeOf(p);
@@ -295,6 +296,18 @@ bool CGltfMeshChanges::Faces(const CGltfTrackIndex::SubInfo& info, const std::ve
         const CVertex* v = sub.m_Vertices.At<CVertex>(i);
         return Float3{Exported(v->m_X), Exported(v->m_Y), Exported(v->m_Z)};
     };
+    // The triangles of each polygon's corners, to tell a face turned over
+    // (its corners in the other order) or given another material.
+    std::unordered_map<std::uint64_t, std::size_t> firstWith;
+    std::vector<std::size_t> nextWith(triangles.size(), SIZE_MAX);
+    for (std::size_t k = triangles.size(); k-- > 0;) {
+        const std::uint64_t key = Pack(Sorted(triangles[k].a, triangles[k].b, triangles[k].c));
+        auto it = firstWith.find(key);
+        nextWith[k] = it == firstWith.end() ? SIZE_MAX : it->second;
+        firstWith[key] = k;
+    }
+    std::vector<std::pair<std::string, std::string>> names;
+    int flipped = 0, recoloured = 0;
     for (int i = 0; i < np; ++i) {
         const CPolygon* p = sub.m_Polygons.At<CPolygon>(i);
         const Key3 key = Sorted(p->m_P1, p->m_P2, p->m_P3);
@@ -306,8 +319,29 @@ bool CGltfMeshChanges::Faces(const CGltfTrackIndex::SubInfo& info, const std::ve
                              at(key[1]) != at(key[2]) && at(key[0]) != at(key[2]) && polygonsWith[Pack(key)] == 1;
         if (!there && carried)
             change.removed.push_back(i);
+        if (!there || !carried)
+            continue;
+        auto first = firstWith.find(Pack(key));
+        const Triangle& t = triangles[first->second];
+        first->second = nextWith[first->second];
+        if (first->second == SIZE_MAX)
+            firstWith.erase(first);
+        // The same turn: (a, b, c) is (p1, p2, p3) started at another corner.
+        const int p1 = p->m_P1, p2 = p->m_P2, p3 = p->m_P3;
+        flipped += !((t.a == p1 && t.b == p2 && t.c == p3) || (t.a == p2 && t.b == p3 && t.c == p1) ||
+                     (t.a == p3 && t.b == p1 && t.c == p2));
+        if (names.empty())
+            names = MaterialNames(sub);
+        const std::string& material = prims[t.prim].material;
+        const auto& name = names[static_cast<std::size_t>(i)];
+        recoloured += !CText::EqualsNoCase(name.first, material) && name.second != material;
     }
-    std::vector<std::pair<std::string, std::string>> names;
+    if (flipped)
+        m_S.notImported.push_back(
+            CText::Format("%d face%s flipped in %s", flipped, flipped == 1 ? "" : "s", info.label.c_str()));
+    if (recoloured)
+        m_S.notImported.push_back(CText::Format("material changed on %s (%d face%s)", info.label.c_str(), recoloured,
+                                                recoloured == 1 ? "" : "s"));
     for (const Triangle& t : triangles) {
         auto it = count.find(Pack(Sorted(t.a, t.b, t.c)));
         if (it->second <= 0)

@@ -16,7 +16,8 @@ class CGltfImportSummary;
 // counts into the summary.
 class CGltfMeshChanges {
 public:
-    CGltfMeshChanges(const tinygltf::Model& m, CGltfPlan& plan, CGltfImportSummary& summary);
+    // zUp: read positions as CGltfUpAxis found them.
+    CGltfMeshChanges(const tinygltf::Model& m, bool zUp, CGltfPlan& plan, CGltfImportSummary& summary);
 
     // info's sub-object against the glTF mesh info.mesh.
     void Add(const CGltfTrackIndex::SubInfo& info);
@@ -29,6 +30,7 @@ private:
                const std::vector<std::vector<int>>& gameIndex, Change& change);
 
     const tinygltf::Model& m_M;
+    bool m_ZUp;
     CGltfPlan& m_Plan;
     CGltfImportSummary& m_S;
 };

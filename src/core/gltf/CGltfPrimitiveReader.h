@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CGltfTransform.h"
+
 #include <tiny_gltf.h>
 
 #include <cstddef>
@@ -22,7 +24,9 @@ public:
         std::size_t Count() const { return xyz.size() / 3; }
     };
 
-    explicit CGltfPrimitiveReader(const tinygltf::Model& m) : m_M(m) {}
+    // zUp: the file holds Blender's Z-up axes; positions are read turned
+    // back to the export's (CGltfUpAxis).
+    explicit CGltfPrimitiveReader(const tinygltf::Model& m, bool zUp = false) : m_M(m), m_ZUp(zUp) {}
 
     // p read as mode's triangles (TINYGLTF_MODE_TRIANGLES) or segments;
     // what names it in refusals.
@@ -40,4 +44,5 @@ private:
                 std::size_t& stride) const;
 
     const tinygltf::Model& m_M;
+    bool m_ZUp;
 };

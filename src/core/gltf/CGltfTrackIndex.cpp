@@ -8,6 +8,7 @@
 #include "CM3dSubObject.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
 CGltfTrackIndex::CGltfTrackIndex(CBfp& track) : m_Track(track)
@@ -36,8 +37,17 @@ CGltfTrackIndex::CGltfTrackIndex(CBfp& track) : m_Track(track)
                 const int s = at == position.end() ? -1 : at->second;
                 if (s >= 0 && std::min<int>(sub->m_Vertices.GetCount(), sub->m_VertexCount) > 0 &&
                     m_PlacementAt.emplace(std::array<int, 3>{i, k, s}, m_Placements.size()).second)
-                    m_Placements.push_back(Placement{i, k, s});
+                    m_Placements.push_back(Placement{i, k, s, {}});
             }
+    }
+    // A placement is named as the object tree shows its block ("[N]" under
+    // "Object Info") where its sub-object has several.
+    std::vector<int> placed(m_Subs.size(), 0);
+    for (const Placement& p : m_Placements)
+        ++placed[static_cast<std::size_t>(SubOf(p.model, p.sub))];
+    for (Placement& p : m_Placements) {
+        const std::size_t s = static_cast<std::size_t>(SubOf(p.model, p.sub));
+        p.label = m_Subs[s].label + (placed[s] > 1 ? " (block " + std::to_string(p.block) + ")" : std::string());
     }
 }
 

@@ -24,7 +24,9 @@ public:
     // A node of the export: a block placing a sub-object.
     struct Placement {
         int model, block, sub;
-        bool seen = false; // a node of the glTF stands for it
+        std::string label; // "Role/name", with "(block N)" when the sub-object is placed more than once
+        int node = -1;     // the node of the glTF that stands for it
+        bool seen = false;
     };
 
     explicit CGltfTrackIndex(CBfp& track);

@@ -102,7 +102,7 @@ TEST_F(CGltfImportTest, RoundingOfMovedValues)
     ASSERT_EQ(Import(g.Pack()), "");
     const CGltfImport::Summary& s = m_Import->GetSummary();
     EXPECT_EQ(s.verticesMoved, 1);
-    EXPECT_EQ(s.objectsMoved, std::vector<std::string>{"Unknown/TREE0"});
+    EXPECT_EQ(s.objectsMoved, std::vector<std::string>{"Unknown/TREE0 (block 1)"});
     m_Import->Apply();
     const CVertex* v = Sub(0, 0)->m_Vertices.At<CVertex>(12);
     EXPECT_EQ(v->m_X, 0.0);
@@ -196,7 +196,7 @@ TEST_F(CGltfImportTest, Refusals)
     const Case cases[] = {
         {"another big file",
          [](Glb& g) { g.json["scenes"][0]["extras"]["zelka"]["bigfile"]["digest"] = "fnv1a64:0:1"; },
-         "exported from another big file (Demo.bfp, or it has changed since): its digest differs; --force"},
+         "exported from another big file (Demo.bfp, or it has changed since): its digest differs"},
         {"another keep file", [](Glb& g) { g.json["scenes"][0]["extras"]["zelka"]["keep"]["digest"] = "x"; },
          "exported with another keep file"},
         {"extras not exported",
