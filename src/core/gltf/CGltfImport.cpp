@@ -172,18 +172,22 @@ bool CGltfImport::Read(const std::uint8_t* data, std::size_t size, std::string* 
         if (zUp)
             summary.notes.push_back("the glTF was exported with +Y Up off (Z up); its axes were turned back");
         CGltfNodeMapper nodes(model, zUp, index, *plan, summary);
+        nodes.CheckChangesSince(m_DigestsDiffer);
         nodes.Run(*scene);
         summary.onlySelected = !nodes.HasRoot();
         CGltfMeshChanges meshes(model, zUp, *plan, summary);
+        meshes.CheckChangesSince(m_DigestsDiffer);
         for (const CGltfTrackIndex::SubInfo& info : index.Subs())
             if (info.mesh >= 0)
                 meshes.Add(info);
         for (const CGltfTrackIndex::Placement& p : index.Placements())
             if (!p.seen)
                 summary.objectsMissing.push_back(p.label);
-        if (m_Keep)
-            CGltfKeepChanges(model, zUp, *m_Keep, nodes.KeepNodes(), *plan, summary).Run();
-        else if (!nodes.KeepNodes().empty())
+        if (m_Keep) {
+            CGltfKeepChanges keep(model, zUp, *m_Keep, nodes.KeepNodes(), *plan, summary);
+            keep.CheckChangesSince(m_DigestsDiffer);
+            keep.Run();
+        } else if (!nodes.KeepNodes().empty())
             summary.notImported.push_back("the keep data (no keep file given)");
         plan->TakeBefore();
     } catch (const CGltfRefusal& r) {

@@ -46,6 +46,9 @@ std::string CGltfImportSummary::Text(const std::string& trackName, const std::st
         if (!linesMissing.empty())
             out += "  lines " + missing + List(linesMissing) + "\n";
     }
+    if (!changedSince.empty())
+        out += "changed since the export, now set to the glTF's values (their later edits are undone): " +
+               List(changedSince) + "\n";
     if (!notImported.empty())
         out += "not imported: " + List(notImported) + "\n";
     for (const std::string& note : notes)

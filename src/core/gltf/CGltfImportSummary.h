@@ -23,6 +23,10 @@ public:
     // objects selected, so the others are missing without being deleted.
     bool onlySelected = false;
     std::vector<std::string> notes; // how the glTF was read
+    // Objects the import changes that were changed on the track since the
+    // export (a forced import of an older export): the glTF's values replace
+    // those changes.
+    std::vector<std::string> changedSince;
 
     bool TrackChanged() const { return !objectsChanged.empty() || !objectsMoved.empty(); }
     bool KeepChanged() const { return physicalPointsMoved > 0 || linePointsMoved > 0; }

@@ -2,6 +2,7 @@
 
 #include "CBfpKeep.h"
 #include "CGltfExport.h"
+#include "CGltfExtras.h"
 #include "CGltfImportSummary.h"
 #include "CGltfPlan.h"
 #include "CGltfPrimitiveReader.h"
@@ -114,6 +115,8 @@ void CGltfKeepChanges::Physical()
             ++m_S.physicalPointsMoved;
         }
     }
+    if (m_S.physicalPointsMoved > 0)
+        CheckSince(-1, m_Keep.m_Points, "Physical Data");
     if (extra)
         m_S.notImported.push_back("new points and faces of the physical mesh");
 }
@@ -162,5 +165,15 @@ void CGltfKeepChanges::Line(const std::string& name, const CWall& line, const st
     if (moved) {
         m_S.linePointsMoved += moved;
         m_S.linesChanged.push_back(name);
+        CheckSince(piece, line.m_Points, name);
     }
+}
+
+void CGltfKeepChanges::CheckSince(int piece, const CVector& points, const std::string& name)
+{
+    if (!m_CheckSince)
+        return;
+    const tinygltf::Node& n = m_M.nodes[static_cast<std::size_t>(m_KeepNodes.at(piece))];
+    if (CGltfExtras::TextField(CGltfExtras::Identity(n.extras), "digest") != CGltfIdentity::PointsDigest(points))
+        m_S.changedSince.push_back(name);
 }

@@ -12,6 +12,7 @@
 class CBfpKeep;
 class CGltfImportSummary;
 class CGltfPlan;
+class CVector;
 class CWall;
 
 // Works out the moved points of the keep file's pieces in the glTF: the
@@ -26,8 +27,14 @@ public:
 
     void Run();
 
+    // The track changed since the export (its digest differs): each object
+    // the import changes is checked against what the export recorded of it
+    // and named in the summary when it differs.
+    void CheckChangesSince(bool check) { m_CheckSince = check; }
+
 private:
     const tinygltf::Mesh* KeepMesh(int piece, const std::string& name);
+    void CheckSince(int piece, const CVector& points, const std::string& name);
     void Physical();
     void Line(const std::string& name, const CWall& line, const std::vector<CGltfIdentity::Point>& points,
               const std::vector<std::pair<int, int>>& segments, int piece, bool raw);
@@ -38,4 +45,5 @@ private:
     const std::map<int, int>& m_KeepNodes;
     CGltfPlan& m_Plan;
     CGltfImportSummary& m_S;
+    bool m_CheckSince = false;
 };

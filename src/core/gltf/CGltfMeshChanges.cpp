@@ -2,6 +2,7 @@
 
 #include "CGltfExport.h"
 #include "CGltfExtras.h"
+#include "CGltfIdentity.h"
 #include "CGltfImportSummary.h"
 #include "CGltfPlan.h"
 #include "CGltfRefusal.h"
@@ -256,6 +257,9 @@ void CGltfMeshChanges::Add(const CGltfTrackIndex::SubInfo& info)
     changed |= Faces(info, prims, gameIndex, change);
     if (changed)
         m_S.objectsChanged.push_back(info.label);
+    if (changed && m_CheckSince &&
+        CGltfExtras::TextField(CGltfExtras::Identity(mesh.extras), "digest") != CGltfIdentity::SubObjectDigest(sub))
+        m_S.changedSince.push_back(info.label);
     if (!change.removed.empty() || !change.addedPolygons.empty() || !change.addedVertices.empty())
         m_Plan.subs.push_back(std::move(change));
 }

@@ -22,6 +22,11 @@ public:
     // info's sub-object against the glTF mesh info.mesh.
     void Add(const CGltfTrackIndex::SubInfo& info);
 
+    // The track changed since the export (its digest differs): each object
+    // the import changes is checked against what the export recorded of it
+    // and named in the summary when it differs.
+    void CheckChangesSince(bool check) { m_CheckSince = check; }
+
 private:
     using Primitive = CGltfPrimitiveReader::Primitive;
     using Change = CGltfPlan::SubChange;
@@ -33,4 +38,5 @@ private:
     bool m_ZUp;
     CGltfPlan& m_Plan;
     CGltfImportSummary& m_S;
+    bool m_CheckSince = false;
 };

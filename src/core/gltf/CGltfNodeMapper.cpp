@@ -184,6 +184,8 @@ void CGltfNodeMapper::Place(int node, int model, int block, int sub)
         if (xyz[0] != b->GetX() || xyz[1] != b->GetY() || xyz[2] != b->GetZ()) {
             m_Plan.blocks.push_back({b, xyz[0], xyz[1], xyz[2]});
             m_S.objectsMoved.push_back(label);
+            if (m_CheckSince && !AtExport(n, *b))
+                m_S.changedSince.push_back(label);
         }
     }
     if (n.mesh >= 0) {
@@ -193,6 +195,24 @@ void CGltfNodeMapper::Place(int node, int model, int block, int sub)
                                 "Edit Mode");
         info.mesh = n.mesh;
     }
+}
+
+// Whether block is where the export, as node records, found it.
+bool CGltfNodeMapper::AtExport(const tinygltf::Node& node, const CM3dInfo& block)
+{
+    const tinygltf::Value* id = CGltfExtras::Identity(node.extras);
+    if (!id || !id->Has("at"))
+        return false;
+    const tinygltf::Value& at = id->Get("at");
+    if (!at.IsArray() || at.ArrayLen() != 3)
+        return false;
+    const int now[3] = {block.GetX(), block.GetY(), block.GetZ()};
+    for (int k = 0; k < 3; ++k) {
+        const tinygltf::Value& v = at.Get(k);
+        if (!v.IsNumber() || v.GetNumberAsDouble() != now[k])
+            return false;
+    }
+    return true;
 }
 
 void CGltfNodeMapper::ClaimKeep(int piece, int node)

@@ -38,10 +38,16 @@ public:
     // Whether the scene has the export's root node.
     bool HasRoot() const { return m_HasRoot; }
 
+    // The track changed since the export (its digest differs): each object
+    // the import changes is checked against what the export recorded of it
+    // and named in the summary when it differs.
+    void CheckChangesSince(bool check) { m_CheckSince = check; }
+
 private:
     void Node(int index);
     void Place(int node, int model, int block, int sub);
     void ClaimKeep(int piece, int node);
+    static bool AtExport(const tinygltf::Node& node, const CM3dInfo& block);
     void FallBackByName();
     std::set<int> IdsOfMesh(int mesh, int key) const;
     std::string NodeName(int node) const { return "\"" + m_M.nodes[static_cast<std::size_t>(node)].name + "\""; }
@@ -51,6 +57,7 @@ private:
     CGltfTrackIndex& m_Index;
     CGltfPlan& m_Plan;
     CGltfImportSummary& m_S;
+    bool m_CheckSince = false;
     std::vector<CGltfTransform> m_Game; // each node's transform in the game's axes
     std::map<int, int> m_MeshUsers;     // mesh -> nodes of the scene using it
     std::vector<int> m_Unnamed;         // nodes with a mesh and without ids
