@@ -31,9 +31,9 @@ CGltfPrimitiveReader::Primitive CGltfPrimitiveReader::Read(const tinygltf::Primi
     const std::size_t n = out.Count();
     if (m_ZUp)
         for (std::size_t i = 0; i < n; ++i) {
-            const std::array<float, 3> p =
+            const std::array<float, 3> turned =
                 CGltfTransform::FromZUp(out.xyz[i * 3], out.xyz[i * 3 + 1], out.xyz[i * 3 + 2]);
-            std::copy(p.begin(), p.end(), out.xyz.begin() + static_cast<std::ptrdiff_t>(i * 3));
+            std::copy(turned.begin(), turned.end(), out.xyz.begin() + static_cast<std::ptrdiff_t>(i * 3));
         }
     if (attribute("TEXCOORD_0") >= 0)
         out.uv = Floats(attribute("TEXCOORD_0"), 2, what);
