@@ -56,23 +56,44 @@ void CopyPolygon(const CPolygon& from, CPolygon& to)
     to.m_SurfaceType = from.m_SurfaceType;
 }
 
-// Texture and colour names of a sub-object's polygons, as the export
-// names their materials (without the texture archives: both names).
-std::vector<std::pair<std::string, std::string>> MaterialNames(const CM3dSubObject& sub)
-{
+// The materials of a sub-object's polygons as the export names them:
+// without the texture archives the import cannot tell which of a texture's
+// name and the colour's name ("R%dG%dB%d") the export gave, so both. Each
+// distinct pair once, in the order of the polygons that first use it.
+struct Materials {
     std::vector<std::pair<std::string, std::string>> names;
-    const CM3d* model = sub.m_Model;
-    const int textureCount = model ? model->GetTextureCount() : 0;
-    std::string current;
-    for (int i = 0; i < sub.m_Polygons.GetCount(); ++i) {
-        const CPolygon* p = sub.m_Polygons.At<CPolygon>(i);
-        if (p->m_Texture < textureCount)
-            current = model->GetTextureName(p->m_Texture);
-        names.emplace_back(CGltfExport::NameText(current),
-                           CText::Format("R%dG%dB%d", p->m_Col1[0], p->m_Col1[1], p->m_Col1[2]));
+    std::vector<int> firstPolygon; // of each pair
+    std::vector<int> ofPolygon;    // each polygon's pair
+
+    explicit Materials(const CM3dSubObject& sub)
+    {
+        const CM3d* model = sub.m_Model;
+        const int textureCount = model ? model->GetTextureCount() : 0;
+        int current = -1; // an index past the table keeps the texture before
+        std::map<std::pair<int, std::uint32_t>, int> pairOf;
+        ofPolygon.reserve(static_cast<std::size_t>(sub.m_Polygons.GetCount()));
+        for (int i = 0; i < sub.m_Polygons.GetCount(); ++i) {
+            const CPolygon* p = sub.m_Polygons.At<CPolygon>(i);
+            if (p->m_Texture < textureCount)
+                current = p->m_Texture;
+            const std::uint32_t rgb = static_cast<std::uint32_t>(p->m_Col1[0]) << 16 |
+                                      static_cast<std::uint32_t>(p->m_Col1[1]) << 8 | p->m_Col1[2];
+            auto [it, added] = pairOf.emplace(std::make_pair(current, rgb), static_cast<int>(names.size()));
+            if (added) {
+                names.emplace_back(CGltfExport::NameText(current >= 0 ? model->GetTextureName(current) : ""),
+                                   CText::Format("R%dG%dB%d", p->m_Col1[0], p->m_Col1[1], p->m_Col1[2]));
+                firstPolygon.push_back(i);
+            }
+            ofPolygon.push_back(it->second);
+        }
     }
-    return names;
-}
+    // Whether pair k is named material.
+    bool Is(int k, const std::string& material) const
+    {
+        const auto& n = names[static_cast<std::size_t>(k)];
+        return CText::EqualsNoCase(n.first, material) || n.second == material;
+    }
+};
 
 using Key3 = std::array<int, 3>;
 Key3 Sorted(int a, int b, int c)
@@ -273,20 +294,35 @@ bool CGltfMeshChanges::Faces(const CGltfTrackIndex::SubInfo& info, const std::ve
     const CM3dSubObject& sub = *info.sub;
     const int stored = sub.m_Vertices.GetCount();
     const int exported = std::min<int>(stored, sub.m_VertexCount);
-    std::unordered_map<std::uint64_t, int> count;
+    // The triangles of the glTF by their corners: how many, and a list
+    // through them in order (to tell a face turned over or given another
+    // material by the triangle that stands for it).
+    struct Seen {
+        int count = 0;
+        std::size_t first = SIZE_MAX, last = SIZE_MAX;
+    };
+    std::unordered_map<std::uint64_t, Seen> count;
     struct Triangle {
         int a, b, c;
         std::size_t prim;
     };
     std::vector<Triangle> triangles;
+    std::vector<std::size_t> nextWith;
     for (std::size_t pi = 0; pi < prims.size(); ++pi) {
         const std::vector<std::uint32_t>& ix = prims[pi].indices;
         for (std::size_t t = 0; t + 2 < ix.size(); t += 3) {
             const int a = gameIndex[pi][ix[t]], b = gameIndex[pi][ix[t + 1]], c = gameIndex[pi][ix[t + 2]];
             if (a == b || b == c || a == c)
                 continue;
-            ++count[Pack(Sorted(a, b, c))];
+            Seen& seen = count[Pack(Sorted(a, b, c))];
+            ++seen.count;
+            if (seen.last == SIZE_MAX)
+                seen.first = triangles.size();
+            else
+                nextWith[seen.last] = triangles.size();
+            seen.last = triangles.size();
             triangles.push_back({a, b, c, pi});
+            nextWith.push_back(SIZE_MAX);
         }
     }
     std::unordered_map<std::uint64_t, int> polygonsWith;
@@ -300,45 +336,37 @@ bool CGltfMeshChanges::Faces(const CGltfTrackIndex::SubInfo& info, const std::ve
         const CVertex* v = sub.m_Vertices.At<CVertex>(i);
         return Float3{Exported(v->m_X), Exported(v->m_Y), Exported(v->m_Z)};
     };
-    // The triangles of each polygon's corners, to tell a face turned over
-    // (its corners in the other order) or given another material.
-    std::unordered_map<std::uint64_t, std::size_t> firstWith;
-    std::vector<std::size_t> nextWith(triangles.size(), SIZE_MAX);
-    for (std::size_t k = triangles.size(); k-- > 0;) {
-        const std::uint64_t key = Pack(Sorted(triangles[k].a, triangles[k].b, triangles[k].c));
-        auto it = firstWith.find(key);
-        nextWith[k] = it == firstWith.end() ? SIZE_MAX : it->second;
-        firstWith[key] = k;
-    }
-    std::vector<std::pair<std::string, std::string>> names;
+    std::unique_ptr<Materials> materials;
+    // Per pair of materials and primitive: 1 the same, 0 another.
+    std::map<std::pair<int, std::size_t>, bool> sameMaterial;
     int flipped = 0, recoloured = 0;
     for (int i = 0; i < np; ++i) {
         const CPolygon* p = sub.m_Polygons.At<CPolygon>(i);
         const Key3 key = Sorted(p->m_P1, p->m_P2, p->m_P3);
         auto it = count.find(Pack(key));
-        const bool there = it != count.end() && it->second > 0;
+        const bool there = it != count.end() && it->second.count > 0;
         if (there)
-            --it->second;
+            --it->second.count;
         const bool carried = key[2] < exported && key[0] != key[1] && key[1] != key[2] && at(key[0]) != at(key[1]) &&
                              at(key[1]) != at(key[2]) && at(key[0]) != at(key[2]) && polygonsWith[Pack(key)] == 1;
         if (!there && carried)
             change.removed.push_back(i);
         if (!there || !carried)
             continue;
-        auto first = firstWith.find(Pack(key));
-        const Triangle& t = triangles[first->second];
-        first->second = nextWith[first->second];
-        if (first->second == SIZE_MAX)
-            firstWith.erase(first);
+        const Triangle& t = triangles[it->second.first];
+        it->second.first = nextWith[it->second.first];
         // The same turn: (a, b, c) is (p1, p2, p3) started at another corner.
         const int p1 = p->m_P1, p2 = p->m_P2, p3 = p->m_P3;
         flipped += !((t.a == p1 && t.b == p2 && t.c == p3) || (t.a == p2 && t.b == p3 && t.c == p1) ||
                      (t.a == p3 && t.b == p1 && t.c == p2));
-        if (names.empty())
-            names = MaterialNames(sub);
-        const std::string& material = prims[t.prim].material;
-        const auto& name = names[static_cast<std::size_t>(i)];
-        recoloured += !CText::EqualsNoCase(name.first, material) && name.second != material;
+        if (!materials)
+            materials = std::make_unique<Materials>(sub);
+        const int pair = materials->ofPolygon[static_cast<std::size_t>(i)];
+        auto same = sameMaterial.find({pair, t.prim});
+        if (same == sameMaterial.end())
+            same =
+                sameMaterial.emplace(std::make_pair(pair, t.prim), materials->Is(pair, prims[t.prim].material)).first;
+        recoloured += !same->second;
     }
     if (flipped)
         m_S.notImported.push_back(
@@ -348,21 +376,22 @@ bool CGltfMeshChanges::Faces(const CGltfTrackIndex::SubInfo& info, const std::ve
                                                 recoloured == 1 ? "" : "s"));
     for (const Triangle& t : triangles) {
         auto it = count.find(Pack(Sorted(t.a, t.b, t.c)));
-        if (it->second <= 0)
+        if (it->second.count <= 0)
             continue;
-        --it->second;
-        if (names.empty())
-            names = MaterialNames(sub);
-        // The polygon fields of one of the same material, else of the
-        // first polygon.
+        --it->second.count;
+        if (!materials)
+            materials = std::make_unique<Materials>(sub);
+        // The polygon fields of one of the same material (its texture's
+        // name, else its colour's), else of the first polygon.
         const std::string& material = prims[t.prim].material;
+        const std::vector<std::pair<std::string, std::string>>& names = materials->names;
         int like = -1;
         for (std::size_t k = 0; k < names.size() && like < 0; ++k)
             if (CText::EqualsNoCase(names[k].first, material))
-                like = static_cast<int>(k);
+                like = materials->firstPolygon[k];
         for (std::size_t k = 0; k < names.size() && like < 0; ++k)
             if (names[k].second == material)
-                like = static_cast<int>(k);
+                like = materials->firstPolygon[k];
         if (like < 0 && np > 0)
             like = 0;
         auto polygon = std::make_unique<CPolygon>();
