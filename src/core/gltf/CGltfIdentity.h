@@ -21,7 +21,9 @@ class CVector;
 // order, each model's sub-objects in order).
 //
 // Nodes and meshes: extras {"zelka": {...}} naming the model, block and
-// sub-object, or the keep file's piece. The scene: extras with the format
+// sub-object, or the keep file's piece, with what the export found there: a
+// placement's block position ("at"), a sub-object's and a keep piece's
+// digest ("digest", SubObjectDigest and PointsDigest). The scene: extras with the format
 // version and a digest of each source file.
 //
 // Lines of the keep file: Blender merges points at one position and drops

@@ -21,13 +21,21 @@ class CGltfPlan;
 // saying what to do, a glTF it cannot map back whole. Apply then makes the
 // changes to the objects; the caller saves them.
 //
-// The work is done in steps, each a class of its own: the scene's nodes
-// are mapped to the track's placements and the keep file's pieces
-// (CGltfNodeMapper over CGltfTrackIndex), each placed sub-object's mesh is
+// The work is done in steps, each a class of its own: which way up the
+// file was written (CGltfUpAxis: Blender's "+Y Up" off writes Z up, which
+// is turned back), the scene's nodes mapped to the track's placements and
+// the keep file's pieces by their whole transforms (CGltfNodeMapper over
+// CGltfTrackIndex, with CGltfTransform; a file of selected objects only,
+// without the track's root, is placed the same), each placed sub-object's
+// mesh is
 // compared with the stored one (CGltfMeshChanges, reading primitives with
 // CGltfPrimitiveReader), the keep file's pieces likewise
 // (CGltfKeepChanges); they fill a plan of changes (CGltfPlan, which applies
-// and reverts them) and the summary (CGltfImportSummary).
+// and reverts them) and the summary (CGltfImportSummary). Where the
+// glTF's digests differ from the files' (a forced import), each object the
+// import changes is checked against the export's record of it
+// (CGltfIdentity's object digests, each block's position), and those
+// changed on the track since are named: the import sets them back.
 //
 // Rounding: every coordinate and U/V travels as a float32. A value read
 // that equals the float32 the export wrote for the stored value, or that
