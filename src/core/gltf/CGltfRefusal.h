@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 // A glTF the import cannot map back whole: the reading stops, nothing is
 // changed, and the message says what is wrong and what to do. Thrown inside
