@@ -171,7 +171,8 @@ int ImportGltf(CCliContext& ctx)
     import.SetForce(force);
     std::string error;
     if (!import.ReadFile(files[1], &error))
-        return Fail(ctx, files[1] + ": " + error + "; nothing written");
+        return Fail(ctx, files[1] + ": " + error + (import.DigestsDiffer() ? "; --force imports it anyway" : "") +
+                             "; nothing written");
     ctx.out << import.SummaryText(CText::FileName(files[0]), CText::FileName(keepPath));
     if (dryRun) {
         ctx.out << "dry run: nothing written" << std::endl;

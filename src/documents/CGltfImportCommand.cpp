@@ -45,7 +45,7 @@ bool CGltfImportCommand::Import(CZelkaEditorDoc& doc, const QString& path)
                              keep ? CGltfIdentity::Digest(keep->Serialize()) : std::string());
     std::string error;
     bool read = import->ReadFile(file, &error);
-    if (!read && error.find("digest differs") != std::string::npos &&
+    if (!read && import->DigestsDiffer() &&
         CCoreServices::Prompts().YesNo(
             CText::Format("%s was not exported from the track as it is now (it was changed, or it is another track).\n"
                           "Import it anyway?",

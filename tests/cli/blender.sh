@@ -11,7 +11,15 @@
 #     through the new vertex), one object moved, one repeated AI point and
 #     one physical point moved): exactly those changes
 #     come back, as the import's summary and the differences of the files'
-#     trees show.
+#     trees show; the same edits exported with "+Y Up" off come back the
+#     same, and exported with "Limit to Selected Objects" (two objects
+#     selected) come back for those two, the others kept;
+# (c) what does not come back is named or refused, naming what to do, in
+#     exports of one Blender session: a face turned over and a face given
+#     another material (named, not imported), an object placed three times
+#     rotated (refused, naming Edit Mode) and its mesh turned in Edit Mode
+#     instead (imported), part of an object separated (P) (refused, naming
+#     Ctrl+J).
 #
 # Blender comes from Debian's apt, installed the first time (about 90 MB).
 set -euo pipefail
@@ -64,7 +72,10 @@ cat >"$WORK/edits.json" <<EOF
  {"kind": "subdivide-edge", "object": "ROAD1", "edge": 0},
  {"kind": "move-block", "model": 4, "block": 2, "offset": [3, 0, 0]},
  {"kind": "move-line-point", "object": "Racing Line", "near": [${point}], "offset": [1, 0, 0]},
- {"kind": "move-vertices", "object": "Physical Data", "ids": [7], "offset": [0, 0, 0.5]}
+ {"kind": "move-vertices", "object": "Physical Data", "ids": [7], "offset": [0, 0, 0.5]},
+ {"kind": "export", "path": "$WORK/edited-zup.glb", "options": {"export_yup": false}},
+ {"kind": "export", "path": "$WORK/edited-sel.glb", "options": {"use_selection": true}, "select": ["HILL0"],
+  "select_blocks": [[4, 2]]}
 ]
 EOF
 blender_trip "$WORK/track.glb" "$WORK/edited.glb" "$WORK/edits.json"
@@ -79,7 +90,7 @@ blender_trip "$WORK/track.glb" "$WORK/edited.glb" "$WORK/edits.json"
 cat >"$WORK/summary.want" <<'EOF'
 Demo.bfp:
   objects changed: Scenery/HILL0, Road/ROAD0, Road/ROAD1, Unknown/BARR0, Unknown/WALL0
-  objects moved: Unknown/CONE0
+  objects moved: Unknown/CONE0 (block 2)
   vertices moved: 3
   U/Vs changed: 1
   vertices added: 4
@@ -88,7 +99,7 @@ Demo.bfp:
 Demo_Keep.bfp:
   physical points moved: 1
   line points moved: 3 (Racing Line)
-not imported: loose edges of Unknown/WALL0
+not imported: 1 face flipped in Unknown/BARR0, loose edges of Unknown/WALL0
 EOF
 diff "$WORK/summary.want" "$WORK/edited.out" || fail "the import's summary differs (above)"
 diff "$WORK/summary.want" <(sed '/^dry run: nothing written$/d' "$WORK/dry.out") >/dev/null \
@@ -101,4 +112,61 @@ changes "$track" "$WORK/edited.bfp" >"$WORK/track.diff"
 changes "$keep" "$WORK/edited_Keep.bfp" >"$WORK/keep.diff"
 diff "$HERE/blender_edits.expected" <(cat "$WORK/track.diff" "$WORK/keep.diff") \
   || fail "the files' changes differ from the edits made (above: - expected, + found)"
+# The same edits written Z up come back the same, and say so.
+"$ZELKA" import-gltf "$track" "$WORK/edited-zup.glb" "$WORK/zup.bfp" --keep "$keep" "$WORK/zup_Keep.bfp" \
+  >"$WORK/zup.out" 2>"$WORK/zup.err" || fail "import of the Z-up export: $(cat "$WORK/zup.err")"
+cmp "$WORK/edited.bfp" "$WORK/zup.bfp" && cmp "$WORK/edited_Keep.bfp" "$WORK/zup_Keep.bfp" \
+  || fail "the Z-up export came back otherwise: $(cat "$WORK/zup.out")"
+diff <(cat "$WORK/summary.want"; echo "note: the glTF was exported with +Y Up off (Z up); its axes were turned back") \
+  "$WORK/zup.out" || fail "the Z-up import's summary differs (above)"
+
+# Only the selected objects: theirs come back, the others are kept.
+"$ZELKA" import-gltf "$track" "$WORK/edited-sel.glb" "$WORK/sel.bfp" >"$WORK/sel.out" 2>"$WORK/sel.err" \
+  || fail "import of the selection: $(cat "$WORK/sel.err")"
+grep -qx "  objects changed: Scenery/HILL0" "$WORK/sel.out" \
+  && grep -qx "  objects moved: Unknown/CONE0 (block 2)" "$WORK/sel.out" \
+  && grep -qx "  vertices moved: 3" "$WORK/sel.out" \
+  && grep -qF "it holds only the objects selected in Blender, Limit to Selected Objects), kept as they are: " \
+    "$WORK/sel.out" || fail "the selection's summary: $(cat "$WORK/sel.out")"
+changes "$track" "$WORK/sel.bfp" >"$WORK/sel.diff"
+diff <(grep -E '^[<>]         \[[012]\] x=|-429|-426' "$HERE/blender_edits.expected") "$WORK/sel.diff" \
+  || fail "the selection's changes differ from its edits (above)"
+
+# (c) Edits that do not come back, each exported on the way.
+cat >"$WORK/faults.json" <<EOF
+[
+ {"kind": "flip-face", "object": "HILL0", "face": 0},
+ {"kind": "set-material", "object": "ROAD0", "face": 0, "material": "GRASS1"},
+ {"kind": "export", "path": "$WORK/faces.glb"},
+ {"kind": "rotate-object", "object": "HOUSE0", "degrees": 30},
+ {"kind": "export", "path": "$WORK/rotated.glb"},
+ {"kind": "clear-rotation", "object": "HOUSE0"},
+ {"kind": "rotate-mesh", "object": "HOUSE0", "degrees": 90},
+ {"kind": "export", "path": "$WORK/turned.glb"},
+ {"kind": "separate", "object": "HILL0", "faces": [0, 1, 2, 3]}
+]
+EOF
+blender_trip "$WORK/track.glb" "$WORK/separated.glb" "$WORK/faults.json"
+import_of() {
+  "$ZELKA" import-gltf "$track" "$WORK/$1.glb" "$WORK/$1.bfp" --keep "$keep" "$WORK/$1_Keep.bfp" \
+    >"$WORK/$1.out" 2>"$WORK/$1.err"
+}
+import_of faces || fail "import of a flipped face: $(cat "$WORK/faces.err")"
+cat >"$WORK/faces.want" <<'EOF'
+Demo.bfp: no changes imported
+Demo_Keep.bfp: no changes
+not imported: 1 face flipped in Scenery/HILL0, material changed on Road/ROAD0 (1 face)
+EOF
+diff "$WORK/faces.want" "$WORK/faces.out" || fail "flipped face and material: the summary differs (above)"
+cmp "$track" "$WORK/faces.bfp" || fail "a flipped face changed the big file"
+! import_of rotated || fail "an object placed three times, rotated, was imported: $(cat "$WORK/rotated.out")"
+grep -qF "Objects/HOUSE0 (block 1) was rotated or scaled in Blender" "$WORK/rotated.err" \
+  && grep -qF "in Edit Mode instead (select all, then R or S). Its mesh is used by 3 objects" "$WORK/rotated.err" \
+  || fail "the rotated object's refusal: $(cat "$WORK/rotated.err")"
+[ ! -e "$WORK/rotated.bfp" ] || fail "a refused import wrote a file"
+import_of turned || fail "the mesh turned in Edit Mode, as the refusal advises: $(cat "$WORK/turned.err")"
+grep -qx "  objects changed: Objects/HOUSE0" "$WORK/turned.out" || fail "the turned mesh: $(cat "$WORK/turned.out")"
+! import_of separated || fail "a separated part was imported: $(cat "$WORK/separated.out")"
+grep -qE 'Scenery/HILL0 is in the glTF in parts, "HILL0(.001)?" and "HILL0(.001)?" \(separated in Blender\?\): join them back into one object \(select both, Ctrl\+J\)' \
+  "$WORK/separated.err" || fail "the separated part's refusal: $(cat "$WORK/separated.err")"
 echo "1 passed, 0 failed"

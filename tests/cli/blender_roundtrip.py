@@ -8,6 +8,8 @@ import json
 import os
 import sys
 
+import math
+
 import bmesh
 import bpy
 
@@ -100,6 +102,60 @@ for e in edits:
             bmesh.ops.translate(bm, vec=e["offset"], verts=moved)
         bm.to_mesh(obj.data)
         bm.free()
+    elif kind in ("flip-face", "set-material"):
+        bm = bmesh.new()
+        bm.from_mesh(obj.data)
+        bm.faces.ensure_lookup_table()
+        face = bm.faces[e["face"]]
+        if kind == "flip-face":
+            bmesh.ops.reverse_faces(bm, faces=[face])
+        else:
+            # A material of the track that the object does not use yet.
+            material = bpy.data.materials[e["material"]]
+            if material.name not in obj.data.materials:
+                obj.data.materials.append(material)
+            face.material_index = list(obj.data.materials).index(material)
+        bm.to_mesh(obj.data)
+        bm.free()
+    elif kind == "rotate-object":
+        obj.rotation_mode = 'XYZ'
+        obj.rotation_euler[1] += math.radians(e["degrees"])
+    elif kind == "clear-rotation":
+        obj.rotation_mode = 'QUATERNION'
+        obj.rotation_quaternion = (1, 0, 0, 0)
+    elif kind == "rotate-mesh":
+        # Edit Mode's turn of the mesh (about Blender's local y, the game's
+        # height).
+        from mathutils import Matrix
+        obj.data.transform(Matrix.Rotation(math.radians(e["degrees"]), 4, 'Y'))
+        obj.data.update()
+    elif kind == "separate":
+        # Edit Mode, the listed faces selected, Mesh > Separate > Selection (P).
+        for o in bpy.data.objects:
+            o.select_set(o == obj)
+        bpy.context.view_layer.objects.active = obj
+        for p in obj.data.polygons:
+            p.select = p.index in e["faces"]
+        for edge in obj.data.edges:
+            edge.select = False
+        for v in obj.data.vertices:
+            v.select = False
+        for p in obj.data.polygons:
+            if p.select:
+                for vi in p.vertices:
+                    obj.data.vertices[vi].select = True
+        bpy.ops.object.mode_set(mode='EDIT')
+        bpy.ops.mesh.select_mode(type='FACE')
+        bpy.ops.mesh.separate(type='SELECTED')
+        bpy.ops.object.mode_set(mode='OBJECT')
+    elif kind == "export":
+        # An export on the way, with some of the guide's settings changed
+        # and, for Limit to Selected Objects, the objects to select.
+        blocks = [tuple(b) for b in e.get("select_blocks", [])]
+        for o in bpy.data.objects:
+            z = ident(o)
+            o.select_set(o.name in e.get("select", []) or (z.get("model"), z.get("block")) in blocks)
+        bpy.ops.export_scene.gltf(filepath=e["path"], **dict(preset("export_scene.gltf"), **e.get("options", {})))
     elif kind == "move-block":
         for o in bpy.data.objects:
             z = ident(o)

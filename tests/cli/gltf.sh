@@ -95,6 +95,8 @@ keep="$game/Data/BigFiles/Data/Demo_Keep.bfp"
 cmp "$track" "$WORK/own.bfp" && cmp "$keep" "$WORK/own_Keep.bfp" || fail "the own export did not come back as it was"
 expect_exit 1 "$WORK/i.bfp" import-gltf "$track" "$WORK/large.glb" "$WORK/i.bfp"
 grep -qF "exported from another big file" "$WORK/err" || fail "no digest refusal: $(cat "$WORK/err")"
+grep -qF "its digest differs; --force imports it anyway; nothing written" "$WORK/err" \
+  || fail "the digest refusal does not name --force: $(cat "$WORK/err")"
 expect_exit 1 "$WORK/i.bfp" import-gltf "$track" "$WORK/no-such.glb" "$WORK/i.bfp"
 expect_exit 2 "$WORK/i.bfp" import-gltf "$track" "$WORK/own.glb"
 expect_exit 2 "$WORK/i.bfp" import-gltf "$track" "$WORK/own.glb" "$WORK/i.bfp" --keep "$keep"

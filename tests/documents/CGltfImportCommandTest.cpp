@@ -110,8 +110,25 @@ private slots:
         QVERIFY2(QString::fromStdString(env.prompts.messages[0]).contains("cut.glb: not a readable .glb"),
                  env.prompts.messages[0].c_str());
         QVERIFY(QString::fromStdString(env.prompts.messages[0]).endsWith("nothing changed"));
+        QVERIFY2(!QString::fromStdString(env.prompts.messages[0]).contains(".;"), env.prompts.messages[0].c_str());
         QCOMPARE(block->GetX(), x + 5);
         QCOMPARE(doc->Commands().UndoText(), std::string("Undo Import glTF"));
+
+        // A glTF of another track: the editor asks, and No refuses it in
+        // the editor's terms (no option of the tool).
+        env.prompts.messages.clear();
+        CGlbFile other = CGlbFile::Parse(std::vector<std::uint8_t>(exported.begin(), exported.end()));
+        other.json["scenes"][0]["extras"]["zelka"]["bigfile"]["digest"] = "fnv1a64:0:1";
+        const QString otherPath = root.path() + "/other.glb";
+        WriteBytes(otherPath, other.Pack());
+        env.dialogs = Choose(otherPath);
+        action->trigger();
+        QCOMPARE(env.prompts.questions.size(), std::size_t(1));
+        QCOMPARE(env.prompts.messages.size(), std::size_t(1));
+        const QString refused = QString::fromStdString(env.prompts.messages[0]);
+        QVERIFY2(refused.endsWith("its digest differs; nothing changed"), qPrintable(refused));
+        QVERIFY2(!refused.contains("--force"), qPrintable(refused));
+        QCOMPARE(block->GetX(), x + 5);
     }
 };
 

@@ -407,9 +407,16 @@ public:
                     if (group < 0)
                         group = m_B.AddNode(CBfp::RoleName(i), root, {{"group", Text("model")}, {"model", Int(i)}});
                     const Key& key = m_Keys[sub];
-                    const int node = m_B.AddNode(
-                        sub->GetName(), group,
-                        {{"model", Int(i)}, {"block", Int(k)}, {"sub", Int(key.sub)}, {"key", Int(key.key)}});
+                    const int node =
+                        m_B.AddNode(sub->GetName(), group,
+                                    {{"model", Int(i)},
+                                     {"block", Int(k)},
+                                     {"sub", Int(key.sub)},
+                                     {"key", Int(key.key)},
+                                     // Where the block was, for an import to tell a block
+                                     // moved on the track since.
+                                     {"at", tinygltf::Value(tinygltf::Value::Array{
+                                                Int(block->GetX()), Int(block->GetY()), Int(block->GetZ())})}});
                     tinygltf::Node& n = m_B.Model().nodes[static_cast<std::size_t>(node)];
                     n.mesh = mesh.index;
                     if (block->GetX() || block->GetY() || block->GetZ())
@@ -480,7 +487,10 @@ private:
         }
         const Key& key = m_Keys[&sub];
         mesh.index = AddTriangleMesh(m_B, sub.GetName(), xyz, &uv, key.key, groups,
-                                     {{"model", Int(key.model)}, {"sub", Int(key.sub)}, {"key", Int(key.key)}});
+                                     {{"model", Int(key.model)},
+                                      {"sub", Int(key.sub)},
+                                      {"key", Int(key.key)},
+                                      {"digest", Text(CGltfIdentity::SubObjectDigest(sub))}});
         ++m_Meshes;
         return mesh;
     }
@@ -577,7 +587,7 @@ void AddKeep(CBuilder& b, const CBfpKeep& keep, int root)
         place(keepGroup(), "Physical Data",
               AddTriangleMesh(b, "Physical Data", xyz, nullptr, CGltfIdentity::kPhysicalKey, groups,
                               {{"keep", Text("physical")}, {"key", Int(CGltfIdentity::kPhysicalKey)}}),
-              {{"keep", Text("physical")}});
+              {{"keep", Text("physical")}, {"digest", Text(CGltfIdentity::PointsDigest(keep.m_Points))}});
     }
 
     // The AI lines and the pit lane lines, up to a point that ends them.
@@ -595,7 +605,10 @@ void AddKeep(CBuilder& b, const CBfpKeep& keep, int root)
                                      b.ColourMaterial(name, rgb), {{"keep", Text("line")}, {"line", Int(pos)}});
         if (mesh < 0)
             continue;
-        place(linesGroup(), name, mesh, {{"keep", Text("line")}, {"line", Int(pos)}});
+        place(linesGroup(), name, mesh,
+              {{"keep", Text("line")},
+               {"line", Int(pos)},
+               {"digest", Text(CGltfIdentity::PointsDigest(line->m_Points))}});
         ++summary.lines;
     }
 
@@ -614,7 +627,8 @@ void AddKeep(CBuilder& b, const CBfpKeep& keep, int root)
             const int mesh = AddLineMesh(b, "Boundary", points, segments, b.ColourMaterial("Boundary", rgb),
                                          {{"keep", Text("boundary")}});
             if (mesh >= 0) {
-                place(linesGroup(), "Boundary", mesh, {{"keep", Text("boundary")}});
+                place(linesGroup(), "Boundary", mesh,
+                      {{"keep", Text("boundary")}, {"digest", Text(CGltfIdentity::PointsDigest(wall->m_Points))}});
                 ++summary.lines;
             }
         }

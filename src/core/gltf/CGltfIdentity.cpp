@@ -1,5 +1,10 @@
 #include "CGltfIdentity.h"
 
+#include "CM3dSubObject.h"
+#include "CPolygon.h"
+#include "CVector.h"
+#include "CVertex.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -17,6 +22,51 @@ std::string CGltfIdentity::Digest(const std::uint8_t* data, std::size_t size)
     std::snprintf(text, sizeof text, "fnv1a64:%016llx:%llu", static_cast<unsigned long long>(h),
                   static_cast<unsigned long long>(size));
     return text;
+}
+
+namespace {
+template <class T> void Put(std::vector<std::uint8_t>& bytes, T v)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+    bytes.insert(bytes.end(), p, p + sizeof v);
+}
+} // namespace
+
+std::string CGltfIdentity::SubObjectDigest(const CM3dSubObject& sub)
+{
+    std::vector<std::uint8_t> bytes;
+    const int nv = sub.m_Vertices.GetCount(), np = sub.m_Polygons.GetCount();
+    bytes.reserve(static_cast<std::size_t>(nv) * 20 + static_cast<std::size_t>(np) * 6 + 8);
+    Put(bytes, nv);
+    for (int i = 0; i < nv; ++i) {
+        const CVertex* v = sub.m_Vertices.At<CVertex>(i);
+        Put(bytes, static_cast<float>(v->m_X));
+        Put(bytes, static_cast<float>(v->m_Y));
+        Put(bytes, static_cast<float>(v->m_Z));
+        Put(bytes, v->m_U);
+        Put(bytes, v->m_V);
+    }
+    Put(bytes, np);
+    for (int i = 0; i < np; ++i) {
+        const CPolygon* p = sub.m_Polygons.At<CPolygon>(i);
+        Put(bytes, p->m_P1);
+        Put(bytes, p->m_P2);
+        Put(bytes, p->m_P3);
+    }
+    return Digest(bytes);
+}
+
+std::string CGltfIdentity::PointsDigest(const CVector& points)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(points.GetCount()) * 12);
+    for (int i = 0; i < points.GetCount(); ++i) {
+        const CVertex* v = points.At<CVertex>(i);
+        Put(bytes, static_cast<float>(v->m_X));
+        Put(bytes, static_cast<float>(v->m_Y));
+        Put(bytes, static_cast<float>(v->m_Z));
+    }
+    return Digest(bytes);
 }
 
 std::string CGltfIdentity::WithoutBlenderSuffix(const std::string& name)

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+class CM3dSubObject;
+class CVector;
+
 // What the glTF export writes so that the import can find every piece of the
 // track again after a round trip through Blender, and the rules both follow.
 //
@@ -18,7 +21,9 @@
 // order, each model's sub-objects in order).
 //
 // Nodes and meshes: extras {"zelka": {...}} naming the model, block and
-// sub-object, or the keep file's piece. The scene: extras with the format
+// sub-object, or the keep file's piece, with what the export found there: a
+// placement's block position ("at"), a sub-object's and a keep piece's
+// digest ("digest", SubObjectDigest and PointsDigest). The scene: extras with the format
 // version and a digest of each source file.
 //
 // Lines of the keep file: Blender merges points at one position and drops
@@ -40,6 +45,13 @@ public:
     // "fnv1a64:<16 hex digits>:<size>" of the bytes.
     static std::string Digest(const std::uint8_t* data, std::size_t size);
     static std::string Digest(const std::vector<std::uint8_t>& data) { return Digest(data.data(), data.size()); }
+
+    // What the export writes of an object, for a later import to tell
+    // whether the object changed on the track since: a sub-object's
+    // vertices (position and U/V) and polygons' corners; the points of a
+    // keep file's piece (a list of CVertex).
+    static std::string SubObjectDigest(const CM3dSubObject& sub);
+    static std::string PointsDigest(const CVector& points);
 
     // A name as Blender gives it back without the ".001" Blender appends to
     // a name already taken.

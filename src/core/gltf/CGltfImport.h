@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CGltfImportSummary.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,6 +10,7 @@
 
 class CBfp;
 class CBfpKeep;
+class CGltfPlan;
 
 // Brings a track's glTF export back after it was edited in Blender (or any
 // tool that keeps the export's ids): moved vertices, U/V edits, faces
@@ -17,6 +20,22 @@ class CBfpKeep;
 // Read works everything out and changes nothing; it refuses, with a message
 // saying what to do, a glTF it cannot map back whole. Apply then makes the
 // changes to the objects; the caller saves them.
+//
+// The work is done in steps, each a class of its own: which way up the
+// file was written (CGltfUpAxis: Blender's "+Y Up" off writes Z up, which
+// is turned back), the scene's nodes mapped to the track's placements and
+// the keep file's pieces by their whole transforms (CGltfNodeMapper over
+// CGltfTrackIndex, with CGltfTransform; a file of selected objects only,
+// without the track's root, is placed the same), each placed sub-object's
+// mesh is
+// compared with the stored one (CGltfMeshChanges, reading primitives with
+// CGltfPrimitiveReader), the keep file's pieces likewise
+// (CGltfKeepChanges); they fill a plan of changes (CGltfPlan, which applies
+// and reverts them) and the summary (CGltfImportSummary). Where the
+// glTF's digests differ from the files' (a forced import), each object the
+// import changes is checked against the export's record of it
+// (CGltfIdentity's object digests, each block's position), and those
+// changed on the track since are named: the import sets them back.
 //
 // Rounding: every coordinate and U/V travels as a float32. A value read
 // that equals the float32 the export wrote for the stored value, or that
@@ -31,23 +50,7 @@ class CBfpKeep;
 class CGltfImport {
 public:
     // What the import changes, per file.
-    struct Summary {
-        std::vector<std::string> objectsChanged; // "Role/name" of sub-objects edited
-        std::vector<std::string> objectsMoved;   // placements whose block moved
-        std::vector<std::string> objectsMissing; // placements not in the glTF: kept
-        std::vector<std::string> notImported;    // things of the glTF that do not come back
-        int verticesMoved = 0;
-        int uvsChanged = 0;
-        int verticesAdded = 0;
-        int facesAdded = 0;
-        int facesRemoved = 0;
-        int physicalPointsMoved = 0;
-        int linePointsMoved = 0;
-        std::vector<std::string> linesChanged; // names of lines with moved points
-        std::vector<std::string> linesMissing; // keep lines not in the glTF: kept
-        bool TrackChanged() const;
-        bool KeepChanged() const { return physicalPointsMoved > 0 || linePointsMoved > 0; }
-    };
+    using Summary = CGltfImportSummary;
 
     // keep may be null: the glTF's keep data is then left alone.
     CGltfImport(CBfp& track, CBfpKeep* keep);
@@ -64,6 +67,9 @@ public:
         m_KeepDigest = keep;
     }
     void SetForce(bool force) { m_Force = force; }
+    // After Read: whether the glTF names other digests than those set (a
+    // refusal then, unless forced).
+    bool DigestsDiffer() const { return m_DigestsDiffer; }
 
     // Reads a .glb and works out the changes; false with the reason in
     // error (the objects are untouched either way).
@@ -79,14 +85,13 @@ public:
     // The summary as lines of text, per file.
     std::string SummaryText(const std::string& trackName, const std::string& keepName) const;
 
-    struct Plan;
-
 private:
     CBfp& m_Track;
     CBfpKeep* m_Keep;
     std::string m_TrackDigest;
     std::string m_KeepDigest;
     bool m_Force = false;
+    bool m_DigestsDiffer = false;
     Summary m_Summary;
-    std::unique_ptr<Plan> m_Plan;
+    std::unique_ptr<CGltfPlan> m_Plan;
 };

@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,7 +103,7 @@ TEST_F(CGltfImportTest, RoundingOfMovedValues)
     ASSERT_EQ(Import(g.Pack()), "");
     const CGltfImport::Summary& s = m_Import->GetSummary();
     EXPECT_EQ(s.verticesMoved, 1);
-    EXPECT_EQ(s.objectsMoved, std::vector<std::string>{"Unknown/TREE0"});
+    EXPECT_EQ(s.objectsMoved, std::vector<std::string>{"Unknown/TREE0 (block 1)"});
     m_Import->Apply();
     const CVertex* v = Sub(0, 0)->m_Vertices.At<CVertex>(12);
     EXPECT_EQ(v->m_X, 0.0);
@@ -196,7 +197,7 @@ TEST_F(CGltfImportTest, Refusals)
     const Case cases[] = {
         {"another big file",
          [](Glb& g) { g.json["scenes"][0]["extras"]["zelka"]["bigfile"]["digest"] = "fnv1a64:0:1"; },
-         "exported from another big file (Demo.bfp, or it has changed since): its digest differs; --force"},
+         "exported from another big file (Demo.bfp, or it has changed since): its digest differs"},
         {"another keep file", [](Glb& g) { g.json["scenes"][0]["extras"]["zelka"]["keep"]["digest"] = "x"; },
          "exported with another keep file"},
         {"extras not exported",
@@ -319,6 +320,49 @@ TEST_F(CGltfImportTest, Refusals)
                   {"indices", a0 + 2}});
          },
          "Scenery/HILL0 would have 70024 vertices; a sub-object holds at most 65535"},
+        {"no track ids, other extras",
+         [](Glb& g) {
+             g.json["scenes"][0].erase("extras");
+             for (const char* list : {"nodes", "meshes"})
+                 for (Json& n : g.json[list])
+                     n.erase("extras");
+             g.json["nodes"][0]["extras"] = {{"Blender", 1}};
+         },
+         "the glTF is not an export of this program: it has no track ids at all"},
+        {"no extras at all",
+         [](Glb& g) {
+             g.json["scenes"][0].erase("extras");
+             for (const char* list : {"nodes", "meshes"})
+                 for (Json& n : g.json[list])
+                     n.erase("extras");
+         },
+         "it is not an export of this program, or Blender wrote it without Include > Custom Properties"},
+        {"an object placed three times, rotated",
+         [](Glb& g) {
+             g.json["nodes"][g.Node("HOUSE0")]["rotation"] = {0, 0.3826834, 0, 0.9238795};
+         },
+         "Objects/HOUSE0 (block 1) was rotated or scaled in Blender; the game places models by position only: "
+         "clear the object's rotation and scale (Alt+R, Alt+S) and turn or size the model in Edit Mode instead "
+         "(select all, then R or S). Its mesh is used by 3 objects"},
+        {"a separated part",
+         [](Glb& g) {
+             // A second HILL0 with a mesh of the first triangle only.
+             Json part = g.MeshOf("HILL0");
+             Json& accessors = g.json["accessors"];
+             Json indices = accessors[part["primitives"][0]["indices"].get<int>()];
+             indices["count"] = 3;
+             accessors.push_back(indices);
+             part["primitives"] = Json::array({part["primitives"][0]});
+             part["primitives"][0]["indices"] = accessors.size() - 1;
+             g.json["meshes"].push_back(part);
+             Json copy = g.json["nodes"][g.Node("HILL0")];
+             copy["name"] = "HILL0.001";
+             copy["mesh"] = g.json["meshes"].size() - 1;
+             g.json["nodes"].push_back(copy);
+             g.json["nodes"][g.Node("Scenery")]["children"].push_back(g.json["nodes"].size() - 1);
+         },
+         "Scenery/HILL0 is in the glTF in parts, \"HILL0\" and \"HILL0.001\" (separated in Blender?): join them "
+         "back into one object (select both, Ctrl+J)"},
         {"an outside file",
          [](Glb& g) {
              g.json["buffers"].push_back({{"uri", "/etc/passwd"}, {"byteLength", 10}});
@@ -337,7 +381,9 @@ TEST_F(CGltfImportTest, Refusals)
 
     // Files that are no .glb, or cut short.
     const std::vector<std::uint8_t> cut(m_Glb.begin(), m_Glb.begin() + static_cast<long>(m_Glb.size() / 2));
-    EXPECT_NE(Import(cut).find("not a readable .glb (broken or cut short?)"), std::string::npos) << Import(cut);
+    const std::string cutError = Import(cut);
+    EXPECT_NE(cutError.find("not a readable .glb (broken or cut short?)"), std::string::npos) << cutError;
+    EXPECT_NE(cutError.back(), '.') << "a clause the caller goes on from: " << cutError;
     const std::vector<std::uint8_t> text = {'{', '}', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     EXPECT_EQ(Import(text), "not a binary glTF (.glb) file");
 
@@ -364,6 +410,123 @@ TEST_F(CGltfImportTest, DeletedObjectsAreKeptAndNamesAreAFallBack)
     EXPECT_EQ(s.objectsMoved, std::vector<std::string>{"Road/ROAD1"});
     EXPECT_NE(m_Import->SummaryText("Demo.bfp", "Demo_Keep.bfp")
                   .find("not in the glTF (deleted in Blender?), kept as they are: Scenery/HILL0"),
+              std::string::npos);
+}
+
+// Blender's export with "+Y Up" off writes its own axes: every position
+// and translation as (x, -z, y); the root keeps its turn. Taken back as the
+// file meant it, with a note.
+TEST_F(CGltfImportTest, ZUpExportIsTurnedBack)
+{
+    Glb g = Glb::Parse(m_Glb);
+    std::set<int> turned;
+    for (Json& mesh : g.json["meshes"])
+        for (Json& p : mesh["primitives"]) {
+            const int a = p["attributes"]["POSITION"].get<int>();
+            if (!turned.insert(a).second)
+                continue;
+            for (std::size_t i = 0; i < g.json["accessors"][a]["count"].get<std::size_t>(); ++i) {
+                const float y = g.FloatAt(a, i, 1), z = g.FloatAt(a, i, 2);
+                g.FloatAt(a, i, 1) = -z;
+                g.FloatAt(a, i, 2) = y;
+            }
+        }
+    for (Json& n : g.json["nodes"])
+        if (n.contains("translation")) {
+            const Json t = n["translation"];
+            n["translation"] = {t[0], -t[2].get<double>(), t[1]};
+        }
+    g.json["nodes"][g.Node("TREE0")]["translation"][0] =
+        g.json["nodes"][g.Node("TREE0")]["translation"][0].get<double>() + 5;
+    ASSERT_EQ(Import(g.Pack()), "");
+    const CGltfImport::Summary& s = m_Import->GetSummary();
+    EXPECT_EQ(s.objectsMoved, std::vector<std::string>{"Unknown/TREE0 (block 1)"});
+    EXPECT_TRUE(s.objectsChanged.empty());
+    EXPECT_FALSE(s.KeepChanged());
+    EXPECT_NE(m_Import->SummaryText("Demo.bfp", "Demo_Keep.bfp")
+                  .find("note: the glTF was exported with +Y Up off (Z up); its axes were turned back"),
+              std::string::npos);
+    const int x = m_Track->GetModel(6)->m_Blocks.At<CM3dInfo>(1)->GetX();
+    m_Import->Apply();
+    EXPECT_EQ(m_Track->GetModel(6)->m_Blocks.At<CM3dInfo>(1)->GetX(), x + 5);
+    EXPECT_EQ(m_Keep->Serialize(), m_KeepBytes);
+}
+
+// "Limit to Selected Objects": no root and no groups, the root's turn in
+// each node. Its nodes are placed all the same; the objects not in it are
+// kept, and the summary says why they are missing.
+TEST_F(CGltfImportTest, SelectionWithoutRootIsPlacedByWholeTransforms)
+{
+    Glb g = Glb::Parse(m_Glb);
+    const int tree = g.Node("TREE0"), hill = g.Node("HILL0");
+    const double s = 0.70710678118654752440;
+    for (int n : {tree, hill}) {
+        Json& node = g.json["nodes"][n];
+        std::vector<double> t = node.value("translation", std::vector<double>{0, 0, 0});
+        if (n == tree)
+            t[0] += 5;
+        node["translation"] = {t[0], t[2], -t[1]};
+        node["rotation"] = {-s, 0, 0, s};
+    }
+    g.json["scenes"][0]["nodes"] = {tree, hill};
+    ASSERT_EQ(Import(g.Pack()), "");
+    const CGltfImport::Summary& sum = m_Import->GetSummary();
+    EXPECT_EQ(sum.objectsMoved, std::vector<std::string>{"Unknown/TREE0 (block 1)"});
+    EXPECT_EQ(sum.verticesMoved, 0);
+    EXPECT_TRUE(sum.onlySelected);
+    const std::string text = m_Import->SummaryText("Demo.bfp", "Demo_Keep.bfp");
+    EXPECT_NE(text.find("not in the glTF (it holds only the objects selected in Blender, Limit to Selected Objects), "
+                        "kept as they are: Road/ROAD0"),
+              std::string::npos)
+        << text;
+}
+
+// A face turned over and faces given another material are in the glTF but
+// not imported: named, never "no changes".
+TEST_F(CGltfImportTest, FlippedFacesAndMaterialChangesAreNamed)
+{
+    Glb g = Glb::Parse(m_Glb);
+    const Json& primitive = g.MeshOf("HILL0")["primitives"][0];
+    const Json& a = g.json["accessors"][primitive["indices"].get<int>()];
+    const Json& v = g.json["bufferViews"][a["bufferView"].get<int>()];
+    const std::size_t first = v.value("byteOffset", std::size_t(0)) + a.value("byteOffset", std::size_t(0));
+    std::swap(g.bin[first], g.bin[first + 2]); // the first triangle's corners 1 and 2 (below 256)
+    std::swap(g.bin[first + 1], g.bin[first + 3]);
+    g.MeshOf("ROAD0")["primitives"][0]["material"] = g.MeshOf("HILL0")["primitives"][0]["material"];
+    ASSERT_EQ(Import(g.Pack()), "");
+    EXPECT_FALSE(m_Import->GetSummary().TrackChanged());
+    const std::string text = m_Import->SummaryText("Demo.bfp", "Demo_Keep.bfp");
+    EXPECT_EQ(text.rfind("Demo.bfp: no changes imported\n", 0), 0u) << text;
+    EXPECT_NE(text.find("not imported: 1 face flipped in Scenery/HILL0, material changed on Road/ROAD0 ("),
+              std::string::npos)
+        << text;
+}
+
+// A forced import of an export older than the track: the objects whose
+// values it sets back are named (each object's record in the export against
+// the track as it is); an object edited only in Blender is not.
+TEST_F(CGltfImportTest, ForcedOlderExportNamesWhatItSetsBack)
+{
+    CM3dSubObject* road = Sub(1, 0);
+    ASSERT_EQ(road->GetName(), "ROAD0");
+    road->m_Vertices.At<CVertex>(0)->m_X += 2;
+    CM3dInfo* tree = m_Track->GetModel(6)->m_Blocks.At<CM3dInfo>(1);
+    tree->SetValue(CM3dInfo::kX, tree->GetX() + 3);
+    m_Keep->m_Points.At<CVertex>(7)->m_Z += 1;
+    m_TrackBytes = m_Track->Serialize();
+    m_KeepBytes = m_Keep->Serialize();
+
+    Glb g = Glb::Parse(m_Glb);
+    const int position = g.MeshOf("HILL0")["primitives"][0]["attributes"]["POSITION"].get<int>();
+    g.FloatAt(position, 12, 1) = 0.25f;
+    EXPECT_NE(Import(g.Pack()).find("its digest differs"), std::string::npos);
+    EXPECT_TRUE(m_Import->DigestsDiffer());
+    ASSERT_EQ(Import(g.Pack(), true), "");
+    EXPECT_EQ(m_Import->GetSummary().changedSince,
+              (std::vector<std::string>{"Unknown/TREE0 (block 1)", "Road/ROAD0", "Physical Data"}));
+    EXPECT_NE(m_Import->SummaryText("Demo.bfp", "Demo_Keep.bfp")
+                  .find("changed since the export, now set to the glTF's values (their later edits are undone): "
+                        "Unknown/TREE0 (block 1), Road/ROAD0, Physical Data\n"),
               std::string::npos);
 }
 

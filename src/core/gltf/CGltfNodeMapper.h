@@ -1,0 +1,68 @@
+#pragma once
+
+#include "CGltfTrackIndex.h"
+#include "CGltfTransform.h"
+
+#include <tiny_gltf.h>
+
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class CGltfImportSummary;
+class CGltfPlan;
+class CM3dInfo;
+
+// Maps the nodes of the glTF's scene to the track: by the ids in their
+// extras (else by name) to the placements of the track index, whose moved
+// blocks go into the plan, and to the pieces of the keep file. Each
+// placement's node gives its sub-object's mesh (SubInfo::mesh).
+//
+// A node is placed by its whole transform in the game's axes (its parents'
+// included, the root's turn taken off), so a file without the track's root
+// and groups (Blender's "Limit to Selected Objects", which bakes the root's
+// turn into each node) places its nodes all the same.
+class CGltfNodeMapper {
+public:
+    // zUp: the file holds Blender's Z-up axes (CGltfUpAxis).
+    CGltfNodeMapper(const tinygltf::Model& m, bool zUp, CGltfTrackIndex& index, CGltfPlan& plan,
+                    CGltfImportSummary& summary);
+
+    void Run(const tinygltf::Scene& scene);
+
+    // The keep file's pieces found: line position, -1 the physical mesh,
+    // -2 the boundary -> node.
+    const std::map<int, int>& KeepNodes() const { return m_KeepNodes; }
+    // Whether the scene has the export's root node.
+    bool HasRoot() const { return m_HasRoot; }
+
+    // The track changed since the export (its digest differs): each object
+    // the import changes is checked against what the export recorded of it
+    // and named in the summary when it differs.
+    void CheckChangesSince(bool check) { m_CheckSince = check; }
+
+private:
+    void Node(int index);
+    void Place(int node, int model, int block, int sub);
+    void ClaimKeep(int piece, int node);
+    static bool AtExport(const tinygltf::Node& node, const CM3dInfo& block);
+    void FallBackByName();
+    std::set<int> IdsOfMesh(int mesh, int key) const;
+    std::string NodeName(int node) const { return "\"" + m_M.nodes[static_cast<std::size_t>(node)].name + "\""; }
+
+    const tinygltf::Model& m_M;
+    bool m_ZUp;
+    CGltfTrackIndex& m_Index;
+    CGltfPlan& m_Plan;
+    CGltfImportSummary& m_S;
+    bool m_CheckSince = false;
+    std::vector<CGltfTransform> m_Game; // each node's transform in the game's axes
+    std::map<int, int> m_MeshUsers;     // mesh -> nodes of the scene using it
+    std::vector<int> m_Unnamed;         // nodes with a mesh and without ids
+    int m_Identified = 0;
+    bool m_HasRoot = false;
+    std::map<CM3dInfo*, std::array<int, 3>> m_BlockMoves;
+    std::map<int, int> m_KeepNodes;
+};
