@@ -94,11 +94,11 @@ int RemoveSections(CCliContext& ctx)
         return kExitFailure;
     }
     // A section that is not there would leave the file as it was.
-    for (int index : {from, to})
-        if (index < 0 || index >= keep.GetAISectionCount()) {
-            ctx.err << "error: " << CBfpKeep::AddCheckText(CBfpKeep::AddCheck::NoSuchSection, index, 0) << std::endl;
-            return kExitFailure;
-        }
+    if (from < 0 || to >= keep.GetAISectionCount()) {
+        const int missing = from < 0 ? from : to;
+        ctx.err << "error: " << CBfpKeep::AddCheckText(CBfpKeep::AddCheck::NoSuchSection, missing, 0) << std::endl;
+        return kExitFailure;
+    }
     keep.RemoveAISections(from, to);
     return SaveOrFail(keep, ctx.args[3], ctx) ? kExitOk : kExitFailure;
 }

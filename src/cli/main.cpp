@@ -54,10 +54,10 @@ std::string CommandUsage(const std::string& cmd)
     for (std::string line; std::getline(lines, line);) {
         const bool starts =
             line.compare(0, head.size(), head) == 0 && (line.size() == head.size() || line[head.size()] == ' ');
-        if (starts)
+        // The description goes on in lines indented further.
+        const bool goesOn = !text.empty() && line.compare(0, 3, "   ") == 0;
+        if (starts || goesOn)
             text += line + "\n";
-        else if (!text.empty() && line.compare(0, 3, "   ") == 0)
-            text += line + "\n"; // the description goes on
         else if (!text.empty())
             break;
     }
