@@ -43,6 +43,11 @@ for size in small large; do
   run "$size:ai-remove" ai-remove "$keep" 1 3 "$work/r_Keep.bfp"; file "$size:ai-remove-out" "$work/r_Keep.bfp"
   run "$size:ai-insert" ai-insert "$keep" 2 2 "$work/i_Keep.bfp"; file "$size:ai-insert-out" "$work/i_Keep.bfp"
   run "$size:ai-copy-best" ai-copy-best "$keep" 2 "$work/c_Keep.bfp"; file "$size:ai-copy-out" "$work/c_Keep.bfp"
+  # Written over its input: the file as it was is kept in a backup first.
+  run "$size:ai-remove-over" ai-remove "$work/c_Keep.bfp" 0 0 "$work/c_Keep.bfp"
+  file "$size:ai-remove-over-out" "$work/c_Keep.bfp"
+  file "$size:ai-remove-over-backup" "$work/ZelkaEditor Backups/c_Keep.bfp.1.bak"
+  rm -rf "$work/ZelkaEditor Backups"
   mkdir -p "$work/ppm"
   run "$size:export-ppm" export-ppm "$g/Data/BFAs/Demo.bfa" "$work/ppm/tex.ppm"
   for p in $(cd "$work/ppm" && ls | sort); do file "$size:ppm:$p" "$work/ppm/$p"; done

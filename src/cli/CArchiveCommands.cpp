@@ -116,6 +116,8 @@ int ImportPpm(CCliContext& ctx)
     }
     if (!imported)
         return kExitFailure; // the reason has been shown
+    if (!KeepBackupOrFail(args[3], ctx))
+        return kExitFailure;
     std::string error;
     if (!bfa.Save(args[3], &error)) {
         Fail(ctx, error);
@@ -189,6 +191,8 @@ int CArchiveCommands::Copy(const std::string& in, const std::string& out, CCliCo
     CBfa bfa;
     bfa.SetReadInPlace(true);
     if (!LoadOrFail(bfa, in, ctx))
+        return kExitFailure;
+    if (!KeepBackupOrFail(out, ctx))
         return kExitFailure;
     std::string error;
     if (!bfa.Save(out, &error)) {

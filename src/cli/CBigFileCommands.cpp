@@ -33,6 +33,8 @@ int CBigFileCommands::Copy(const std::string& in, const std::string& out, CCliCo
     bfp.SetKeepSource(true); // nothing edits it before the save
     if (!LoadOrFail(bfp, in, ctx))
         return kExitFailure;
+    if (!KeepBackupOrFail(out, ctx))
+        return kExitFailure;
     std::string error;
     if (!bfp.Save(out, &error)) {
         ctx.err << "error: " << error << std::endl;

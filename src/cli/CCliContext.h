@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CFileBackups.h"
 #include "CObject.h"
 
 #include <ostream>
@@ -19,6 +20,8 @@ struct CCliContext {
     // thousands of objects; the tool leaves them to the end of the process
     // rather than freeing them one by one just before it exits.
     std::vector<std::unique_ptr<CObject>> keepUntilExit;
+    // The game files replaced in this run, kept as the editor keeps them.
+    CFileBackups backups;
 };
 
 // Exit codes of the tool.
@@ -29,6 +32,14 @@ enum CliExit { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
 std::vector<std::string> LoadWarningsOf(const CBfp& bigFile);
 std::vector<std::string> LoadWarningsOf(const CBfa& archive);
 template <class File> std::vector<std::string> LoadWarningsOf(const File&) { return {}; }
+
+// Before a game file is written over: the first time in the run that path
+// is replaced, the file as it was is kept in "ZelkaEditor Backups" beside
+// it, and standard output says so ("Backup of PATH kept as BACKUP"). False
+// when no backup could be kept: the reason is on the error stream and path
+// must be left as it is. A file that cannot be replaced at all gets no
+// backup (true: the write then fails and says why).
+bool KeepBackupOrFail(const std::string& path, CCliContext& ctx);
 
 // Reads file into object (any of the program's file classes); on failure
 // writes "error: REASON" and returns false. What the reader noticed about a

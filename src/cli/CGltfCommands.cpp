@@ -183,6 +183,10 @@ int ImportGltf(CCliContext& ctx)
     std::vector<std::uint8_t> keepBytes;
     if (keep)
         keepBytes = keep->Serialize();
+    // The game files written over are kept first, both before either is
+    // written.
+    if (!KeepBackupOrFail(files[2], ctx) || (keep && !KeepBackupOrFail(outKeep, ctx)))
+        return kExitFailure;
     const bool hadOut = CFileIO::Exists(files[2]);
     if (!CFileIO::WriteAtomic(files[2], bytes, &error))
         return Fail(ctx, error);

@@ -26,8 +26,12 @@ CBfpKeep& LongLived(CCliContext& ctx)
 
 bool SaveOrFail(CBfpKeep& keep, const std::string& file, CCliContext& ctx)
 {
+    if (!KeepBackupOrFail(file, ctx))
+        return false;
+    // The stored and new AI sizes are a trace line here (--verbose): the
+    // editor's box about them would hide the real warnings of a batch.
     std::string error;
-    if (!keep.Save(file, &error)) {
+    if (!keep.Save(file, &error, CBfpKeep::SizeNote::Trace)) {
         ctx.err << "error: " << error << std::endl;
         return false;
     }
@@ -80,11 +84,19 @@ int RemoveSections(CCliContext& ctx)
         return Usage(ctx, "ai-remove needs KEEP FROM TO OUT");
     if (!ParseInt(ctx.args[1], from) || !ParseInt(ctx.args[2], to))
         return Usage(ctx, "FROM and TO must be whole numbers");
+    if (from > to)
+        return Usage(ctx, "FROM must not come after TO");
     CBfpKeep& keep = LongLived(ctx);
     if (!LoadOrFail(keep, ctx.args[0], ctx))
         return kExitFailure;
     if (!keep.HasAILines()) {
         ctx.err << "error: " << CBfpKeep::NoAIText() << std::endl;
+        return kExitFailure;
+    }
+    // A section that is not there would leave the file as it was.
+    if (from < 0 || to >= keep.GetAISectionCount()) {
+        const int missing = from < 0 ? from : to;
+        ctx.err << "error: " << CBfpKeep::AddCheckText(CBfpKeep::AddCheck::NoSuchSection, missing, 0) << std::endl;
         return kExitFailure;
     }
     keep.RemoveAISections(from, to);

@@ -13,9 +13,11 @@
 
 #include "CObjectPool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,8 @@ namespace {
 void Usage(std::ostream& err)
 {
     err << "usage:\n"
-           "  zelka --help | --version\n"
+           "  zelka --help | /? | --version\n"
+           "  zelka COMMAND --help            the usage of COMMAND (also: zelka help COMMAND)\n"
            "  zelka tree FILE                 print the object tree of FILE, fully expanded\n"
            "  zelka copy IN OUT               read IN and write it to OUT\n"
            "  zelka info FILE                 summary of FILE\n"
@@ -33,10 +36,36 @@ void Usage(std::ostream& err)
            "  --verbose (with any command)    also print the readers' trace lines\n"
            "                                  (section offsets and sizes) on standard error\n"
         << CKeepCommands::Usage() << CArchiveCommands::Usage() << CGltfCommands::Usage()
-        << "The kind of FILE follows from its name: \"_Keep\" in the name is a keep file,\n"
-           ".bfa a texture archive, .lap a lap file, .dam a damage file, anything else a\n"
-           "big file or bare model.\n";
+        << "The kind of FILE follows from its name: \"_Keep\" in the name (any letter case)\n"
+           "is a keep file, .bfa a texture archive, .lap a lap file, .dam a damage file,\n"
+           "anything else a big file or bare model. A game file written over (copy,\n"
+           "ai-*, import-ppm, import-gltf) is first kept in \"ZelkaEditor Backups\" beside it.\n";
 }
+
+// The usage of one command: its line of the usage text and the lines that
+// go on describing it; empty for a word that is no command.
+std::string CommandUsage(const std::string& cmd)
+{
+    std::ostringstream all;
+    Usage(all);
+    std::istringstream lines(all.str());
+    const std::string head = "  zelka " + cmd;
+    std::string text;
+    for (std::string line; std::getline(lines, line);) {
+        const bool starts =
+            line.compare(0, head.size(), head) == 0 && (line.size() == head.size() || line[head.size()] == ' ');
+        // The description goes on in lines indented further.
+        const bool goesOn = !text.empty() && line.compare(0, 3, "   ") == 0;
+        if (starts || goesOn)
+            text += line + "\n";
+        else if (!text.empty())
+            break;
+    }
+    return text;
+}
+
+// "--help", "-h", and "/?" as Windows programs take it.
+bool IsHelpWord(const std::string& word) { return word == "--help" || word == "-h" || word == "/?"; }
 
 int UsageError(std::ostream& err, const std::string& why)
 {
@@ -143,9 +172,21 @@ int main(int argc, char** argv)
     if (words.empty())
         return UsageError(std::cerr, "no command given");
     std::string cmd = words[0];
-    CCliContext ctx{std::vector<std::string>(words.begin() + 1, words.end()), std::cout, std::cerr, {}};
+    CCliContext ctx{std::vector<std::string>(words.begin() + 1, words.end()), std::cout, std::cerr, {}, {}};
     int rc;
-    if (cmd == "-h" || cmd == "--help" || cmd == "help") {
+    // "zelka COMMAND --help" and "zelka help COMMAND": that command's usage.
+    std::string helpOn;
+    if (cmd == "help" && words.size() == 2)
+        helpOn = words[1];
+    else if (std::any_of(ctx.args.begin(), ctx.args.end(), IsHelpWord))
+        helpOn = cmd;
+    const std::string commandUsage = helpOn.empty() ? std::string() : CommandUsage(helpOn);
+    if (!commandUsage.empty()) {
+        std::cout << "usage:\n" << commandUsage;
+        rc = kExitOk;
+    } else if (cmd == "help" && words.size() == 2) {
+        rc = UsageError(std::cerr, "unknown command " + words[1]);
+    } else if (IsHelpWord(cmd) || cmd == "help") {
         Usage(std::cout);
         rc = kExitOk;
     } else if (cmd == "--version") {

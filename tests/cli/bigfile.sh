@@ -19,6 +19,7 @@ for size in small large; do
     case "$f" in *.lap|*.dam) continue ;; esac
     "$ZELKA" copy "$f" "$WORK/copy.out" || fail "copy $f"
     cmp "$f" "$WORK/copy.out" || fail "copy of $f differs"
+    rm "$WORK/copy.out"
   done < <(find "$WORK/$size" -type f)
 done
 
@@ -45,4 +46,75 @@ grep -q "^error: .*none.bfp" "$WORK/err" || fail "missing file message: $(cat "$
 "$ZELKA" copy "$TRACK" "$WORK/no/such/dir/out.bfp" >/dev/null 2>"$WORK/err"; [ $? -eq 1 ] || fail "unwritable target"
 grep -q "out.bfp" "$WORK/err" || fail "write failure does not name the file"
 set -e
+
+# Every command answers --help (and "help COMMAND", "/?") with its usage on
+# standard output, exit 0.
+for cmd in tree copy info synth export-csv ai-remove ai-insert ai-copy-best export-ppm import-ppm \
+  export-obj export-gltf import-gltf; do
+  for ask in "$cmd --help" "$cmd -h" "$cmd /?" "help $cmd" "$cmd x --help"; do
+    # shellcheck disable=SC2086
+    "$ZELKA" $ask >"$WORK/out" 2>"$WORK/err" || fail "zelka $ask: exit $?"
+    [ -s "$WORK/err" ] && fail "zelka $ask printed on standard error: $(head -2 "$WORK/err")"
+    [ "$(head -1 "$WORK/out")" = "usage:" ] || fail "zelka $ask: $(head -1 "$WORK/out")"
+    grep -q "^  zelka $cmd\( \|$\)" "$WORK/out" || fail "zelka $ask does not show its usage"
+    [ "$(grep -c '^  zelka ' "$WORK/out")" = 1 ] || fail "zelka $ask shows other commands"
+  done
+done
+for ask in --help -h /? help; do
+  "$ZELKA" $ask >"$WORK/out" 2>&1 || fail "zelka $ask: exit $?"
+  grep -q '^  zelka import-gltf ' "$WORK/out" || fail "zelka $ask does not list every command"
+done
+set +e
+"$ZELKA" help frobnicate >/dev/null 2>&1; [ $? -eq 2 ] || fail "help of an unknown command"
+"$ZELKA" frobnicate --help >/dev/null 2>&1; [ $? -eq 2 ] || fail "--help of an unknown command"
+set -e
+
+# A game file written over is kept in "ZelkaEditor Backups" beside it first,
+# and the tool says so on standard output; a file written anew gets none.
+G="$WORK/small"
+KEEP="$G/Data/BigFiles/Data/Demo_Keep.bfp"
+ARCHIVE="$G/Data/BFAs/Demo.bfa"
+mkdir -p "$WORK/ppm" && "$ZELKA" export-ppm "$ARCHIVE" "$WORK/ppm/t.ppm" >/dev/null || fail "export-ppm"
+"$ZELKA" export-gltf "$TRACK" "$WORK/t.glb" --keep "$KEEP" >/dev/null 2>&1 || fail "export-gltf"
+O="$WORK/over"
+# NAME SOURCE (copied to $O/NAME first) and the command, @T@ the copy.
+while IFS='|' read -r name source args; do
+  rm -rf "$O" && mkdir -p "$O"
+  cp "$source" "$O/$name"
+  cp "$source" "$WORK/before"
+  # shellcheck disable=SC2086
+  "$ZELKA" ${args//@T@/$O\/$name} >"$WORK/out" 2>"$WORK/err" || fail "$args: $(cat "$WORK/err")"
+  bak="$O/ZelkaEditor Backups/$name.1.bak"
+  cmp -s "$bak" "$WORK/before" || fail "$name: no backup of the file as it was ($args)"
+  grep -qxF "Backup of $O/$name kept as $bak" "$WORK/out" || fail "$name: backup not named: $(cat "$WORK/out")"
+  [ "$(find "$O/ZelkaEditor Backups" -type f | wc -l)" = 1 ] || fail "$name: more than one backup"
+  # A second run keeps a second backup.
+  "$ZELKA" ${args//@T@/$O\/$name} >/dev/null 2>&1 || fail "$args again"
+  [ -f "$O/ZelkaEditor Backups/$name.2.bak" ] || fail "$name: the second run kept no backup"
+done <<ROWS
+Demo.bfp|$TRACK|copy $TRACK @T@
+Demo_Keep.bfp|$KEEP|copy $KEEP @T@
+Demo.bfa|$ARCHIVE|copy $ARCHIVE @T@
+Demo_Keep.bfp|$KEEP|ai-remove @T@ 1 3 @T@
+Demo_Keep.bfp|$KEEP|ai-insert @T@ 1 3 @T@
+Demo_Keep.bfp|$KEEP|ai-copy-best @T@ 2 @T@
+Demo.bfa|$ARCHIVE|import-ppm @T@ 0 $WORK/ppm/t.ppm @T@
+Demo.bfp|$TRACK|import-gltf @T@ $WORK/t.glb @T@
+ROWS
+# import-gltf over both its inputs: both kept.
+rm -rf "$O" && mkdir -p "$O" && cp "$TRACK" "$KEEP" "$O/"
+"$ZELKA" import-gltf "$O/Demo.bfp" "$WORK/t.glb" "$O/Demo.bfp" --keep "$O/Demo_Keep.bfp" "$O/Demo_Keep.bfp" \
+  >"$WORK/out" 2>"$WORK/err" || fail "import-gltf over its inputs: $(cat "$WORK/err")"
+for f in Demo.bfp Demo_Keep.bfp; do
+  grep -qxF "Backup of $O/$f kept as $O/ZelkaEditor Backups/$f.1.bak" "$WORK/out" || fail "import-gltf: $f not kept"
+done
+# No backup can be kept (its folder's name is taken by a file): nothing is
+# written, and the error says why.
+rm -rf "$O" && mkdir -p "$O" && cp "$KEEP" "$O/Demo_Keep.bfp" && : >"$O/ZelkaEditor Backups"
+set +e
+"$ZELKA" ai-remove "$O/Demo_Keep.bfp" 1 3 "$O/Demo_Keep.bfp" >/dev/null 2>"$WORK/err"; [ $? -eq 1 ] || fail "failed backup: exit"
+set -e
+grep -q "^error: Could not keep a backup of $O/Demo_Keep.bfp: .*; $O/Demo_Keep.bfp is left as it was$" "$WORK/err" \
+  || fail "failed backup message: $(cat "$WORK/err")"
+cmp -s "$KEEP" "$O/Demo_Keep.bfp" || fail "written over without a backup"
 echo "1 passed, 0 failed"

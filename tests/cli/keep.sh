@@ -12,9 +12,14 @@ for size in small large; do
   "$ZELKA" synth "$WORK/$size" --size $size >/dev/null
   KEEP="$WORK/$size/Data/BigFiles/Data/Demo_Keep.bfp"
   [ "$(stat -c %s "$WORK/$size/Data/BigFiles/Data/Demo_Free.bfp")" = 4 ] || fail "free file"
+  rm -f "$WORK/copy_Keep.bfp"
   "$ZELKA" copy "$KEEP" "$WORK/copy_Keep.bfp" 2>"$WORK/err" || fail "copy $size"
   cmp "$KEEP" "$WORK/copy_Keep.bfp" || fail "copy of the $size keep file differs"
-  grep -q '^warning: Unk2=\([0-9]*\) Size=\1$' "$WORK/err" || fail "Unk2 line: $(cat "$WORK/err")"
+  # The stored and new AI sizes are a trace line, for --verbose only.
+  [ -s "$WORK/err" ] && fail "copy of the $size keep file printed: $(head -3 "$WORK/err")"
+  "$ZELKA" copy "$KEEP" "$WORK/verbose_Keep.bfp" --verbose 2>"$WORK/err" >/dev/null
+  grep -q '^Unk2=\([0-9]*\) Size=\1$' "$WORK/err" || fail "Unk2 line with --verbose: $(grep Unk2 "$WORK/err")"
+  rm -f "$WORK/verbose_Keep.bfp"
   grep -q Mismatch "$WORK/err" && fail "mismatch in a synthetic keep file"
   "$ZELKA" synth "$WORK/$size-again" --size $size >/dev/null
   cmp "$KEEP" "$WORK/$size-again/Data/BigFiles/Data/Demo_Keep.bfp" || fail "synth keep file not deterministic"
@@ -51,8 +56,8 @@ cmp -s "$WORK/Settled_Keep.bfp" "$WORK/again_Keep.bfp" || fail "the saved cut ke
 "$ZELKA" info "$KEEP" 2>/dev/null | grep -q '^AI sections: 200$' || fail "info"
 
 # AI sections: insert, remove, and a second reader sees no mismatch.
-"$ZELKA" ai-insert "$KEEP" 10 3 "$WORK/ins_Keep.bfp" 2>"$WORK/err" || fail "ai-insert"
-grep -q '^warning: Unk2=12476 Size=12620$' "$WORK/err" || fail "ai-insert sizes: $(cat "$WORK/err")"
+"$ZELKA" --verbose ai-insert "$KEEP" 10 3 "$WORK/ins_Keep.bfp" 2>"$WORK/err" || fail "ai-insert"
+grep -q '^Unk2=12476 Size=12620$' "$WORK/err" || fail "ai-insert sizes: $(cat "$WORK/err")"
 "$ZELKA" info "$WORK/ins_Keep.bfp" 2>"$WORK/err" | grep -q '^AI sections: 203$' || fail "inserted count"
 grep -q Mismatch "$WORK/err" && fail "mismatch after ai-insert"
 "$ZELKA" ai-remove "$WORK/ins_Keep.bfp" 11 13 "$WORK/back_Keep.bfp" 2>/dev/null || fail "ai-remove"
@@ -87,6 +92,18 @@ grep -q '^error: AI section 200 does not exist$' "$WORK/err" || fail "insert pas
 [ -e "$WORK/x_Keep.bfp" ] && fail "failed insert left a file"
 "$ZELKA" ai-insert "$KEEP" 1x 1 "$WORK/x_Keep.bfp" >/dev/null 2>&1; [ $? -eq 2 ] || fail "bad number"
 "$ZELKA" ai-remove "$KEEP" 1 2 >/dev/null 2>&1; [ $? -eq 2 ] || fail "ai-remove arguments"
+# Sections that are not there: refused, nothing written.
+while read -r from to rc message; do
+  "$ZELKA" ai-remove "$KEEP" "$from" "$to" "$WORK/x_Keep.bfp" >"$WORK/out" 2>"$WORK/err"
+  [ $? -eq "$rc" ] || fail "ai-remove $from $to: exit not $rc"
+  grep -q "^$message" "$WORK/err" || fail "ai-remove $from $to: $(head -1 "$WORK/err")"
+  [ "$rc" = 2 ] && { grep -q '^usage:$' "$WORK/err" || fail "ai-remove $from $to: no usage"; }
+  [ -e "$WORK/x_Keep.bfp" ] && fail "ai-remove $from $to wrote a file"
+done <<'ROWS'
+4 2 2 zelka: FROM must not come after TO
+-1 2 1 error: AI section -1 does not exist
+190 200 1 error: AI section 200 does not exist
+ROWS
 "$ZELKA" ai-copy-best "$KEEP" 4 "$WORK/x_Keep.bfp" >/dev/null 2>&1; [ $? -eq 2 ] || fail "copy-best target"
 "$ZELKA" export-csv "$WORK/none_Keep.bfp" "$WORK/x.csv" >/dev/null 2>&1; [ $? -eq 1 ] || fail "csv of a missing file"
 "$ZELKA" export-csv "$KEEP" "$WORK/no/dir/x.csv" >/dev/null 2>"$WORK/err"; [ $? -eq 1 ] || fail "csv unwritable"
@@ -95,4 +112,16 @@ grep -q '^warning: Cannot Open CSV file$' "$WORK/err" || fail "csv failure messa
 grep -q "^warning: Failed to Save Keep file cannot write $WORK/no/dir/x_Keep.bfp: " "$WORK/err" || fail "save failure message"
 "$ZELKA" help | grep -q 'ai-copy-best KEEP TARGET OUT' || fail "usage lines"
 set -e
+
+# A keep file is one whatever the letter case of "_Keep" in its name (as on
+# Windows, where the game opens DEMO_KEEP.BFP as well).
+for name in DEMO_KEEP.BFP demo_keep.bfp Demo_KEEP.bfp; do
+  cp "$KEEP" "$WORK/$name"
+  "$ZELKA" copy "$WORK/$name" "$WORK/COPY_KEEP.BFP" >/dev/null 2>"$WORK/err" || fail "copy $name"
+  [ -s "$WORK/err" ] && fail "copy $name printed: $(head -3 "$WORK/err")"
+  cmp -s "$KEEP" "$WORK/COPY_KEEP.BFP" || fail "copy of $name differs"
+  "$ZELKA" tree "$WORK/$name" >"$WORK/tree-case.txt" 2>/dev/null
+  [ "$(head -1 "$WORK/tree-case.txt")" = "Zelka Keep File $WORK/$name" ] || fail "$name not read as a keep file"
+  rm -f "$WORK/$name" "$WORK/COPY_KEEP.BFP"
+done
 echo "1 passed, 0 failed"

@@ -1,7 +1,9 @@
 # Blender 3.4 glTF export settings for bringing a track's models back into
 # ZelkaEditor (zelka import-gltf, File > Import glTF). Copy this file to
-# ~/.config/blender/3.4/scripts/presets/operator/export_scene.gltf/ and pick
-# "ZelkaEditor" in the Operator Presets of File > Export > glTF 2.0.
+# ~/.config/blender/3.4/scripts/presets/operator/export_scene.gltf/ (on
+# Windows %APPDATA%\Blender Foundation\Blender\3.4\scripts\presets\operator\
+# export_scene.gltf\) and pick "ZelkaEditor" in the Operator Presets of
+# File > Export > glTF 2.0.
 import bpy
 op = bpy.context.active_operator
 

@@ -48,7 +48,15 @@ std::string CFileBackups::Key(const std::string& path)
 std::string CFileBackups::BackupPath(const std::string& path, int n)
 {
     const std::string file = fs::u8path(path).filename().u8string();
-    return (FolderOf(path) / fs::u8path(file + "." + std::to_string(n) + ".bak")).u8string();
+    const std::string name = file + "." + std::to_string(n) + ".bak";
+    // Spelled the way the path is, folder and separator as given, so that
+    // "C:/Games/x.bfp" is kept as "C:/Games/ZelkaEditor Backups/x.bfp.1.bak"
+    // on every system.
+    const std::string separators = {'/', static_cast<char>(fs::path::preferred_separator)};
+    const std::size_t cut = path.find_last_of(separators);
+    if (cut != std::string::npos && cut + 1 + file.size() == path.size())
+        return path.substr(0, cut + 1) + FolderName() + path[cut] + name;
+    return (FolderOf(path) / fs::u8path(name)).u8string();
 }
 
 std::set<int> CFileBackups::ExistingNumbers(const std::string& path)

@@ -9,7 +9,12 @@ bool EndsWithNoCase(const std::string& s, const std::string& tail)
 }
 } // namespace
 
-bool CFileKind::IsKeepPath(const std::string& path) { return CText::FileNameContains(path, "_Keep"); }
+bool CFileKind::IsKeepPath(const std::string& path)
+{
+    // Windows and the game open a file whatever the letter case of its
+    // name, so "DEMO_KEEP.BFP" is as much a keep file as "Demo_Keep.bfp".
+    return CText::ToLower(CText::FileName(path)).find("_keep") != std::string::npos;
+}
 
 CFileKind::Kind CFileKind::FromPath(const std::string& path)
 {

@@ -95,11 +95,15 @@ public:
     void LoadFromBuffer(const std::vector<std::uint8_t>& data);
     void LoadFromBuffer(const std::uint8_t* data, std::size_t size);
 
+    // Where Save tells "Unk2=%d Size=%d": in a message box (the editor) or
+    // as a trace line on the output stream (the tool, which prints trace
+    // lines only when asked to).
+    enum class SizeNote { Message, Trace };
     // Writes the keep file safely: shows "Unk2=%d Size=%d" (stored and new
     // AI size), then writes through a temporary file. On failure shows
     // "Failed to Save Keep file", leaves the old file untouched and returns
     // false.
-    bool Save(const std::string& path, std::string* error = nullptr);
+    bool Save(const std::string& path, std::string* error = nullptr, SizeNote note = SizeNote::Message);
     // The first half of Save, for a set of files put in place together:
     // opens file on path and writes the whole file into its temporary file;
     // newSize receives the new AI size. The caller commits it and shows

@@ -463,10 +463,10 @@ void CBfpKeep::ReadBoundary(CByteReader& in)
         CCoreServices::Prompts().Message(CText::Format("Wall Data Mismatch %d %d (delta=%d)", static_cast<int>(pos),
                                                        static_cast<int>(expected), Difference(expected, pos)));
     }
-    // A stated end past the end of the file: the file was cut inside the
-    // section, even where its contents were all there.
-    if (expected > in.Size())
-        m_ReadShort = true;
+    // A stated end past the end of the file, with every point and item the
+    // section counts read, is reported but not mended: the size word is
+    // written back as it was. Only a file that ran out inside the section's
+    // contents is cut (the reader then marks the read as short).
     m_Trailer = in.ReadVector(in.Remaining());
 }
 

@@ -250,7 +250,7 @@ bool CBfpKeep::WriteForSave(const std::string& path, CAtomicFile& file, int& new
     return true;
 }
 
-bool CBfpKeep::Save(const std::string& path, std::string* error)
+bool CBfpKeep::Save(const std::string& path, std::string* error, SizeNote note)
 {
     std::string why;
     CAtomicFile file;
@@ -258,7 +258,10 @@ bool CBfpKeep::Save(const std::string& path, std::string* error)
     bool ok = WriteForSave(path, file, newSize, &why);
     if (!ok)
         Serialize(&newSize);
-    CCoreServices::Prompts().Message(SizeText(newSize));
+    if (note == SizeNote::Message)
+        CCoreServices::Prompts().Message(SizeText(newSize));
+    else
+        CCoreServices::Out() << SizeText(newSize) << std::endl;
     if (ok)
         ok = file.Commit(&why); // fails with the reason when a write failed
     if (!ok) {

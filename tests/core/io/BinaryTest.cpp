@@ -87,6 +87,9 @@ TEST(FileKind, ChosenFromTheFileNameOnly)
     };
     const Case cases[] = {
         {"Data/BigFiles/Data/Oval_Keep.bfp", CFileKind::Keep},
+        {"DATA\\OVAL_KEEP.BFP", CFileKind::Keep},
+        {"oval_keep.bfp", CFileKind::Keep},
+        {"/games/x_keep/Oval.bfp", CFileKind::BigFile},
         {"/games/My_Keep_Files/Oval.bfp", CFileKind::BigFile},
         {"C:\\Games\\x_Keep\\Oval.bfp", CFileKind::BigFile},
         {"Oval.BFA", CFileKind::Archive},

@@ -166,3 +166,23 @@ TEST_F(FileBackupsTest, ABackupOfALinkHoldsTheBytesItPointsTo)
 }
 
 } // namespace
+
+TEST(FileBackupPaths, SpelledAsTheFileIsNamed)
+{
+    // The backup is named with the folder and separator of the path given,
+    // so the tool's messages read the same on every system.
+    struct Case {
+        const char* path;
+        const char* backup;
+    } cases[] = {
+        {"C:/Games/Data/Demo_Keep.bfp", "C:/Games/Data/ZelkaEditor Backups/Demo_Keep.bfp.3.bak"},
+        {"/tmp/w/x.bfa", "/tmp/w/ZelkaEditor Backups/x.bfa.3.bak"},
+        {"Data/x", "Data/ZelkaEditor Backups/x.3.bak"},
+#if defined(_WIN32)
+        {"C:\\Games\\Demo.bfp", "C:\\Games\\ZelkaEditor Backups\\Demo.bfp.3.bak"},
+        {"C:/Games\\Demo.bfp", "C:/Games\\ZelkaEditor Backups\\Demo.bfp.3.bak"},
+#endif
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CFileBackups::BackupPath(c.path, 3), c.backup) << c.path;
+}

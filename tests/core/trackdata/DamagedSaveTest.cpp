@@ -242,29 +242,43 @@ TEST_F(DamagedSaveTest, ACutKeepFileSavedOnceReadsBackUndamaged)
 
 TEST_F(DamagedSaveTest, AWholeKeepFileWithAWrongBoundarySizeKeepsItsWords)
 {
-    // A complete file whose boundary size word disagrees with its data is
-    // written back as it was: only a file that ended early is mended.
-    Bytes bytes = CTestFiles::Read(CTestFiles::SharedGame() + "/Data/BigFiles/Data/Demo_Keep.bfp");
-    CBfpKeep keep;
-    keep.LoadFromBuffer(bytes);
-    ASSERT_TRUE(keep.ReadExactly());
-    const std::size_t at = static_cast<std::size_t>(keep.m_Offset5);
-    ASSERT_LT(at + 4, bytes.size());
-    // Eight bytes fewer than the data.
-    std::uint32_t size = 0;
-    for (int b = 3; b >= 0; --b)
-        size = size << 8 | bytes[at + static_cast<std::size_t>(b)];
-    ASSERT_GE(size, 8u);
-    size -= 8;
-    for (int b = 0; b < 4; ++b)
-        bytes[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(size >> (8 * b));
-    prompts.messages.clear();
-    CBfpKeep damaged;
-    damaged.LoadFromBuffer(bytes);
-    ASSERT_FALSE(prompts.messages.empty());
-    EXPECT_EQ(prompts.messages.front().rfind("Wall Data Mismatch", 0), 0u) << prompts.messages.front();
-    EXPECT_FALSE(damaged.m_ReadShort);
-    EXPECT_EQ(damaged.Serialize(), bytes);
+    // A file whose boundary size word disagrees with its data, but that
+    // holds every point and item the section counts, is reported and written
+    // back as it was: only a file that ended inside the data is mended.
+    const Bytes whole = CTestFiles::Read(CTestFiles::SharedGame() + "/Data/BigFiles/Data/Demo_Keep.bfp");
+    CBfpKeep intact;
+    intact.LoadFromBuffer(whole);
+    ASSERT_TRUE(intact.ReadExactly());
+    const std::size_t at = static_cast<std::size_t>(intact.m_Offset5);
+    const std::size_t dataEnd = whole.size() - intact.m_Trailer.size();
+    ASSERT_LT(at + 12, dataEnd);
+    struct Case {
+        const char* what;
+        long change;                     // added to the size word
+        std::vector<std::uint8_t> after; // bytes after the boundary data
+    } cases[] = {
+        {"eight bytes fewer than the data", -8, {}},
+        {"eight bytes fewer, bytes after it", -8, {1, 2, 3}},
+        {"past the end of a file that ends with the data", 8, {}},
+        {"far past the end of a file that ends with the data", 0x100000, {}},
+        {"past the end, some bytes after the data", 100, {9, 8, 7, 6}},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes(whole.begin(), whole.begin() + static_cast<long>(dataEnd));
+        bytes.insert(bytes.end(), c.after.begin(), c.after.end());
+        const std::uint32_t size = static_cast<std::uint32_t>(dataEnd - at - 4 + c.change);
+        for (int b = 0; b < 4; ++b)
+            bytes[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(size >> (8 * b));
+        prompts.messages.clear();
+        CBfpKeep damaged;
+        damaged.LoadFromBuffer(bytes);
+        ASSERT_EQ(prompts.messages.size(), 1u) << c.what;
+        EXPECT_EQ(prompts.messages.front().rfind("Wall Data Mismatch", 0), 0u)
+            << c.what << ": " << prompts.messages.front();
+        EXPECT_FALSE(damaged.m_ReadShort) << c.what;
+        EXPECT_EQ(damaged.m_BoundarySize, static_cast<std::int32_t>(size)) << c.what;
+        EXPECT_TRUE(damaged.Serialize() == bytes) << c.what;
+    }
 }
 
 } // namespace
