@@ -13,6 +13,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "blender", "io_scene_zelka"))
+sys.dont_write_bytecode = True  # the source tree stays clean
 import zelka_tool as zt  # noqa: E402
 
 ZELKA = None
