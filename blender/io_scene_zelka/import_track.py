@@ -15,12 +15,15 @@ from . import gltf, preferences, properties, zelka_tool
 
 # Blender needs the texts of a dynamic list kept alive while it shows them.
 _track_items = []
+# The list's first entry: no track by name, the file chosen. (A name that no
+# track has: "<" is not allowed in Windows file names.)
+CHOSEN_FILE = "<file>"
 
 
 def _tracks(self, context):
     global _track_items
     folder = preferences.game_folder(context)
-    items = [("", "(the chosen file)", "Open the big file chosen in the file browser")]
+    items = [(CHOSEN_FILE, "(the chosen file)", "Open the big file chosen in the file browser")]
     for name in zelka_tool.track_names(folder):
         items.append((name, name, "Track %s of the game folder %s" % (name, folder)))
     _track_items = items
@@ -96,7 +99,7 @@ class ImportZelkaTrack(bpy.types.Operator, ImportHelper):
             return {'CANCELLED'}
 
     def _files(self, context):
-        if self.track:
+        if self.track and self.track != CHOSEN_FILE:
             folder = preferences.game_folder(context)
             return zelka_tool.track_files_by_name(folder, self.track)
         if not self.filepath or os.path.isdir(self.filepath):

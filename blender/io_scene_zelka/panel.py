@@ -24,9 +24,9 @@ class VIEW3D_PT_zelka_track(bpy.types.Panel):
         col.prop(src, "bigfile")
         if src.keep:
             col.prop(src, "keep")
-        row = layout.row(align=True)
-        row.operator(write_back.CheckZelkaChanges.bl_idname, text="Check changes", icon='VIEWZOOM')
-        row.operator(write_back.WriteBackZelkaTrack.bl_idname, text="Write back", icon='EXPORT')
+        col = layout.column(align=True)
+        col.operator(write_back.CheckZelkaChanges.bl_idname, text="Check changes", icon='VIEWZOOM')
+        col.operator(write_back.WriteBackZelkaTrack.bl_idname, text="Write back", icon='EXPORT')
         if src.changed_on_disk:
             box = layout.box()
             box.label(text="The files changed on disk since the import.", icon='ERROR')

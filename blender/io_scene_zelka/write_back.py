@@ -62,6 +62,15 @@ def _run(args):
 def _show_summary(src, title, result):
     src.summary_title = title
     src.summary = "\n".join(zelka_tool.summary_lines(result.summary))
+    redraw_panels()
+
+
+def redraw_panels():
+    """The sidebars show the new summary at once, not at the next event."""
+    for window in bpy.context.window_manager.windows:
+        for area in window.screen.areas:
+            if area.type == 'VIEW_3D':
+                area.tag_redraw()
 
 
 def prepare(context, force=False):
@@ -94,6 +103,7 @@ def prepare(context, force=False):
             changed = zelka_tool.changed_on_disk(src.remembered_digests(), result.summary)
             if changed and not force:
                 src.changed_on_disk = True
+                redraw_panels()
                 raise ZelkaError(
                     "%s changed on disk since this scene was imported (%s). Nothing was written. "
                     "To write back anyway, press \"Write back anyway\" in the Zelka panel (3D View > Sidebar > "
