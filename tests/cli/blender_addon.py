@@ -11,7 +11,9 @@
 #   changed    the keep file is changed on disk after the import: the write
 #              back is refused as such, and goes ahead when forced;
 #   plain      a scene not imported from a track, and a zelka program that
-#              is not there: both refused, saying so.
+#              is not there: both refused, saying so;
+#   installed  the add-on installed from its zip (EDITS.json names the zip)
+#              as a user installs it: opens the track, nothing to write.
 import json
 import shutil
 import sys
@@ -21,7 +23,7 @@ import bpy
 
 args = sys.argv[sys.argv.index("--") + 1:]
 case, tool, game = args[0], args[1], args[2]
-edits = json.load(open(args[3])) if len(args) > 3 else []
+edits = json.load(open(args[3])) if len(args) > 3 and case != "installed" else []
 
 
 def fail(text):
@@ -29,10 +31,11 @@ def fail(text):
 
 
 bpy.ops.wm.read_factory_settings(use_empty=True)
-addon_utils.enable("io_scene_zelka", default_set=True)
-prefs = bpy.context.preferences.addons["io_scene_zelka"].preferences
-prefs.tool = tool
-prefs.game_folder = game
+if case != "installed":
+    addon_utils.enable("io_scene_zelka", default_set=True)
+    prefs = bpy.context.preferences.addons["io_scene_zelka"].preferences
+    prefs.tool = tool
+    prefs.game_folder = game
 
 
 def refusal(call, must_contain):
@@ -48,6 +51,16 @@ def refusal(call, must_contain):
         return text
     fail("not refused: " + repr(call))
 
+
+if case == "installed":
+    # As a user installs it: Preferences > Add-ons > Install... with the zip.
+    bpy.ops.preferences.addon_install(filepath=args[3])
+    addon_utils.enable("io_scene_zelka", default_set=True)
+    prefs = bpy.context.preferences.addons["io_scene_zelka"].preferences
+    prefs.tool = tool
+    prefs.game_folder = game
+elif "io_scene_zelka" not in bpy.context.preferences.addons:
+    fail("the add-on is not enabled")
 
 if case == "plain":
     refusal(lambda: bpy.ops.export_scene.zelka_track(), ["not imported from a Zelka track"])
@@ -107,9 +120,9 @@ for e in edits:
         fail("unknown edit " + kind)
 
 src = bpy.context.scene.zelka_track
-if case in ("edited", "unedited"):
+if case in ("edited", "unedited", "installed"):
     bpy.ops.export_scene.zelka_track()
-    if case == "unedited" and src.summary_title != "Nothing to write":
+    if case in ("unedited", "installed") and src.summary_title != "Nothing to write":
         fail("an unedited scene wrote: " + src.summary_title)
     if case == "edited" and src.summary_title != "Written back":
         fail("the write back says: " + src.summary_title)

@@ -11,7 +11,8 @@
 #   reports the zelka program's message;
 # - files changed on disk since the import are refused as such, and written
 #   when the user goes on;
-# - a scene not imported from a track and a missing zelka program are told.
+# - a scene not imported from a track and a missing zelka program are told;
+# - the add-on's zip (third argument), installed as a user installs it, works.
 set -euo pipefail
 ZELKA=$1
 WORK=$2
@@ -107,4 +108,12 @@ cmp "$WORK/byhand/Demo_Keep.bfp" "$WORK/changed/Data/BigFiles/Data/ZelkaEditor B
 cmp "$WORK/keep.before" "$WORK/changed/$keep" || fail "the forced write back did not write the scene's keep data"
 
 addon plain "$WORK/unedited"
+
+# The zip that the packages carry, installed as a user installs it.
+if [ -n "${3:-}" ]; then
+  mkdir -p "$WORK/installed-scripts"
+  BLENDER_USER_SCRIPTS="$WORK/installed-scripts" addon installed "$WORK/unedited" "$3"
+  [ -f "$WORK/installed-scripts/addons/io_scene_zelka/__init__.py" ] || fail "the zip did not install the add-on"
+  same_files unedited.before unedited "the installed add-on changed the game folder"
+fi
 echo "1 passed, 0 failed"
