@@ -6,6 +6,7 @@
 import os
 import shutil
 import tempfile
+import textwrap
 import time
 
 import bpy
@@ -157,6 +158,17 @@ def write(context, prepared, force=False):
     return result
 
 
+def _refused(op, context, error):
+    """A failure in the Info editor and in the panel."""
+    op.report({'ERROR'}, str(error))
+    src = properties.source(context.scene)
+    if src is not None:
+        src.summary_title = "Nothing written"
+        src.summary = "\n".join(textwrap.wrap(str(error), 60))
+        redraw_panels()
+    return {'CANCELLED'}
+
+
 def _report_lines(op, result):
     for line in zelka_tool.summary_lines(result.summary):
         op.report({'INFO'}, line)
@@ -181,8 +193,7 @@ class WriteBackZelkaTrack(bpy.types.Operator):
         try:
             prepared = prepare(context, self.force)
         except ZelkaError as e:
-            self.report({'ERROR'}, str(e))
-            return {'CANCELLED'}
+            return _refused(self, context, e)
         src = properties.source(context.scene)
         _show_summary(src, "Changes to write", prepared.result)
         _report_lines(self, prepared.result)
@@ -220,8 +231,7 @@ class WriteBackZelkaTrack(bpy.types.Operator):
             result = write(context, prepared, self.force)
             write_time = time.perf_counter() - started
         except ZelkaError as e:
-            self.report({'ERROR'}, str(e))
-            return {'CANCELLED'}
+            return _refused(self, context, e)
         finally:
             if prepared is not None:
                 prepared.discard()
@@ -248,8 +258,7 @@ class CheckZelkaChanges(bpy.types.Operator):
         try:
             prepared = prepare(context)
         except ZelkaError as e:
-            self.report({'ERROR'}, str(e))
-            return {'CANCELLED'}
+            return _refused(self, context, e)
         prepared.discard()
         src = properties.source(context.scene)
         has = zelka_tool.has_changes(prepared.result.summary)

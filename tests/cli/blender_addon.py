@@ -129,6 +129,8 @@ if case in ("edited", "unedited", "installed"):
     print("SUMMARY:\n" + src.summary)
 elif case == "refused":
     refusal(lambda: bpy.ops.export_scene.zelka_track(), ["zelka refused the write back; nothing was written"])
+    if src.summary_title != "Nothing written" or "rotated" not in src.summary:
+        fail("the panel does not show the refusal: %s %s" % (src.summary_title, src.summary))
 elif case == "changed":
     keep = src.keep
     shutil.copyfile(keep + ".changed", keep)
