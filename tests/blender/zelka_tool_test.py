@@ -2,7 +2,8 @@
 # python3 alone: finding the zelka program and the game folder, a track's
 # files, the command lines for Linux and Windows paths, and reading the
 # program's --json output (from the real program when its path is given:
-# zelka_tool_test.py [ZELKA]).
+# zelka_tool_test.py [ZELKA [RUNNER]], RUNNER running a Windows ZELKA under
+# Wine).
 import json
 import os
 import shutil
@@ -220,45 +221,77 @@ class ReadingOutput(unittest.TestCase):
 
 
 class RealTool(unittest.TestCase):
+    """The program's --json output read back, with paths of the system the
+    program is built for: a Windows zelka.exe runs under Wine (given as
+    ZELKA_TEST_RUNNER) and gets Windows paths (drive letter, spaces,
+    letters beyond ASCII)."""
+
     def setUp(self):
         self.tool = os.environ.get("ZELKA_TEST_TOOL")
         if not self.tool:
             self.skipTest("needs the zelka program")
+        self.runner = os.environ.get("ZELKA_TEST_RUNNER")
+        self.windows = bool(self.runner)
         self.dir = tempfile.mkdtemp()
-        subprocess.run([self.tool, "synth", self.dir], check=True, stdout=subprocess.DEVNULL)
+        self.game = os.path.join(self.dir, "Zelka Spiele Ünë")
+        subprocess.run(self.command([self.tool, "synth", self.path(self.game)]), check=True,
+                       stdout=subprocess.DEVNULL)
 
     def tearDown(self):
         shutil.rmtree(self.dir)
 
+    def path(self, path):
+        """path as the program's system writes it (Wine shows / as Z:)."""
+        return "Z:" + path.replace("/", "\\") if self.windows else path
+
+    def command(self, args):
+        return ([self.runner] if self.runner else []) + args
+
+    def run_tool(self, args):
+        return zt.run_tool(self.command(args))
+
     def test_export_and_dry_run_summaries(self):
-        # A folder whose name is not UTF-8 (Linux allows any bytes).
-        odd = os.path.join(self.dir, os.fsdecode(b"Zelka \xff \xc3\xbc"))
-        os.rename(os.path.join(self.dir, "Data"), odd)
-        track = os.path.join(odd, "BigFiles", "Tracks", "Demo.bfp")
-        keep = os.path.join(odd, "BigFiles", "Data", "Demo_Keep.bfp")
-        glb = os.path.join(self.dir, "Demo.glb")
-        exported = zt.run_tool(zt.export_command(self.tool, track, glb, keep=keep))
+        data = os.path.join(self.game, "Data")
+        if not self.windows:
+            # A folder whose name is not UTF-8 (Linux allows any bytes).
+            odd = os.path.join(self.game, os.fsdecode(b"Zelka \xff \xc3\xbc"))
+            os.rename(data, odd)
+            data = odd
+        track = self.path(os.path.join(data, "BigFiles", "Tracks", "Demo.bfp"))
+        keep = self.path(os.path.join(data, "BigFiles", "Data", "Demo_Keep.bfp"))
+        glb = self.path(os.path.join(self.dir, "Demo.glb"))
+        exported = self.run_tool(zt.export_command(self.tool, track, glb, keep=keep, windows=self.windows))
         self.assertTrue(exported.ok, exported.stderr)
         self.assertEqual(exported.summary["summary"]["meshes"], 8)
         self.assertEqual(exported.summary["bigfile"]["name"], "Demo.bfp")
-        self.assertTrue(exported.summary["bigfile"]["path"].endswith("Zelka \ufffd \u00fc/BigFiles/Tracks/Demo.bfp"))
+        if self.windows:
+            self.assertEqual(exported.summary["bigfile"]["path"], track)
+        else:
+            self.assertTrue(exported.summary["bigfile"]["path"].endswith(
+                "Zelka \ufffd \u00fc/BigFiles/Tracks/Demo.bfp"))
         digests = {role: exported.summary[role]["digest"] for role in ("bigfile", "keep")}
-        checked = zt.run_tool(zt.write_back_command(self.tool, track, glb, keep=keep, dry_run=True))
+        checked = self.run_tool(zt.write_back_command(self.tool, track, glb, keep=keep, dry_run=True,
+                                                      windows=self.windows))
         self.assertTrue(checked.ok, checked.stderr)
         self.assertTrue(checked.summary["dryRun"])
         self.assertEqual(zt.summary_lines(checked.summary), ["Demo.bfp: no changes", "Demo_Keep.bfp: no changes"])
         self.assertFalse(zt.has_changes(checked.summary))
         self.assertEqual(zt.changed_on_disk(digests, checked.summary), [])
         # The keep file changed on disk: the refusal carries the digests.
-        with open(keep, "ab") as f:
+        keep_file = os.path.join(data, "BigFiles", "Data", "Demo_Keep.bfp")
+        with open(keep_file, "ab") as f:
             f.write(b"\0")
-        refused = zt.run_tool(zt.write_back_command(self.tool, track, glb, keep=keep, dry_run=True))
+        refused = self.run_tool(zt.write_back_command(self.tool, track, glb, keep=keep, windows=self.windows))
         self.assertFalse(refused.ok)
         self.assertIn("digest differs", refused.error_text())
         self.assertEqual(zt.changed_on_disk(digests, refused.summary), ["Demo_Keep.bfp"])
+        self.assertFalse(os.path.exists(os.path.join(data, "BigFiles", "Data", zt.BACKUP_FOLDER)))
 
 
 if __name__ == "__main__":
+    # zelka_tool_test.py [ZELKA [RUNNER]]
     if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
         os.environ["ZELKA_TEST_TOOL"] = os.path.abspath(sys.argv.pop(1))
+        if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+            os.environ["ZELKA_TEST_RUNNER"] = sys.argv.pop(1)
     unittest.main()
