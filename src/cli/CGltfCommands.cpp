@@ -159,6 +159,7 @@ int ImportGltf(CCliContext& ctx)
             if (!inPlace)
                 outKeep = ctx.args[++i];
         } else if (a == "--in-place") {
+            // Seen before the loop.
         } else if (a == "--json") {
             json = true;
         } else if (a == "--dry-run") {
