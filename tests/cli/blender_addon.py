@@ -120,6 +120,15 @@ for e in edits:
         fail("unknown edit " + kind)
 
 src = bpy.context.scene.zelka_track
+if case in ("edited", "unedited"):
+    # "Check changes" tells without writing.
+    before = [open(p, "rb").read() for p in (src.bigfile, src.keep)]
+    bpy.ops.zelka.check_changes()
+    want = "Changes a write back makes" if case == "edited" else "No changes"
+    if src.summary_title != want or not src.summary.startswith("Demo.bfp:"):
+        fail("Check changes says: %s %s" % (src.summary_title, src.summary))
+    if [open(p, "rb").read() for p in (src.bigfile, src.keep)] != before:
+        fail("Check changes wrote the files")
 if case in ("edited", "unedited", "installed"):
     bpy.ops.export_scene.zelka_track()
     if case in ("unedited", "installed") and src.summary_title != "Nothing to write":
