@@ -3,6 +3,7 @@
 # the user reads; on confirmation the program writes the track's files in
 # place (as one set, only the files that change, each with a backup).
 
+import atexit
 import os
 import shutil
 import tempfile
@@ -15,7 +16,7 @@ from bpy.props import BoolProperty
 from . import gltf, preferences, properties, zelka_tool
 from .zelka_tool import ZelkaError
 
-# Exports waiting for the user's answer, by scene: (folder, glb, result).
+# Exports waiting for the user's answer (Prepared), by scene.
 _pending = {}
 
 
@@ -23,7 +24,11 @@ def forget_pending(key=None):
     for k in list(_pending) if key is None else [key]:
         entry = _pending.pop(k, None)
         if entry:
-            shutil.rmtree(entry[0], ignore_errors=True)
+            entry.discard()
+
+
+# An export whose dialog was closed without an answer goes when Blender ends.
+atexit.register(forget_pending)
 
 
 class Prepared:
