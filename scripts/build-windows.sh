@@ -15,7 +15,10 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmak
 for target in ${TARGETS:-all}; do
   cmake --build "$dir" -j "${ZELKA_JOBS:-$(nproc)}" --target "$target"
 done
+# The ZIP carries the Blender add-on beside zelka.exe, whatever TARGETS says.
+cmake --build "$dir" --target blender-addon
 # The first run makes the Wine prefix.
 "$dir/wine-run" "$dir/src/cli/zelka.exe" --version
 (cd "$dir" && cpack -G ZIP >/dev/null)
+(cd "$dir" && cmake -E tar tf ./*.zip) | grep -q "/io_scene_zelka.zip$" || { echo "the ZIP lacks the Blender add-on" >&2; exit 1; }
 ls "$dir"/*.zip

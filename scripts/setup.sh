@@ -11,6 +11,9 @@ PACKAGES=(
   assimp-utils netpbm imagemagick poppler-utils
   libtinygltf-dev nlohmann-json3-dev libstb-dev
   desktop-file-utils dpkg-dev file groff-base
+  # The Blender add-on's plain Python tests (its Blender tests install
+  # Debian's blender themselves).
+  python3
   # The Windows build of the tool (MinGW-w64, GoogleTest's sources) and
   # Wine to run it and its tests.
   g++-mingw-w64-x86-64-posix googletest wine64 wine

@@ -7,9 +7,12 @@
 #include "CGltfExport.h"
 #include "CGltfIdentity.h"
 #include "CGltfImport.h"
+#include "CGltfJson.h"
+#include "CGltfWriteBack.h"
 #include "CText.h"
 #include "CTextureArchives.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -52,9 +55,12 @@ int ExportGltf(CCliContext& ctx)
 {
     std::vector<std::string> files, archives;
     std::string keepPath;
+    bool json = false;
     for (std::size_t i = 0; i < ctx.args.size(); ++i) {
         const std::string& a = ctx.args[i];
-        if (a == "--textures" || a == "--keep") {
+        if (a == "--json") {
+            json = true;
+        } else if (a == "--textures" || a == "--keep") {
             if (i + 1 >= ctx.args.size())
                 return UsageError(ctx, a + " needs a file");
             const std::string& file = ctx.args[++i];
@@ -112,6 +118,15 @@ int ExportGltf(CCliContext& ctx)
             ctx.err << " " << CGltfExport::NameText(name);
         ctx.err << std::endl;
     }
+    if (json) {
+        CJsonObject o;
+        o.Add("ok", true).Add("summary", CGltfJson::Export(summary));
+        o.Add("bigfile", CGltfJson::File(files[0], DigestOf(files[0])));
+        if (keep)
+            o.Add("keep", CGltfJson::File(keepPath, DigestOf(keepPath)));
+        ctx.out << o.Text() << std::endl;
+        return kExitOk;
+    }
     ctx.out << "meshes: " << summary.meshes << "\n"
             << "placements: " << summary.placements << "\n"
             << "triangles: " << summary.triangles << "\n"
@@ -130,16 +145,23 @@ int ImportGltf(CCliContext& ctx)
 {
     std::vector<std::string> files;
     std::string keepPath, outKeep;
-    bool dryRun = false, force = false;
+    bool dryRun = false, force = false, json = false;
+    // In place, the files read are the files written: --keep names one.
+    const bool inPlace = std::find(ctx.args.begin(), ctx.args.end(), "--in-place") != ctx.args.end();
     for (std::size_t i = 0; i < ctx.args.size(); ++i) {
         const std::string& a = ctx.args[i];
         if (a == "--keep") {
-            if (i + 2 >= ctx.args.size())
-                return UsageError(ctx, "--keep needs KEEPFILE and OUTKEEP");
+            if (i + (inPlace ? 1 : 2) >= ctx.args.size())
+                return UsageError(ctx, inPlace ? "--keep needs KEEPFILE" : "--keep needs KEEPFILE and OUTKEEP");
             if (!keepPath.empty())
                 return UsageError(ctx, "only one --keep");
             keepPath = ctx.args[++i];
-            outKeep = ctx.args[++i];
+            if (!inPlace)
+                outKeep = ctx.args[++i];
+        } else if (a == "--in-place") {
+            // Seen before the loop.
+        } else if (a == "--json") {
+            json = true;
         } else if (a == "--dry-run") {
             dryRun = true;
         } else if (a == "--force") {
@@ -150,8 +172,13 @@ int ImportGltf(CCliContext& ctx)
             files.push_back(a);
         }
     }
-    if (files.size() != 3)
+    if (inPlace && files.size() != 2)
+        return UsageError(ctx, "import-gltf --in-place needs BIGFILE and EDITED.glb (no OUT)");
+    if (!inPlace && files.size() != 3)
         return UsageError(ctx, "import-gltf needs BIGFILE, EDITED.glb and OUT");
+    if (inPlace || json)
+        return CGltfWriteBack::Run(
+            {files[0], files[1], inPlace ? std::string() : files[2], keepPath, outKeep, dryRun, force, json}, ctx);
 
     auto track = std::make_unique<CBfp>(nullptr);
     if (!LoadOrFail(*track, files[0], ctx))
@@ -211,7 +238,7 @@ int CGltfCommands::Run(const std::string& cmd, CCliContext& ctx, bool& handled)
 
 const char* CGltfCommands::Usage()
 {
-    return "  zelka export-gltf BIGFILE OUT.glb [--textures ARCHIVE]... [--keep KEEPFILE]\n"
+    return "  zelka export-gltf BIGFILE OUT.glb [--textures ARCHIVE]... [--keep KEEPFILE] [--json]\n"
            "                                  write the models of BIGFILE as binary glTF 2.0, textured\n"
            "                                  from the archives, with the keep file's physical mesh\n"
            "                                  and lines, with the ids import-gltf finds them by\n"
@@ -220,5 +247,12 @@ const char* CGltfCommands::Usage()
            "                                  objects, U/Vs, faces, moved keep points) back into BIGFILE\n"
            "                                  as OUT (and KEEPFILE as OUTKEEP); everything not edited\n"
            "                                  stays byte for byte; --dry-run only prints the summary,\n"
-           "                                  --force goes on when the glTF came from another file\n";
+           "                                  --force goes on when the glTF came from another file\n"
+           "  zelka import-gltf BIGFILE EDITED.glb --in-place [--keep KEEPFILE] [--dry-run] [--force]\n"
+           "                                  the same, written over BIGFILE (and KEEPFILE) as one set:\n"
+           "                                  only the files that change, each with a backup in\n"
+           "                                  \"ZelkaEditor Backups\" beside it\n"
+           "  --json (with export-gltf and import-gltf)\n"
+           "                                  print the summary as one JSON object (also for a\n"
+           "                                  refusal, with the files' digests)\n";
 }

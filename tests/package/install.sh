@@ -37,7 +37,8 @@ for f in bin/zelka bin/zelka-editor \
          share/icons/hicolor/scalable/apps/zelka-editor.svg \
          share/icons/hicolor/48x48/apps/zelka-editor.png share/icons/hicolor/256x256/apps/zelka-editor.png \
          share/man/man1/zelka.1 share/man/man1/zelka-editor.1 \
-         share/zelka-editor/blender/presets/operator/export_scene.gltf/ZelkaEditor.py; do
+         share/zelka-editor/blender/presets/operator/export_scene.gltf/ZelkaEditor.py \
+         share/zelka-editor/blender/io_scene_zelka.zip; do
   [ -f "$PREFIX/$f" ] || fail "cmake --install gave no $f"
 done
 desktop=$PREFIX/share/applications/zelka-editor.desktop
@@ -73,6 +74,7 @@ for name in $(sed 's/([^)]*)//g; s/[,|]/ /g' <<<"$depends"); do
 done
 dpkg-deb -c "$deb" >"$WORK/contents"
 grep -q "./usr/share/applications/zelka-editor.desktop" "$WORK/contents" || fail "no desktop entry in the package"
+grep -q "./usr/share/zelka-editor/blender/io_scene_zelka.zip" "$WORK/contents" || fail "no Blender add-on in the package"
 ROOT="$WORK/root"
 dpkg -x "$deb" "$ROOT"
 runs_from "$ROOT/usr"

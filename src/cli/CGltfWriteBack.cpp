@@ -1,0 +1,142 @@
+#include "CGltfWriteBack.h"
+
+#include "CBfp.h"
+#include "CBfpKeep.h"
+#include "CFileIO.h"
+#include "CFileSetWriter.h"
+#include "CGltfIdentity.h"
+#include "CGltfImport.h"
+#include "CGltfJson.h"
+#include "CText.h"
+
+#include <memory>
+#include <ostream>
+
+namespace {
+
+std::string DigestOf(const std::string& path)
+{
+    std::vector<std::uint8_t> data;
+    if (!CFileIO::ReadAll(path, data))
+        return {};
+    return CGltfIdentity::Digest(data);
+}
+
+// What the JSON says of one file of the set.
+struct FileState {
+    std::string path;   // read from
+    std::string target; // written to
+    std::string digest; // of the file read, before anything was written
+    bool changed = false;
+    bool written = false;
+    std::string backup;
+    std::string newDigest;
+
+    CJsonObject Json() const
+    {
+        CJsonObject o = CGltfJson::File(path, digest);
+        o.Add("target", target).Add("changed", changed).Add("written", written);
+        if (written)
+            o.Add("backup", backup).Add("newDigest", newDigest);
+        return o;
+    }
+};
+
+} // namespace
+
+int CGltfWriteBack::Run(const Options& opt, CCliContext& ctx)
+{
+    const bool hasKeep = !opt.keep.empty();
+    FileState track, keepState;
+    track.path = opt.bigFile;
+    track.target = opt.out.empty() ? opt.bigFile : opt.out;
+    track.digest = DigestOf(opt.bigFile);
+    if (hasKeep) {
+        keepState.path = opt.keep;
+        keepState.target = opt.outKeep.empty() ? opt.keep : opt.outKeep;
+        keepState.digest = DigestOf(opt.keep);
+    }
+    auto withFiles = [&](CJsonObject& o) {
+        o.Add("bigfile", track.Json());
+        if (hasKeep)
+            o.Add("keep", keepState.Json());
+    };
+    auto fail = [&](const std::string& error) {
+        ctx.err << "error: " << error << std::endl;
+        if (opt.json) {
+            CJsonObject o;
+            o.Add("ok", false).Add("error", error);
+            withFiles(o);
+            ctx.out << o.Text() << std::endl;
+        }
+        return kExitFailure;
+    };
+
+    auto owned = std::make_unique<CBfp>(nullptr);
+    if (!LoadOrFail(*owned, opt.bigFile, ctx))
+        return kExitFailure;
+    CBfp& bfp = *owned;
+    ctx.keepUntilExit.push_back(std::move(owned));
+    CBfpKeep* keep = nullptr;
+    if (hasKeep) {
+        auto ownedKeep = std::make_unique<CBfpKeep>();
+        if (!LoadOrFail(*ownedKeep, opt.keep, ctx))
+            return kExitFailure;
+        keep = ownedKeep.get();
+        ctx.keepUntilExit.push_back(std::move(ownedKeep));
+    }
+    CGltfImport import(bfp, keep);
+    import.SetSourceDigests(track.digest, keepState.digest);
+    import.SetForce(opt.force);
+    std::string error;
+    if (!import.ReadFile(opt.glb, &error))
+        return fail(opt.glb + ": " + error + "; nothing written");
+    const CGltfImport::Summary& summary = import.GetSummary();
+    const std::string text = import.SummaryText(CText::FileName(opt.bigFile), CText::FileName(opt.keep));
+    track.changed = summary.TrackChanged() || track.target != track.path;
+    keepState.changed = hasKeep && (summary.KeepChanged() || keepState.target != keepState.path);
+
+    if (!opt.dryRun && (track.changed || keepState.changed)) {
+        import.Apply();
+        // Only what the glTF changed is written: an untouched file stays as
+        // it is, not even rewritten with the same bytes.
+        CFileSetWriter set;
+        if (track.changed)
+            set.Add(track.target, bfp.Serialize());
+        if (keepState.changed)
+            set.Add(keepState.target, keep->Serialize());
+        const bool ok = set.Write(&error);
+        for (const CFileSetWriter::File& f : set.Files()) {
+            FileState& s = f.path == track.target && track.changed ? track : keepState;
+            s.changed = f.changed;
+            s.written = f.placed;
+            s.backup = f.backupPath;
+            if (f.placed)
+                s.newDigest = CGltfIdentity::Digest(f.bytes);
+        }
+        if (!ok)
+            return fail(error);
+    }
+
+    if (opt.json) {
+        CJsonObject o;
+        o.Add("ok", true).Add("dryRun", opt.dryRun);
+        withFiles(o);
+        o.Add("summary", CGltfJson::Import(summary)).Add("lines", CGltfJson::Lines(text));
+        ctx.out << o.Text() << std::endl;
+        return kExitOk;
+    }
+    ctx.out << text;
+    if (opt.dryRun) {
+        ctx.out << "dry run: nothing written" << std::endl;
+        return kExitOk;
+    }
+    for (const FileState* s : {&track, &keepState}) {
+        if (!s->written)
+            continue;
+        if (!s->backup.empty())
+            ctx.out << "Backup of " << s->target << " kept as " << s->backup << "\n";
+        ctx.out << "Saved " << s->target << "\n";
+    }
+    return kExitOk;
+}

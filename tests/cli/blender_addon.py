@@ -1,0 +1,157 @@
+# Run by Blender in background mode with the add-on io_scene_zelka found
+# through BLENDER_USER_SCRIPTS (blender -b --factory-startup
+# --python-exit-code 1 -P blender_addon.py -- CASE TOOL GAME [EDITS.json]):
+# imports the Demo track through the add-on's operator, makes the edits the
+# JSON file lists (as blender_roundtrip.py makes them) and writes the track
+# back through the add-on's operator. CASE says what must happen:
+#   edited     the write back succeeds;
+#   unedited   nothing to write;
+#   refused    the write back fails with the zelka program's message
+#              (printed as "REFUSED: ...");
+#   changed    the keep file is changed on disk after the import: the write
+#              back is refused as such, and goes ahead when forced;
+#   plain      a scene not imported from a track, and a zelka program that
+#              is not there: both refused, saying so;
+#   installed  the add-on installed from its zip (EDITS.json names the zip)
+#              as a user installs it: opens the track, nothing to write.
+import json
+import shutil
+import sys
+
+import addon_utils
+import bpy
+
+args = sys.argv[sys.argv.index("--") + 1:]
+case, tool, game = args[0], args[1], args[2]
+edits = json.load(open(args[3])) if len(args) > 3 and case != "installed" else []
+
+
+def fail(text):
+    raise SystemExit("FAIL: " + text)
+
+
+bpy.ops.wm.read_factory_settings(use_empty=True)
+if case != "installed":
+    addon_utils.enable("io_scene_zelka", default_set=True)
+    prefs = bpy.context.preferences.addons["io_scene_zelka"].preferences
+    prefs.tool = tool
+    prefs.game_folder = game
+
+
+def refusal(call, must_contain):
+    """The message of an operator that must fail."""
+    try:
+        call()
+    except RuntimeError as e:
+        text = str(e)
+        for part in must_contain:
+            if part not in text:
+                fail("the message %r lacks %r" % (text, part))
+        print("REFUSED: " + text.replace("Error: ", "").strip())
+        return text
+    fail("not refused: " + repr(call))
+
+
+if case == "installed":
+    # As a user installs it: Preferences > Add-ons > Install... with the zip.
+    bpy.ops.preferences.addon_install(filepath=args[3])
+    addon_utils.enable("io_scene_zelka", default_set=True)
+    prefs = bpy.context.preferences.addons["io_scene_zelka"].preferences
+    prefs.tool = tool
+    prefs.game_folder = game
+elif "io_scene_zelka" not in bpy.context.preferences.addons:
+    fail("the add-on is not enabled")
+
+if case == "plain":
+    refusal(lambda: bpy.ops.export_scene.zelka_track(), ["not imported from a Zelka track"])
+    prefs.tool = game + "/no-such-zelka"
+    refusal(lambda: bpy.ops.import_scene.zelka_track(track="Demo"), ["was not found at", "Preferences"])
+    sys.exit(0)
+
+# By the big file's path for one case, by the track's name for the others.
+if case == "edited":
+    bpy.ops.import_scene.zelka_track(filepath=game + "/Data/BigFiles/Tracks/Demo.bfp")
+else:
+    bpy.ops.import_scene.zelka_track(track="Demo")
+if bpy.context.scene.zelka_track.name != "Demo":
+    fail("the scene does not remember its track")
+
+
+def ident(obj):
+    z = obj.get("zelka")
+    return z.to_dict() if z is not None and hasattr(z, "to_dict") else {}
+
+
+def vertex_ids(mesh):
+    """Blender vertex index -> record index, from the second UV map."""
+    ids = {}
+    layer = mesh.uv_layers[1].data
+    for loop in mesh.loops:
+        ids.setdefault(loop.vertex_index, round(layer[loop.index].uv[0]))
+    return ids
+
+
+for e in edits:
+    kind = e["kind"]
+    obj = bpy.data.objects.get(e.get("object", ""))
+    if kind == "move-vertices":
+        for vi, index in vertex_ids(obj.data).items():
+            if index in e["ids"]:
+                for k in range(3):
+                    obj.data.vertices[vi].co[k] += e["offset"][k]
+    elif kind == "move-line-point":
+        x, y = e["near"]
+        found = [v for v in obj.data.vertices if abs(v.co[0] - x) < 0.01 and abs(v.co[2] - y) < 0.01]
+        if len(found) != 1:
+            fail("%d vertices of %s at %s" % (len(found), obj.name, e["near"]))
+        for k in range(3):
+            found[0].co[k] += e["offset"][k]
+    elif kind in ("move-block", "rotate-block"):
+        for o in bpy.data.objects:
+            z = ident(o)
+            if z.get("model") == e["model"] and z.get("block") == e["block"] and "sub" in z:
+                if kind == "move-block":
+                    for k in range(3):
+                        o.location[k] += e["offset"][k]
+                else:
+                    o.rotation_mode = 'XYZ'
+                    o.rotation_euler[1] += e["angle"]
+    else:
+        fail("unknown edit " + kind)
+
+src = bpy.context.scene.zelka_track
+if case in ("edited", "unedited"):
+    # "Check changes" tells without writing.
+    before = [open(p, "rb").read() for p in (src.bigfile, src.keep)]
+    bpy.ops.zelka.check_changes()
+    want = "Changes a write back makes" if case == "edited" else "No changes"
+    if src.summary_title != want or not src.summary.startswith("Demo.bfp:"):
+        fail("Check changes says: %s %s" % (src.summary_title, src.summary))
+    if [open(p, "rb").read() for p in (src.bigfile, src.keep)] != before:
+        fail("Check changes wrote the files")
+if case in ("edited", "unedited", "installed"):
+    bpy.ops.export_scene.zelka_track()
+    if case in ("unedited", "installed") and src.summary_title != "Nothing to write":
+        fail("an unedited scene wrote: " + src.summary_title)
+    if case == "edited" and src.summary_title != "Written back":
+        fail("the write back says: " + src.summary_title)
+    print("SUMMARY:\n" + src.summary)
+elif case == "refused":
+    refusal(lambda: bpy.ops.export_scene.zelka_track(), ["zelka refused the write back; nothing was written"])
+    if src.summary_title != "Nothing written" or "rotated" not in src.summary:
+        fail("the panel does not show the refusal: %s %s" % (src.summary_title, src.summary))
+elif case == "changed":
+    keep = src.keep
+    shutil.copyfile(keep + ".changed", keep)
+    refusal(lambda: bpy.ops.export_scene.zelka_track(),
+            ["Demo_Keep.bfp changed on disk since this scene was imported", "Write back anyway"])
+    if not src.changed_on_disk:
+        fail("the panel does not offer to write back anyway")
+    bpy.ops.export_scene.zelka_track(force=True)
+    if src.changed_on_disk or src.summary_title != "Written back":
+        fail("the forced write back says: " + src.summary_title)
+    # The files written are the scene's own from now on: a second write
+    # back has nothing to do and is not refused.
+    bpy.ops.export_scene.zelka_track()
+    if src.summary_title != "Nothing to write":
+        fail("a second write back says: " + src.summary_title)

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The Blender add-on (blender/io_scene_zelka) in Debian's real Blender, in
+# background mode, enabled from the source tree: the Demo track imported
+# through its File > Import operator, edited (a moved house, moved vertices,
+# a moved AI point) and written back through its File > Export operator:
+# - the game folder's files change exactly as the same edits through the
+#   by-hand route (export-gltf, Blender's glTF import and export with the
+#   guide's settings, import-gltf) change them, with backups of both;
+# - an unedited write back changes no byte and keeps no backup;
+# - a refused write back (a rotated house) leaves every file as it was and
+#   reports the zelka program's message;
+# - files changed on disk since the import are refused as such, and written
+#   when the user goes on;
+# - a scene not imported from a track and a missing zelka program are told;
+# - the add-on's zip (third argument), installed as a user installs it, works.
+set -euo pipefail
+ZELKA=$1
+WORK=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+ADDON=$(cd "$HERE/../../blender/io_scene_zelka" && pwd)
+rm -rf "$WORK"
+mkdir -p "$WORK/scripts/addons"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if ! command -v blender >/dev/null || ! /usr/bin/python3 -c 'import numpy' 2>/dev/null; then
+  apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends blender python3-numpy \
+    >"$WORK/apt.log" 2>&1 || fail "apt-get install blender: $(tail -5 "$WORK/apt.log")"
+fi
+ln -s "$ADDON" "$WORK/scripts/addons/io_scene_zelka"
+export BLENDER_USER_SCRIPTS="$WORK/scripts"
+
+# addon CASE GAME [EDITS.json]
+addon() {
+  local log="$WORK/$1.log"
+  blender -b --factory-startup --python-exit-code 1 -P "$HERE/blender_addon.py" -- "$1" "$ZELKA" "$2" "${@:3}" \
+    >"$log" 2>&1 || fail "$1: $(grep -E "FAIL|Error|Traceback|rror:" "$log" | tail -5)"
+}
+game() { "$ZELKA" synth "$WORK/$1" >/dev/null; }
+track=Data/BigFiles/Tracks/Demo.bfp
+keep=Data/BigFiles/Data/Demo_Keep.bfp
+same_files() { # the game folders hold the same bytes
+  diff -r "$WORK/$1" "$WORK/$2" >/dev/null || fail "$3: $(diff -rq "$WORK/$1" "$WORK/$2" | head -3)"
+}
+
+# Edits: a house (one placement) moved, three vertices of the hill moved, a
+# racing line point moved (Blender's local axes are the game's x, -height, y).
+game edited
+point=$("$ZELKA" export-csv "$WORK/edited/$keep" "$WORK/lines.csv" >/dev/null 2>&1; sed -n 11p "$WORK/lines.csv" | cut -d, -f3,4)
+cat >"$WORK/edits.json" <<JSON
+[
+ {"kind": "move-block", "model": 2, "block": 2, "offset": [5, 0, -3]},
+ {"kind": "move-vertices", "object": "HILL0", "ids": [0, 1, 2], "offset": [1.0, 0, 0]},
+ {"kind": "move-line-point", "object": "Racing Line", "near": [${point}], "offset": [2, 0, 0]}
+]
+JSON
+cp -r "$WORK/edited" "$WORK/original"
+addon edited "$WORK/edited" "$WORK/edits.json"
+
+# The by-hand route from the same files, with the same edits.
+mkdir "$WORK/byhand"
+"$ZELKA" export-gltf "$WORK/original/$track" "$WORK/byhand/track.glb" --textures "$WORK/original/Data/BFAs/Demo.bfa" \
+  --keep "$WORK/original/$keep" >/dev/null 2>&1 || fail "by-hand export"
+blender -b --factory-startup --python-exit-code 1 -P "$HERE/blender_roundtrip.py" -- "$WORK/byhand/track.glb" \
+  "$WORK/byhand/edited.glb" "$WORK/edits.json" >"$WORK/byhand/blender.log" 2>&1 || fail "by-hand Blender run"
+"$ZELKA" import-gltf "$WORK/original/$track" "$WORK/byhand/edited.glb" "$WORK/byhand/Demo.bfp" \
+  --keep "$WORK/original/$keep" "$WORK/byhand/Demo_Keep.bfp" >"$WORK/byhand/summary" 2>&1 || fail "by-hand import"
+grep -q "objects moved: Objects/HOUSE0" "$WORK/byhand/summary" || fail "by-hand summary: $(cat "$WORK/byhand/summary")"
+cmp "$WORK/byhand/Demo.bfp" "$WORK/edited/$track" || fail "the big file differs from the by-hand route's"
+cmp "$WORK/byhand/Demo_Keep.bfp" "$WORK/edited/$keep" || fail "the keep file differs from the by-hand route's"
+# Backups of both, holding the files as they were; nothing else changed.
+for f in "$track" "$keep"; do
+  b="$(dirname "$WORK/edited/$f")/ZelkaEditor Backups/$(basename "$f").1.bak"
+  cmp "$WORK/original/$f" "$b" || fail "no backup of $f"
+  rm -r "$(dirname "$b")"
+  cp "$WORK/edited/$f" "$WORK/original/$f"
+done
+same_files original edited "the write back changed other files"
+grep -q "^  vertices moved: 3$" "$WORK/edited.log" || fail "the summary is not shown: $(grep -A12 SUMMARY "$WORK/edited.log")"
+
+# An unedited write back: not a byte, no backup.
+game unedited
+cp -r "$WORK/unedited" "$WORK/unedited.before"
+addon unedited "$WORK/unedited"
+same_files unedited.before unedited "an unedited write back changed the game folder"
+
+# A rotated house is refused with the program's message; nothing changes.
+game refused
+cp -r "$WORK/refused" "$WORK/refused.before"
+cat >"$WORK/rotate.json" <<'JSON'
+[{"kind": "rotate-block", "model": 2, "block": 2, "angle": 0.5},
+ {"kind": "move-vertices", "object": "HILL0", "ids": [0], "offset": [1.0, 0, 0]}]
+JSON
+addon refused "$WORK/refused" "$WORK/rotate.json"
+grep -q "^REFUSED: .*HOUSE0.* rotated or scaled" "$WORK/refused.log" \
+  || fail "the refusal does not carry the program's message: $(grep REFUSED "$WORK/refused.log")"
+same_files refused.before refused "a refused write back changed the game folder"
+
+# Files changed on disk since the import (the racing line point moved by
+# another program): refused, then forced, which puts the point back where
+# the scene has it, as the refusal warns.
+game changed
+cp "$WORK/byhand/Demo_Keep.bfp" "$WORK/changed/$keep.changed"
+cp "$WORK/changed/$keep" "$WORK/keep.before"
+head -n 2 "$WORK/edits.json" | sed 's/},$/}]/' >"$WORK/house.json"
+addon changed "$WORK/changed" "$WORK/house.json"
+cmp "$WORK/byhand/Demo_Keep.bfp" "$WORK/changed/Data/BigFiles/Data/ZelkaEditor Backups/Demo_Keep.bfp.1.bak" \
+  || fail "the forced write back kept no backup of the changed keep file"
+cmp "$WORK/keep.before" "$WORK/changed/$keep" || fail "the forced write back did not write the scene's keep data"
+
+addon plain "$WORK/unedited"
+
+# The zip that the packages carry, installed as a user installs it.
+if [ -n "${3:-}" ]; then
+  mkdir -p "$WORK/installed-scripts"
+  BLENDER_USER_SCRIPTS="$WORK/installed-scripts" addon installed "$WORK/unedited" "$3"
+  [ -f "$WORK/installed-scripts/addons/io_scene_zelka/__init__.py" ] || fail "the zip did not install the add-on"
+  same_files unedited.before unedited "the installed add-on changed the game folder"
+fi
+echo "1 passed, 0 failed"
