@@ -57,7 +57,10 @@ for cmd in tree copy info synth export-csv ai-remove ai-insert ai-copy-best expo
     [ -s "$WORK/err" ] && fail "zelka $ask printed on standard error: $(head -2 "$WORK/err")"
     [ "$(head -1 "$WORK/out")" = "usage:" ] || fail "zelka $ask: $(head -1 "$WORK/out")"
     grep -q "^  zelka $cmd\( \|$\)" "$WORK/out" || fail "zelka $ask does not show its usage"
-    [ "$(grep -c '^  zelka ' "$WORK/out")" = 1 ] || fail "zelka $ask shows other commands"
+    # A command may have more than one form (import-gltf OUT and --in-place).
+    if grep '^  zelka ' "$WORK/out" | grep -qv "^  zelka $cmd\( \|$\)"; then
+      fail "zelka $ask shows other commands"
+    fi
   done
 done
 for ask in --help -h /? help; do
