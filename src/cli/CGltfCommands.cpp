@@ -124,13 +124,14 @@ int ExportGltf(CCliContext& ctx)
 }
 
 // zelka import-gltf BIGFILE EDITED.glb OUT [--keep KEEPFILE OUTKEEP]
-// [--dry-run] [--force]: both outputs are worked out in memory first, so a
+// [--dry-run] [--force] [--delete-missing]: both outputs are worked out in memory first, so a
 // refusal writes nothing.
 int ImportGltf(CCliContext& ctx)
 {
     std::vector<std::string> files;
     std::string keepPath, outKeep;
     bool dryRun = false, force = false;
+    bool deleteMissing = false;
     for (std::size_t i = 0; i < ctx.args.size(); ++i) {
         const std::string& a = ctx.args[i];
         if (a == "--keep") {
@@ -144,6 +145,8 @@ int ImportGltf(CCliContext& ctx)
             dryRun = true;
         } else if (a == "--force") {
             force = true;
+        } else if (a == "--delete-missing") {
+            deleteMissing = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return UsageError(ctx, "unknown option " + a);
         } else {
@@ -169,6 +172,7 @@ int ImportGltf(CCliContext& ctx)
     CGltfImport import(bfp, keep);
     import.SetSourceDigests(DigestOf(files[0]), keepPath.empty() ? std::string() : DigestOf(keepPath));
     import.SetForce(force);
+    import.SetDeleteMissing(deleteMissing);
     std::string error;
     if (!import.ReadFile(files[1], &error))
         return Fail(ctx, files[1] + ": " + error + (import.DigestsDiffer() ? "; --force imports it anyway" : "") +
@@ -216,5 +220,6 @@ const char* CGltfCommands::Usage()
            "                                  objects, U/Vs, faces, moved keep points) back into BIGFILE\n"
            "                                  as OUT (and KEEPFILE as OUTKEEP); everything not edited\n"
            "                                  stays byte for byte; --dry-run only prints the summary,\n"
-           "                                  --force goes on when the glTF came from another file\n";
+           "                                  --force goes on when the glTF came from another file\n"
+           "                                  --delete-missing: objects deleted in Blender are removed\n";
 }
