@@ -19,7 +19,10 @@
 #     another material (named, not imported), an object placed three times
 #     rotated (refused, naming Edit Mode) and its mesh turned in Edit Mode
 #     instead (imported), part of an object separated (P) (refused, naming
-#     Ctrl+J).
+#     Ctrl+J);
+# (d) scenery added and taken off: a house copied with Shift+D, another
+#     with Alt+D, a third deleted, imported with and without
+#     --delete-missing, each result taken around once more.
 #
 # Blender comes from Debian's apt, installed the first time (about 90 MB).
 set -euo pipefail
