@@ -139,13 +139,14 @@ int ExportGltf(CCliContext& ctx)
 }
 
 // zelka import-gltf BIGFILE EDITED.glb OUT [--keep KEEPFILE OUTKEEP]
-// [--dry-run] [--force]: both outputs are worked out in memory first, so a
+// [--dry-run] [--force] [--delete-missing]: both outputs are worked out in memory first, so a
 // refusal writes nothing.
 int ImportGltf(CCliContext& ctx)
 {
     std::vector<std::string> files;
     std::string keepPath, outKeep;
     bool dryRun = false, force = false, json = false;
+    bool deleteMissing = false;
     // In place, the files read are the files written: --keep names one.
     const bool inPlace = std::find(ctx.args.begin(), ctx.args.end(), "--in-place") != ctx.args.end();
     for (std::size_t i = 0; i < ctx.args.size(); ++i) {
@@ -166,6 +167,8 @@ int ImportGltf(CCliContext& ctx)
             dryRun = true;
         } else if (a == "--force") {
             force = true;
+        } else if (a == "--delete-missing") {
+            deleteMissing = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return UsageError(ctx, "unknown option " + a);
         } else {
@@ -177,8 +180,9 @@ int ImportGltf(CCliContext& ctx)
     if (!inPlace && files.size() != 3)
         return UsageError(ctx, "import-gltf needs BIGFILE, EDITED.glb and OUT");
     if (inPlace || json)
-        return CGltfWriteBack::Run(
-            {files[0], files[1], inPlace ? std::string() : files[2], keepPath, outKeep, dryRun, force, json}, ctx);
+        return CGltfWriteBack::Run({files[0], files[1], inPlace ? std::string() : files[2], keepPath, outKeep, dryRun,
+                                    force, json, deleteMissing},
+                                   ctx);
 
     auto track = std::make_unique<CBfp>(nullptr);
     if (!LoadOrFail(*track, files[0], ctx))
@@ -196,6 +200,7 @@ int ImportGltf(CCliContext& ctx)
     CGltfImport import(bfp, keep);
     import.SetSourceDigests(DigestOf(files[0]), keepPath.empty() ? std::string() : DigestOf(keepPath));
     import.SetForce(force);
+    import.SetDeleteMissing(deleteMissing);
     std::string error;
     if (!import.ReadFile(files[1], &error))
         return Fail(ctx, files[1] + ": " + error + (import.DigestsDiffer() ? "; --force imports it anyway" : "") +
@@ -248,7 +253,9 @@ const char* CGltfCommands::Usage()
            "                                  as OUT (and KEEPFILE as OUTKEEP); everything not edited\n"
            "                                  stays byte for byte; --dry-run only prints the summary,\n"
            "                                  --force goes on when the glTF came from another file\n"
+           "                                  --delete-missing: objects deleted in Blender are removed\n"
            "  zelka import-gltf BIGFILE EDITED.glb --in-place [--keep KEEPFILE] [--dry-run] [--force]\n"
+           "                  [--delete-missing]\n"
            "                                  the same, written over BIGFILE (and KEEPFILE) as one set:\n"
            "                                  only the files that change, each with a backup in\n"
            "                                  \"ZelkaEditor Backups\" beside it\n"

@@ -88,6 +88,7 @@ int CGltfWriteBack::Run(const Options& opt, CCliContext& ctx)
     CGltfImport import(bfp, keep);
     import.SetSourceDigests(track.digest, keepState.digest);
     import.SetForce(opt.force);
+    import.SetDeleteMissing(opt.deleteMissing);
     std::string error;
     if (!import.ReadFile(opt.glb, &error))
         return fail(opt.glb + ": " + error + "; nothing written");

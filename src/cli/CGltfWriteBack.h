@@ -21,6 +21,7 @@ public:
         bool dryRun = false;
         bool force = false;
         bool json = false;
+        bool deleteMissing = false;
     };
 
     static int Run(const Options& options, CCliContext& ctx);

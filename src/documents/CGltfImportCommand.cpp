@@ -9,14 +9,20 @@
 #include "CGltfIdentity.h"
 #include "CGltfImport.h"
 #include "CImportGltfCommand.h"
+#include "CM3d.h"
+#include "CM3dSubObject.h"
 #include "CText.h"
 #include "CTrackDocCommands.h"
 #include "CZelkaEditorDoc.h"
 #include "IEditorShell.h"
 #include "IPrompts.h"
+#include "ITreeSink.h"
 
 #include <memory>
 #include <ostream>
+#include <set>
+#include <utility>
+#include <vector>
 
 void CGltfImportCommand::Run(CZelkaEditorDoc& doc)
 {
@@ -53,6 +59,21 @@ bool CGltfImportCommand::Import(CZelkaEditorDoc& doc, const QString& path)
         import->SetForce(true);
         read = import->ReadFile(file, &error);
     }
+    // Objects deleted in Blender go from the track only when the user says
+    // so (a file of the selected objects lacks the others without their
+    // being deleted).
+    if (read && !import->GetSummary().onlySelected && !import->GetSummary().objectsMissing.empty()) {
+        std::string names;
+        for (const std::string& name : import->GetSummary().objectsMissing)
+            names += "\n" + name;
+        if (CCoreServices::Prompts().YesNo(
+                CText::Format("These objects of the track are not in %s (deleted in Blender?):%s\n"
+                              "Delete them from the track too?",
+                              CText::FileName(file).c_str(), names.c_str()))) {
+            import->SetDeleteMissing(true);
+            read = import->ReadFile(file, &error);
+        }
+    }
     if (!read) {
         const std::string message = "Import glTF: " + CText::FileName(file) + ": " + error + "; nothing changed";
         out << message << std::endl;
@@ -64,11 +85,47 @@ bool CGltfImportCommand::Import(CZelkaEditorDoc& doc, const QString& path)
         << import->SummaryText(trackName.empty() ? "track" : trackName,
                                keep ? CText::FileName(doc.KeepPath()) : std::string())
         << std::flush;
+    const CGltfImport::Summary& summary = import->GetSummary();
+    const bool reshaped = !summary.placementsAdded.empty() || !summary.placementsRemoved.empty();
     const bool done = doc.Commands().Do(std::make_unique<CImportGltfCommand>(std::move(import)));
     if (done) {
+        if (reshaped)
+            RefreshModelTrees(doc);
         CTrackDocCommands::RefreshKeepTree(doc);
         doc.RefreshTreeTexts();
     }
     doc.DataChanged();
     return done;
+}
+
+void CGltfImportCommand::RefreshModelTrees(CZelkaEditorDoc& doc)
+{
+    ITreeSink* tree = doc.Tree();
+    if (!tree || !doc.m_Track)
+        return;
+    std::set<const CDisplayItem*> models;
+    for (int m = 0; m < doc.m_Track->GetModelCount(); ++m)
+        models.insert(doc.m_Track->GetModel(m));
+    // The models' entries are under the track's, near the root.
+    std::vector<std::pair<TreeEntry, int>> open{{tree->GetRootEntry(), 0}};
+    std::vector<TreeEntry> found;
+    while (!open.empty()) {
+        const auto [entry, depth] = open.back();
+        open.pop_back();
+        for (int i = 0; i < tree->GetChildCount(entry); ++i) {
+            const TreeEntry child = tree->GetChild(entry, i);
+            if (models.count(tree->GetEntryData(child)))
+                found.push_back(child);
+            else if (depth < 2)
+                open.emplace_back(child, depth + 1);
+        }
+    }
+    tree->SetRedraw(false);
+    for (TreeEntry entry : found) {
+        auto* model = static_cast<CM3d*>(tree->GetEntryData(entry));
+        while (tree->GetChildCount(entry) > 0)
+            tree->DeleteEntry(tree->GetChild(entry, 0));
+        model->FillTree(entry, *tree);
+    }
+    tree->SetRedraw(true);
 }

@@ -7,7 +7,8 @@ class CZelkaEditorDoc;
 // "Import glTF (*.glb)..." of a track document: a glTF exported from the
 // track (and edited, in Blender) chosen in an open dialog, its edits made to
 // the track and keep file as one undoable step ("Import glTF"), what changed
-// written to the output window. A glTF the import refuses changes nothing
+// written to the output window. Objects deleted in Blender are removed when
+// the user says so. A glTF the import refuses changes nothing
 // and its reason is shown.
 class CGltfImportCommand {
 public:
@@ -15,4 +16,7 @@ public:
     // Imports the file at path without a dialog; false when nothing was
     // imported (refused, or nothing changed).
     static bool Import(CZelkaEditorDoc& doc, const QString& path);
+    // The models' branches of the object tree made again from the data
+    // after blocks or sub-objects came or went.
+    static void RefreshModelTrees(CZelkaEditorDoc& doc);
 };

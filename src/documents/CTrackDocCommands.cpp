@@ -15,6 +15,7 @@
 #include "CFromTo.h"
 #include "CGltfExportCommand.h"
 #include "CGltfImportCommand.h"
+#include "CImportGltfCommand.h"
 #include "CKeepCsv.h"
 #include "CLapFile.h"
 #include "CBusyCursor.h"
@@ -283,9 +284,11 @@ void CTrackDocCommands::OnHistoryEvent(CZelkaEditorDoc& doc, int event, const CC
                           event == static_cast<int>(CCommandStack::Event::Redone);
     const bool sections =
         dynamic_cast<const CAddAISectionsCommand*>(command) || dynamic_cast<const CRemoveAISectionsCommand*>(command);
-    // Sections that come or go take their points along: a selected one
-    // that is no longer in the data is let go.
-    if (sections && doc.m_SelectedPoint && !doc.HoldsPoint(doc.m_SelectedPoint))
+    const auto* import = dynamic_cast<const CImportGltfCommand*>(command);
+    const bool reshaped = import && import->Reshapes();
+    // Sections (and sub-objects) that come or go take their points along:
+    // a selected one that is no longer in the data is let go.
+    if ((sections || reshaped) && doc.m_SelectedPoint && !doc.HoldsPoint(doc.m_SelectedPoint))
         doc.m_SelectedPoint = nullptr;
     const bool done = event == static_cast<int>(CCommandStack::Event::Done);
     // The entries of points show where the points are now; a drag's steps
@@ -296,6 +299,8 @@ void CTrackDocCommands::OnHistoryEvent(CZelkaEditorDoc& doc, int event, const CC
         return;
     if (sections)
         RefreshKeepTree(doc);
+    if (reshaped)
+        CGltfImportCommand::RefreshModelTrees(doc);
     doc.DataChanged();
 }
 

@@ -19,7 +19,10 @@
 #     another material (named, not imported), an object placed three times
 #     rotated (refused, naming Edit Mode) and its mesh turned in Edit Mode
 #     instead (imported), part of an object separated (P) (refused, naming
-#     Ctrl+J).
+#     Ctrl+J);
+# (d) scenery added and taken off: a house copied with Shift+D, another
+#     with Alt+D, a third deleted, imported with and without
+#     --delete-missing, each result taken around once more.
 #
 # Blender comes from Debian's apt, installed the first time (about 90 MB).
 set -euo pipefail
@@ -169,4 +172,58 @@ grep -qx "  objects changed: Objects/HOUSE0" "$WORK/turned.out" || fail "the tur
 ! import_of separated || fail "a separated part was imported: $(cat "$WORK/separated.out")"
 grep -qE 'Scenery/HILL0 is in the glTF in parts, "HILL0(.001)?" and "HILL0(.001)?" \(separated in Blender\?\): join them back into one object \(select both, Ctrl\+J\)' \
   "$WORK/separated.err" || fail "the separated part's refusal: $(cat "$WORK/separated.err")"
+# (d) Scenery added and taken off: a house copied with Shift+D and moved by
+# +40, another copied with Alt+D and raised, a third deleted. The copies
+# become new blocks (each a copy of its original's bytes, after the model's
+# last block); the deleted house is kept, or removed with --delete-missing.
+# Each result reads back with no warning, and its own round trip through
+# Blender gives it back byte for byte.
+cat >"$WORK/scenery.json" <<EOF
+[
+ {"kind": "duplicate", "model": 2, "block": 1, "offset": [40, 0, 0]},
+ {"kind": "duplicate", "model": 2, "block": 3, "offset": [0, 0, 20], "linked": true},
+ {"kind": "delete-block", "model": 2, "block": 2}
+]
+EOF
+blender_trip "$WORK/track.glb" "$WORK/scenery.glb" "$WORK/scenery.json"
+added="  placements added: Objects/HOUSE0 at (310, 396, -1), Objects/HOUSE0 at (550, 369, -1)"
+for mode in kept removed; do
+  option=()
+  [ "$mode" = removed ] && option=(--delete-missing)
+  "$ZELKA" import-gltf "$track" "$WORK/scenery.glb" "$WORK/scenery-$mode.bfp" "${option[@]}" \
+    >"$WORK/scenery-$mode.out" 2>"$WORK/scenery-$mode.err" || fail "scenery ($mode): $(cat "$WORK/scenery-$mode.err")"
+  grep -qxF "$added" "$WORK/scenery-$mode.out" || fail "the copies ($mode): $(cat "$WORK/scenery-$mode.out")"
+  if [ "$mode" = kept ]; then
+    grep -qxF "  not in the glTF (deleted in Blender?), kept as they are: Objects/HOUSE0 (block 2)" \
+      "$WORK/scenery-$mode.out" || fail "the deleted house kept: $(cat "$WORK/scenery-$mode.out")"
+    blocks=6
+  else
+    grep -qxF "  placements removed: Objects/HOUSE0 (block 2)" "$WORK/scenery-$mode.out" \
+      && ! grep -q "not in the glTF" "$WORK/scenery-$mode.out" \
+      || fail "the deleted house removed: $(cat "$WORK/scenery-$mode.out")"
+    blocks=5
+  fi
+  "$ZELKA" tree "$WORK/scenery-$mode.bfp" >"$WORK/scenery-$mode.tree" 2>"$WORK/scenery-$mode.warn"
+  [ ! -s "$WORK/scenery-$mode.warn" ] || fail "scenery ($mode) reads back with: $(cat "$WORK/scenery-$mode.warn")"
+  grep -qx "    Object Info $blocks" "$WORK/scenery-$mode.tree" || fail "scenery ($mode): not $blocks blocks"
+  # Every other byte kept in order: the model's block count, the new
+  # blocks' bytes after its last block (without block 2's when removed).
+  python3 - "$track" "$WORK/scenery-$mode.bfp" "$mode" <<'PY' || fail "scenery ($mode): other bytes changed"
+import sys
+a, b, mode = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read(), sys.argv[3]
+record = 82  # the synthetic track's block records
+start = next(i for i in range(len(a)) if a[i] != b[i])
+tail = next(i for i in range(1, len(a) + 1) if a[-i] != b[-i]) - 1
+assert len(b) == len(a) + record * (1 if mode == "removed" else 2), (len(a), len(b))
+assert b[len(b) - tail:] == a[len(a) - tail:]
+print("first change at", start, "last", len(b) - tail, file=sys.stderr)
+PY
+  "$ZELKA" export-gltf "$WORK/scenery-$mode.bfp" "$WORK/scenery-$mode.glb" >/dev/null 2>&1 \
+    || fail "scenery ($mode) exports again"
+  blender_trip "$WORK/scenery-$mode.glb" "$WORK/scenery-$mode-same.glb"
+  "$ZELKA" import-gltf "$WORK/scenery-$mode.bfp" "$WORK/scenery-$mode-same.glb" "$WORK/scenery-$mode-same.bfp" \
+    >"$WORK/scenery-$mode-same.out" 2>&1 || fail "second round trip ($mode): $(cat "$WORK/scenery-$mode-same.out")"
+  cmp "$WORK/scenery-$mode.bfp" "$WORK/scenery-$mode-same.bfp" \
+    || fail "second round trip ($mode) changed the file: $(cat "$WORK/scenery-$mode-same.out")"
+done
 echo "1 passed, 0 failed"

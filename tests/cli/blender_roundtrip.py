@@ -162,6 +162,24 @@ for e in edits:
             if z.get("model") == e["model"] and z.get("block") == e["block"] and "sub" in z:
                 for k in range(3):
                     o.location[k] += e["offset"][k]
+    elif kind in ("duplicate", "delete-block"):
+        # Shift+D (a mesh of its own) or Alt+D ("linked": the same mesh) of
+        # the object of a block, moved by the offset; or the object deleted.
+        found = [o for o in bpy.data.objects
+                 if ident(o).get("model") == e["model"] and ident(o).get("block") == e["block"]
+                 and "sub" in ident(o)]
+        if len(found) != 1:
+            raise SystemExit("%d objects of block %s" % (len(found), e["block"]))
+        if kind == "delete-block":
+            bpy.data.objects.remove(found[0])
+            continue
+        copy = found[0].copy()
+        if not e.get("linked"):
+            copy.data = found[0].data.copy()
+        for collection in found[0].users_collection:
+            collection.objects.link(copy)
+        for k in range(3):
+            copy.location[k] += e["offset"][k]
     else:
         raise SystemExit("unknown edit " + kind)
 

@@ -15,6 +15,7 @@
 #include "CTrackDocCommands.h"
 #include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
+#include "ITreeSink.h"
 #include "mfc_streambuf.h"
 
 #include <QAction>
@@ -129,6 +130,70 @@ private slots:
         QVERIFY2(refused.endsWith("its digest differs; nothing changed"), qPrintable(refused));
         QVERIFY2(!refused.contains("--force"), qPrintable(refused));
         QCOMPARE(block->GetX(), x + 5);
+    }
+
+    // A house copied and a tree deleted in Blender: the editor asks about
+    // the tree, Yes removes it; the copy is a new block; the models'
+    // branches of the object tree show the blocks as they are, after undo
+    // and redo too; undo and a save give the bytes back.
+    void copiesAndDeletionsThenUndo()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env, game);
+        QVERIFY(doc);
+        CMainFrame& frame = *env.App().MainFrame();
+        const QString track = game + "/Data/BigFiles/Tracks/Demo.bfp";
+        const QString keep = QString::fromStdString(doc->KeepPath());
+        const QByteArray trackBytes = ReadFile(track), keepBytes = ReadFile(keep);
+        const QString glb = root.path() + "/Demo.glb";
+        env.dialogs = Choose(glb);
+        MenuAction(frame, {"File", "Export glTF (*.glb)..."})->trigger();
+        const QByteArray exported = ReadFile(glb);
+        CGlbFile g = CGlbFile::Parse(std::vector<std::uint8_t>(exported.begin(), exported.end()));
+        nlohmann::json copy = g.json["nodes"][g.Node("HOUSE0")];
+        copy["name"] = "HOUSE0.001";
+        copy["translation"][0] = copy["translation"][0].get<double>() + 40;
+        g.json["nodes"].push_back(copy);
+        g.json["nodes"][g.Node("Objects")]["children"].push_back(g.json["nodes"].size() - 1);
+        nlohmann::json& trees = g.json["nodes"][g.Node("TREE0") - 1]["children"];
+        trees.erase(trees.begin() + 1); // TREE0 of block 2
+        const QString edited = root.path() + "/edited.glb";
+        WriteBytes(edited, g.Pack());
+
+        CM3d& houses = *doc->m_Track->GetModel(2);
+        CM3d& treeModel = *doc->m_Track->GetModel(6);
+        env.prompts.yes = true;
+        env.dialogs = Choose(edited);
+        MenuAction(frame, {"File", "Import glTF (*.glb)..."})->trigger();
+        QCOMPARE(env.prompts.questions.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(env.prompts.questions[0]).contains("Unknown/TREE0 (block 2)"),
+                 env.prompts.questions[0].c_str());
+        QCOMPARE(houses.m_Blocks.GetCount(), 5);
+        QCOMPARE(treeModel.m_Blocks.GetCount(), 4);
+        const QString said = QString::fromStdString(Output(env));
+        QVERIFY2(said.contains("placements added: Objects/HOUSE0 at (310, 396, -1)"), qPrintable(said));
+        QVERIFY2(said.contains("placements removed: Unknown/TREE0 (block 2)"), qPrintable(said));
+        ITreeSink& tree = *doc->Tree();
+        auto blocksShown = [&](const CM3d& model) {
+            const CM3dInfo* last = model.m_Blocks.At<CM3dInfo>(model.m_Blocks.GetCount() - 1);
+            return last->m_TreeEntry != 0 && tree.GetEntryData(last->m_TreeEntry) == last;
+        };
+        QVERIFY(blocksShown(houses));
+        QVERIFY(blocksShown(treeModel));
+
+        frame.OnCommand(ID_EDIT_UNDO);
+        QCOMPARE(houses.m_Blocks.GetCount(), 4);
+        QCOMPARE(treeModel.m_Blocks.GetCount(), 5);
+        QVERIFY(blocksShown(houses));
+        QVERIFY(blocksShown(treeModel));
+        QVERIFY(CTrackDocCommands::SaveTrackFiles(*doc, game.toStdString(), "Demo"));
+        QCOMPARE(ReadFile(track), trackBytes);
+        QCOMPARE(ReadFile(keep), keepBytes);
+        frame.OnCommand(ID_EDIT_REDO);
+        QCOMPARE(houses.m_Blocks.GetCount(), 5);
+        QVERIFY(blocksShown(houses));
     }
 };
 

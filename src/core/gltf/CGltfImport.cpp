@@ -7,17 +7,23 @@
 #include "CGltfIdentity.h"
 #include "CGltfKeepChanges.h"
 #include "CGltfMeshChanges.h"
+#include "CGltfModelEdit.h"
 #include "CGltfNodeMapper.h"
 #include "CGltfPlan.h"
 #include "CGltfRefusal.h"
 #include "CGltfTrackIndex.h"
 #include "CGltfUpAxis.h"
+#include "CM3d.h"
+#include "CM3dInfo.h"
+#include "CM3dSubObject.h"
 #include "CText.h"
 
 #include <tiny_gltf.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -110,6 +116,34 @@ bool HasValue(const tinygltf::Value& v)
            route);
 }
 
+// The placements the glTF lacks: a block all of whose placements are
+// missing is removed, others are kept and named.
+void MissingPlacements(CGltfTrackIndex& index, bool remove, CGltfPlan& plan, CGltfImportSummary& summary)
+{
+    std::map<std::pair<int, int>, std::pair<bool, std::vector<std::string>>> blocks; // -> all missing, labels
+    for (const CGltfTrackIndex::Placement& p : index.Placements()) {
+        auto& b = blocks.try_emplace({p.model, p.block}, true, std::vector<std::string>()).first->second;
+        b.first &= !p.seen;
+        if (!p.seen)
+            b.second.push_back(p.label);
+    }
+    for (auto& [at, b] : blocks) {
+        CM3d* model = index.Track().GetModel(at.first);
+        // A model keeps its first block.
+        if (remove && b.first && at.second > 0) {
+            plan.EditOf(*model).Remove(model->m_Blocks.At<CM3dInfo>(at.second));
+            summary.placementsRemoved.insert(summary.placementsRemoved.end(), b.second.begin(), b.second.end());
+        } else {
+            summary.objectsMissing.insert(summary.objectsMissing.end(), b.second.begin(), b.second.end());
+        }
+    }
+    for (auto& edit : plan.models)
+        for (const CM3dSubObject* sub : edit->Finish())
+            for (const CGltfTrackIndex::SubInfo& info : index.Subs())
+                if (info.sub == sub)
+                    summary.subObjectsRemoved.push_back(info.label);
+}
+
 } // namespace
 
 CGltfImport::CGltfImport(CBfp& track, CBfpKeep* keep) : m_Track(track), m_Keep(keep) {}
@@ -180,9 +214,10 @@ bool CGltfImport::Read(const std::uint8_t* data, std::size_t size, std::string* 
         for (const CGltfTrackIndex::SubInfo& info : index.Subs())
             if (info.mesh >= 0)
                 meshes.Add(info);
-        for (const CGltfTrackIndex::Placement& p : index.Placements())
-            if (!p.seen)
-                summary.objectsMissing.push_back(p.label);
+        MissingPlacements(index, m_DeleteMissing && !summary.onlySelected, *plan, summary);
+        if (m_DeleteMissing && summary.onlySelected && !summary.objectsMissing.empty())
+            summary.notes.push_back("nothing was deleted: the glTF holds only the objects selected in Blender, so "
+                                    "the others are missing without having been deleted");
         if (m_Keep) {
             CGltfKeepChanges keep(model, zUp, *m_Keep, nodes.KeepNodes(), *plan, summary);
             keep.CheckChangesSince(m_DigestsDiffer);

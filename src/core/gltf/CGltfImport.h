@@ -14,7 +14,8 @@ class CGltfPlan;
 
 // Brings a track's glTF export back after it was edited in Blender (or any
 // tool that keeps the export's ids): moved vertices, U/V edits, faces
-// removed and added, objects moved, and moved points of the keep file's
+// removed and added, objects moved, copied (new blocks) and, on request,
+// deleted, and moved points of the keep file's
 // physical mesh, AI lines, pit lane lines and boundary.
 //
 // Read works everything out and changes nothing; it refuses, with a message
@@ -67,6 +68,10 @@ public:
         m_KeepDigest = keep;
     }
     void SetForce(bool force) { m_Force = force; }
+    // Placements not in the glTF are removed (their blocks, and the
+    // sub-objects no block places any more) instead of kept; never from a
+    // file of the objects selected in Blender only.
+    void SetDeleteMissing(bool remove) { m_DeleteMissing = remove; }
     // After Read: whether the glTF names other digests than those set (a
     // refusal then, unless forced).
     bool DigestsDiffer() const { return m_DigestsDiffer; }
@@ -91,6 +96,7 @@ private:
     std::string m_TrackDigest;
     std::string m_KeepDigest;
     bool m_Force = false;
+    bool m_DeleteMissing = false;
     bool m_DigestsDiffer = false;
     Summary m_Summary;
     std::unique_ptr<CGltfPlan> m_Plan;

@@ -28,6 +28,12 @@ std::string CGltfImportSummary::Text(const std::string& trackName, const std::st
             out += "  objects changed: " + List(objectsChanged) + "\n";
         if (!objectsMoved.empty())
             out += "  objects moved: " + List(objectsMoved) + "\n";
+        if (!placementsAdded.empty())
+            out += "  placements added: " + List(placementsAdded) + "\n";
+        if (!placementsRemoved.empty())
+            out += "  placements removed: " + List(placementsRemoved) + "\n";
+        if (!subObjectsRemoved.empty())
+            out += "  objects removed with them: " + List(subObjectsRemoved) + "\n";
         out += CText::Format("  vertices moved: %d\n  U/Vs changed: %d\n  vertices added: %d\n  faces added: %d\n"
                              "  faces removed: %d\n",
                              verticesMoved, uvsChanged, verticesAdded, facesAdded, facesRemoved);

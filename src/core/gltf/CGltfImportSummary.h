@@ -6,10 +6,13 @@
 // What a glTF import changes, per file, and the lines that tell it.
 class CGltfImportSummary {
 public:
-    std::vector<std::string> objectsChanged; // "Role/name" of sub-objects edited
-    std::vector<std::string> objectsMoved;   // placements whose block moved
-    std::vector<std::string> objectsMissing; // placements not in the glTF: kept
-    std::vector<std::string> notImported;    // things of the glTF that do not come back
+    std::vector<std::string> objectsChanged;    // "Role/name" of sub-objects edited
+    std::vector<std::string> objectsMoved;      // placements whose block moved
+    std::vector<std::string> objectsMissing;    // placements not in the glTF: kept
+    std::vector<std::string> placementsAdded;   // "Role/name at (x, y, z)": copies made in Blender
+    std::vector<std::string> placementsRemoved; // placements not in the glTF, removed on request
+    std::vector<std::string> subObjectsRemoved; // "Role/name" no block places any more
+    std::vector<std::string> notImported;       // things of the glTF that do not come back
     int verticesMoved = 0;
     int uvsChanged = 0;
     int verticesAdded = 0;
@@ -28,7 +31,11 @@ public:
     // those changes.
     std::vector<std::string> changedSince;
 
-    bool TrackChanged() const { return !objectsChanged.empty() || !objectsMoved.empty(); }
+    bool TrackChanged() const
+    {
+        return !objectsChanged.empty() || !objectsMoved.empty() || !placementsAdded.empty() ||
+               !placementsRemoved.empty();
+    }
     bool KeepChanged() const { return physicalPointsMoved > 0 || linePointsMoved > 0; }
 
     // The summary as lines of text, per file (the keep file's only with

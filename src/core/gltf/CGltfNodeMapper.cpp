@@ -6,6 +6,7 @@
 #include "CGltfExtras.h"
 #include "CGltfIdentity.h"
 #include "CGltfImportSummary.h"
+#include "CGltfModelEdit.h"
 #include "CGltfPlan.h"
 #include "CGltfPrimitiveReader.h"
 #include "CGltfRefusal.h"
@@ -14,6 +15,7 @@
 #include "CM3dSubObject.h"
 #include "CText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -61,6 +63,13 @@ void CGltfNodeMapper::Run(const tinygltf::Scene& scene)
     }
     for (int node : order)
         Node(node);
+    for (auto& [at, nodes] : m_Claims) {
+        CGltfTrackIndex::Placement& p = m_Index.Placements()[at];
+        if (nodes.size() == 1)
+            Place(nodes[0], p.model, p.block, p.sub);
+        else
+            PlaceWithCopies(p, nodes);
+    }
     FallBackByName();
 }
 
@@ -106,7 +115,10 @@ void CGltfNodeMapper::Node(int index)
         block >= track.GetModel(model)->m_Blocks.GetCount() || sub < 0 ||
         sub >= track.GetModel(model)->m_SubObjects.GetCount() || m_Index.Sub(model, sub).key != key)
         Refuse("the ids of " + NodeName(index) + " point nowhere in this track");
-    Place(index, model, block, sub);
+    CGltfTrackIndex::Placement* placement = m_Index.Find(model, block, sub);
+    if (!placement || (n.mesh >= 0 && static_cast<std::size_t>(n.mesh) >= m_M.meshes.size()))
+        Refuse("the ids of " + NodeName(index) + " point nowhere in this track");
+    m_Claims[static_cast<std::size_t>(placement - m_Index.Placements().data())].push_back(index);
 }
 
 // The vertex ids of key that the triangles of mesh use.
@@ -136,51 +148,23 @@ void CGltfNodeMapper::Place(int node, int model, int block, int sub)
     if (n.mesh >= 0 && static_cast<std::size_t>(n.mesh) >= m_M.meshes.size())
         Refuse("the ids of " + NodeName(node) + " point nowhere in this track");
     const std::string& label = placement->label;
-    if (placement->seen) {
-        // Separate (P) leaves two objects with the placement's ids, each with
-        // a part of the mesh; a copy has all of it.
-        const int other = m_M.nodes[static_cast<std::size_t>(placement->node)].mesh;
-        if (n.mesh >= 0 && other >= 0 && n.mesh != other && IdsOfMesh(n.mesh, info.key) != IdsOfMesh(other, info.key))
-            Refuse(label + " is in the glTF in parts, " + NodeName(placement->node) + " and " + NodeName(node) +
-                   " (separated in Blender?): join them back into one object (select both, Ctrl+J)");
+    if (placement->seen)
         Refuse(label + " is in the glTF twice, " + NodeName(placement->node) + " and " + NodeName(node) +
                " (duplicated in Blender?): delete the copy");
-    }
     placement->seen = true;
     placement->node = node;
     // The block's new position: the node's translation to the nearest
     // whole unit; rotation and scale have no place in the game.
-    const CGltfTransform& game = m_Game[static_cast<std::size_t>(node)];
-    if (!game.Unturned()) {
-        auto users = m_MeshUsers.find(n.mesh);
-        if (n.mesh >= 0 && users != m_MeshUsers.end() && users->second > 1)
-            Refuse(label + CText::Format(" was rotated or scaled in Blender; the game places models by position "
-                                         "only: clear the object's rotation and scale (Alt+R, Alt+S) and turn or "
-                                         "size the model in Edit Mode instead (select all, then R or S). Its mesh "
-                                         "is used by %d objects, so applying the rotation (Ctrl+A) cannot work, and "
-                                         "an edit in Edit Mode shows in all of them",
-                                         users->second));
-        Refuse(label + " was rotated or scaled in Blender; the game places models by position only: undo the "
-                       "rotation and scale, or apply them to the mesh (Ctrl+A) first");
-    }
-    const std::array<double, 3>& t = game.Translation();
+    RefuseTurned(node, label);
+    const std::array<int, 3> xyz = Position(node, label);
     CM3dInfo* b = m_Index.Track().GetModel(model)->m_Blocks.At<CM3dInfo>(block);
-    int xyz[3];
-    for (int k = 0; k < 3; ++k) {
-        const double r = std::round(t[static_cast<std::size_t>(k)]);
-        if (!(r >= -32768.0 && r <= 32767.0))
-            Refuse(label + CText::Format(" was moved to (%g, %g, %g), outside the range of its position "
-                                         "(-32768 to 32767)",
-                                         t[0], t[1], t[2]));
-        xyz[k] = static_cast<int>(r);
-    }
     auto it = m_BlockMoves.find(b);
     if (it != m_BlockMoves.end()) {
-        if (it->second != std::array<int, 3>{xyz[0], xyz[1], xyz[2]})
+        if (it->second != xyz)
             Refuse(label + " and the objects placed with it were moved apart; they share one position in "
                            "the game: move them together");
     } else {
-        m_BlockMoves[b] = {xyz[0], xyz[1], xyz[2]};
+        m_BlockMoves[b] = xyz;
         if (xyz[0] != b->GetX() || xyz[1] != b->GetY() || xyz[2] != b->GetZ()) {
             m_Plan.blocks.push_back({b, xyz[0], xyz[1], xyz[2]});
             m_S.objectsMoved.push_back(label);
@@ -195,6 +179,135 @@ void CGltfNodeMapper::Place(int node, int model, int block, int sub)
                                 "Edit Mode");
         info.mesh = n.mesh;
     }
+}
+
+void CGltfNodeMapper::RefuseTurned(int node, const std::string& label) const
+{
+    const tinygltf::Node& n = m_M.nodes[static_cast<std::size_t>(node)];
+    if (m_Game[static_cast<std::size_t>(node)].Unturned())
+        return;
+    auto users = m_MeshUsers.find(n.mesh);
+    if (n.mesh >= 0 && users != m_MeshUsers.end() && users->second > 1)
+        Refuse(label + CText::Format(" was rotated or scaled in Blender; the game places models by position "
+                                     "only: clear the object's rotation and scale (Alt+R, Alt+S) and turn or "
+                                     "size the model in Edit Mode instead (select all, then R or S). Its mesh "
+                                     "is used by %d objects, so applying the rotation (Ctrl+A) cannot work, and "
+                                     "an edit in Edit Mode shows in all of them",
+                                     users->second));
+    Refuse(label + " was rotated or scaled in Blender; the game places models by position only: undo the "
+                   "rotation and scale, or apply them to the mesh (Ctrl+A) first");
+}
+
+bool CGltfNodeMapper::Rounded(int node, std::array<int, 3>& xyz) const
+{
+    const std::array<double, 3>& t = m_Game[static_cast<std::size_t>(node)].Translation();
+    for (std::size_t k = 0; k < 3; ++k) {
+        const double r = std::round(t[k]);
+        if (!(r >= -32768.0 && r <= 32767.0))
+            return false;
+        xyz[k] = static_cast<int>(r);
+    }
+    return true;
+}
+
+std::array<int, 3> CGltfNodeMapper::Position(int node, const std::string& label) const
+{
+    std::array<int, 3> xyz{};
+    if (!Rounded(node, xyz)) {
+        const std::array<double, 3>& t = m_Game[static_cast<std::size_t>(node)].Translation();
+        Refuse(label + CText::Format(" was moved to (%g, %g, %g), outside the range of its position "
+                                     "(-32768 to 32767)",
+                                     t[0], t[1], t[2]));
+    }
+    return xyz;
+}
+
+void CGltfNodeMapper::PlaceWithCopies(CGltfTrackIndex::Placement& placement, const std::vector<int>& nodes)
+{
+    const CGltfTrackIndex::SubInfo& info = m_Index.Sub(placement.model, placement.sub);
+    // Separate (P) leaves two objects with the placement's ids, each with
+    // a part of the mesh; a copy has all of it.
+    const int first = m_M.nodes[static_cast<std::size_t>(nodes[0])].mesh;
+    for (std::size_t k = 1; k < nodes.size(); ++k) {
+        const int mesh = m_M.nodes[static_cast<std::size_t>(nodes[k])].mesh;
+        if (mesh >= 0 && first >= 0 && mesh != first && IdsOfMesh(mesh, info.key) != IdsOfMesh(first, info.key))
+            Refuse(placement.label + " is in the glTF in parts, " + NodeName(nodes[0]) + " and " + NodeName(nodes[k]) +
+                   " (separated in Blender?): join them back into one object (select both, "
+                   "Ctrl+J)");
+    }
+    // The original: the node still at the block's position, else the first
+    // by Blender's names.
+    std::vector<int> order = nodes;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return m_M.nodes[static_cast<std::size_t>(a)].name < m_M.nodes[static_cast<std::size_t>(b)].name;
+    });
+    const CM3dInfo* block = m_Index.Track().GetModel(placement.model)->m_Blocks.At<CM3dInfo>(placement.block);
+    const std::array<int, 3> stored{block->GetX(), block->GetY(), block->GetZ()};
+    int original = order[0];
+    for (int node : order) {
+        std::array<int, 3> xyz{};
+        if (Rounded(node, xyz) && xyz == stored) {
+            original = node;
+            break;
+        }
+    }
+    Place(original, placement.model, placement.block, placement.sub);
+    for (int node : order)
+        if (node != original)
+            AddCopy(node, placement, original);
+}
+
+// A new block for node, a copy of placement's, placing the same sub-object.
+void CGltfNodeMapper::AddCopy(int node, const CGltfTrackIndex::Placement& placement, int original)
+{
+    const CGltfTrackIndex::SubInfo& info = m_Index.Sub(placement.model, placement.sub);
+    const std::string copy = NodeName(node) + " (a copy of " + info.label + ")";
+    const int mesh = m_M.nodes[static_cast<std::size_t>(node)].mesh;
+    if (!SameMesh(mesh, m_M.nodes[static_cast<std::size_t>(original)].mesh))
+        Refuse(copy + " has a mesh other than " + NodeName(original) +
+               "'s: a copy comes back as a new placement of the same object only; undo the edit of the copy's "
+               "mesh, or delete the copy");
+    CM3d& model = *m_Index.Track().GetModel(placement.model);
+    const CM3dInfo& block = *model.m_Blocks.At<CM3dInfo>(placement.block);
+    if (block.GetValue(CM3dInfo::kPlacedCount) > 1)
+        Refuse(copy + CText::Format(": its block places %d objects together, and a copy of one of them alone "
+                                    "cannot be placed: delete the copy",
+                                    block.GetValue(CM3dInfo::kPlacedCount)));
+    RefuseTurned(node, copy);
+    const std::array<int, 3> xyz = Position(node, copy);
+    CGltfModelEdit& edit = m_Plan.EditOf(model);
+    if (edit.BlocksAfter() >= 65535)
+        Refuse(copy + ": the model " + CBfp::RoleName(placement.model) +
+               " would hold more than 65535 blocks, the most its count can say");
+    edit.AddCopy(block, xyz[0], xyz[1], xyz[2]);
+    m_S.placementsAdded.push_back(info.label + CText::Format(" at (%d, %d, %d)", xyz[0], xyz[1], xyz[2]));
+}
+
+// Whether meshes a and b have the same triangles: every vertex at its
+// position, with the same U/Vs, ids and materials.
+bool CGltfNodeMapper::SameMesh(int a, int b) const
+{
+    if (a == b)
+        return true;
+    if (a < 0 || b < 0)
+        return false;
+    const std::vector<tinygltf::Primitive>& pa = m_M.meshes[static_cast<std::size_t>(a)].primitives;
+    const std::vector<tinygltf::Primitive>& pb = m_M.meshes[static_cast<std::size_t>(b)].primitives;
+    if (pa.size() != pb.size())
+        return false;
+    const CGltfPrimitiveReader reader(m_M, m_ZUp);
+    for (std::size_t i = 0; i < pa.size(); ++i) {
+        const int mode = CGltfPrimitiveReader::ModeOf(pa[i]);
+        if (mode != CGltfPrimitiveReader::ModeOf(pb[i]))
+            return false;
+        if (mode != TINYGLTF_MODE_TRIANGLES)
+            continue;
+        const CGltfPrimitiveReader::Primitive x = reader.Read(pa[i], "the mesh", mode);
+        const CGltfPrimitiveReader::Primitive y = reader.Read(pb[i], "the mesh", mode);
+        if (x.xyz != y.xyz || x.uv != y.uv || x.ids != y.ids || x.indices != y.indices || x.material != y.material)
+            return false;
+    }
+    return true;
 }
 
 // Whether block is where the export, as node records, found it.

@@ -20,6 +20,12 @@ class CM3dInfo;
 // blocks go into the plan, and to the pieces of the keep file. Each
 // placement's node gives its sub-object's mesh (SubInfo::mesh).
 //
+// A placement on several nodes is a copy (Shift+D or Alt+D in Blender) when
+// their meshes are the same: the node still at the block's position is the
+// original (else the first by Blender's names, NAME before NAME.001), each
+// other one a new block, a copy of the original's at the node's position.
+// Nodes with parts of its mesh are a separated object, refused.
+//
 // A node is placed by its whole transform in the game's axes (its parents'
 // included, the root's turn taken off), so a file without the track's root
 // and groups (Blender's "Limit to Selected Objects", which bakes the root's
@@ -46,6 +52,14 @@ public:
 private:
     void Node(int index);
     void Place(int node, int model, int block, int sub);
+    // A placement found on several nodes: parts of it, or copies.
+    void PlaceWithCopies(CGltfTrackIndex::Placement& placement, const std::vector<int>& nodes);
+    void AddCopy(int node, const CGltfTrackIndex::Placement& placement, int original);
+    bool SameMesh(int a, int b) const;
+    void RefuseTurned(int node, const std::string& label) const;
+    // The node's position in whole units; false outside a block's range.
+    bool Rounded(int node, std::array<int, 3>& xyz) const;
+    std::array<int, 3> Position(int node, const std::string& label) const;
     void ClaimKeep(int piece, int node);
     static bool AtExport(const tinygltf::Node& node, const CM3dInfo& block);
     void FallBackByName();
@@ -65,4 +79,5 @@ private:
     bool m_HasRoot = false;
     std::map<CM3dInfo*, std::array<int, 3>> m_BlockMoves;
     std::map<int, int> m_KeepNodes;
+    std::map<std::size_t, std::vector<int>> m_Claims; // placement -> nodes with its ids
 };

@@ -1,16 +1,41 @@
 #include "CGltfPlan.h"
 
+#include "CByteWriter.h"
 #include "CFixedPoint.h"
+#include "CGltfModelEdit.h"
+#include "CM3d.h"
 #include "CM3dInfo.h"
 #include "CM3dSubObject.h"
 #include "CPolygon.h"
 #include "CVertex.h"
 
 #include <algorithm>
+#include <set>
 
 CGltfPlan::CGltfPlan() = default;
 
 CGltfPlan::~CGltfPlan() = default;
+
+CGltfModelEdit& CGltfPlan::EditOf(CM3d& model)
+{
+    for (auto& m : models)
+        if (&m->Model() == &model)
+            return *m;
+    models.push_back(std::make_unique<CGltfModelEdit>(model));
+    return *models.back();
+}
+
+std::uint32_t CGltfPlan::BodySize(const CM3dSubObject& sub)
+{
+    return 36u + 32u * sub.m_VertexCount + 24u * sub.m_PolygonCount;
+}
+
+std::size_t CGltfPlan::ModelBytes(const CM3d& model)
+{
+    CByteWriter out;
+    model.Write(out);
+    return out.Size();
+}
 
 void CGltfPlan::TakeBefore()
 {
@@ -26,6 +51,10 @@ void CGltfPlan::TakeBefore()
         c.polygonCount = c.sub->m_PolygonCount;
         c.polygonsAdded = c.addedPolygons.size();
         c.verticesAdded = c.addedVertices.size();
+        c.size = c.sub->m_Size;
+        c.sizeHi = c.sub->m_SizeHi;
+        c.sizeFollows =
+            (static_cast<std::uint32_t>(c.size) | static_cast<std::uint32_t>(c.sizeHi) << 16) == BodySize(*c.sub);
     }
     for (BlockSet& b : blocks) {
         b.bx = b.block->GetX();
@@ -39,6 +68,18 @@ void CGltfPlan::TakeBefore()
         p.bu = p.point->m_U;
         p.bv = p.point->m_V;
     }
+    // The models whose length changes, and whether their word at offset 28
+    // held it.
+    std::set<CM3d*> touched;
+    for (const SubChange& c : subs)
+        if (c.sub->m_Model)
+            touched.insert(c.sub->m_Model);
+    for (const auto& m : models)
+        touched.insert(&m->Model());
+    for (CM3d* m : touched)
+        m_LengthWords.push_back(
+            {m, static_cast<std::size_t>(static_cast<std::uint32_t>(m->m_OffsetToNextM3D)) == ModelBytes(*m),
+             m->m_OffsetToNextM3D});
 }
 
 void CGltfPlan::Apply()
@@ -70,7 +111,14 @@ void CGltfPlan::Apply()
             sub.m_VertexCount = static_cast<std::uint16_t>(sub.m_Vertices.GetCount());
             sub.m_PolygonCount = static_cast<std::uint16_t>(sub.m_Polygons.GetCount());
         }
+        if (c.sizeFollows) {
+            const std::uint32_t size = BodySize(sub);
+            sub.m_Size = static_cast<std::uint16_t>(size & 0xFFFF);
+            sub.m_SizeHi = static_cast<std::uint16_t>(size >> 16);
+        }
     }
+    for (auto& m : models)
+        m->Apply();
     for (const BlockSet& b : blocks) {
         b.block->SetValue(CM3dInfo::kX, b.x);
         b.block->SetValue(CM3dInfo::kY, b.y);
@@ -85,6 +133,9 @@ void CGltfPlan::Apply()
             p.point->m_V = CFixedPoint::FromDouble(p.y);
         }
     }
+    for (const LengthWord& w : m_LengthWords)
+        if (w.follows)
+            w.model->m_OffsetToNextM3D = static_cast<std::int32_t>(ModelBytes(*w.model));
 }
 
 void CGltfPlan::Revert()
@@ -92,6 +143,8 @@ void CGltfPlan::Revert()
     if (!m_Applied)
         return;
     m_Applied = false;
+    for (const LengthWord& w : m_LengthWords)
+        w.model->m_OffsetToNextM3D = w.before;
     for (const PointSet& p : points) {
         p.point->m_X = p.bx;
         p.point->m_Y = p.by;
@@ -104,6 +157,8 @@ void CGltfPlan::Revert()
         b.block->SetValue(CM3dInfo::kY, b.by);
         b.block->SetValue(CM3dInfo::kZ, b.bz);
     }
+    for (auto it = models.rbegin(); it != models.rend(); ++it)
+        (*it)->Revert();
     for (SubChange& c : subs) {
         CM3dSubObject& sub = *c.sub;
         for (std::size_t i = 0; i < c.verticesAdded; ++i)
@@ -120,6 +175,8 @@ void CGltfPlan::Revert()
         c.removedPolygons.clear();
         sub.m_VertexCount = c.vertexCount;
         sub.m_PolygonCount = c.polygonCount;
+        sub.m_Size = c.size;
+        sub.m_SizeHi = c.sizeHi;
     }
     for (auto it = vertices.rbegin(); it != vertices.rend(); ++it) {
         it->vertex->m_X = it->bx;

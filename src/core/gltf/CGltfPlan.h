@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+class CGltfModelEdit;
+class CM3d;
 class CM3dInfo;
 class CM3dSubObject;
 class CPolygon;
@@ -35,6 +37,8 @@ public:
         std::vector<std::unique_ptr<CPolygon>> removedPolygons;
         std::size_t polygonsAdded = 0, verticesAdded = 0;
         std::uint16_t vertexCount = 0, polygonCount = 0; // before
+        std::uint16_t size = 0, sizeHi = 0;              // before
+        bool sizeFollows = false;                        // the size words held the body's byte size
     };
     // An object info block's new position.
     struct BlockSet {
@@ -60,6 +64,16 @@ public:
     std::vector<SubChange> subs;
     std::vector<BlockSet> blocks;
     std::vector<PointSet> points;
+    // Blocks added and removed, per model.
+    std::vector<std::unique_ptr<CGltfModelEdit>> models;
+
+    // The edit of model's make-up, made when first asked for.
+    CGltfModelEdit& EditOf(CM3d& model);
+    // The body size a sub-object's size words hold when they follow the
+    // rule: its header, vertex and polygon records.
+    static std::uint32_t BodySize(const CM3dSubObject& sub);
+    // The model's length in bytes as written.
+    static std::size_t ModelBytes(const CM3d& model);
 
     // Takes the values before from the objects; called once, before Apply.
     void TakeBefore();
@@ -67,5 +81,14 @@ public:
     void Revert();
 
 private:
+    // A model's header word at offset 28, which follows its length where
+    // it held it.
+    struct LengthWord {
+        CM3d* model;
+        bool follows;
+        std::int32_t before;
+    };
+
     bool m_Applied = false;
+    std::vector<LengthWord> m_LengthWords;
 };

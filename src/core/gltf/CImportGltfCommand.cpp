@@ -21,3 +21,9 @@ bool CImportGltfCommand::Do()
 void CImportGltfCommand::Undo() { m_Import->Revert(); }
 
 void CImportGltfCommand::Redo() { m_Import->Apply(); }
+
+bool CImportGltfCommand::Reshapes() const
+{
+    const CGltfImport::Summary& s = m_Import->GetSummary();
+    return !s.placementsAdded.empty() || !s.placementsRemoved.empty();
+}

@@ -18,6 +18,9 @@ public:
     bool Do() override;
     void Undo() override;
     void Redo() override;
+    // Whether blocks or sub-objects come or go (the models' trees are then
+    // made again).
+    bool Reshapes() const;
 
 private:
     std::unique_ptr<CGltfImport> m_Import;

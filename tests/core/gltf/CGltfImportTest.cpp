@@ -264,14 +264,6 @@ TEST_F(CGltfImportTest, Refusals)
              g.json["nodes"][g.Node("Road")]["translation"] = {1, 0, 0};
          },
          "the group \"Road\" was moved"},
-        {"an object twice",
-         [](Glb& g) {
-             Json copy = g.json["nodes"][g.Node("HILL0")];
-             copy["name"] = "HILL0.001";
-             g.json["nodes"].push_back(copy);
-             g.json["nodes"][g.Node("Scenery")]["children"].push_back(g.json["nodes"].size() - 1);
-         },
-         "Scenery/HILL0 is in the glTF twice"},
         {"a line point more",
          [&](Glb& g) {
              Json& a =

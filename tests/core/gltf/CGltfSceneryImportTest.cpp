@@ -1,0 +1,335 @@
+// What a modder adds to and takes off a track in Blender, without Blender:
+// copies of objects (new blocks), deleted objects (removed on request), and
+// the size words that follow the counts they describe.
+#include "CBfp.h"
+#include "CBfpKeep.h"
+#include "CGlbFile.h"
+#include "CGltfExport.h"
+#include "CGltfIdentity.h"
+#include "CGltfImport.h"
+#include "CGltfPlan.h"
+#include "CM3d.h"
+#include "CM3dInfo.h"
+#include "CM3dSubObject.h"
+#include "CSynthGame.h"
+#include "CTestFiles.h"
+#include "CText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+using Glb = CGlbFile;
+using Strings = std::vector<std::string>;
+
+constexpr int kObjects = 2; // the model of HOUSE0, placed by blocks 1 to 3
+
+class CGltfSceneryImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string game = CTestFiles::SharedGame();
+        m_TrackBytes = CTestFiles::Read(CSynthGame::TrackFile(game, "Demo"));
+        m_Glb = Export(m_TrackBytes);
+    }
+
+    static std::vector<std::uint8_t> Export(const std::vector<std::uint8_t>& trackBytes)
+    {
+        CBfp track(nullptr);
+        track.LoadFromBuffer(trackBytes);
+        CGltfExport exporter(track, nullptr, nullptr);
+        exporter.SetSources({"Demo.bfp", CGltfIdentity::Digest(trackBytes)}, {});
+        std::vector<std::uint8_t> glb;
+        std::string error;
+        EXPECT_TRUE(exporter.Serialize(glb, &error)) << error;
+        return glb;
+    }
+
+    // The track changed before the export: change(track), then exported.
+    void ChangeTrack(const std::function<void(CBfp&)>& change)
+    {
+        CBfp track(nullptr);
+        track.LoadFromBuffer(m_TrackBytes);
+        change(track);
+        m_TrackBytes = track.Serialize();
+        m_Glb = Export(m_TrackBytes);
+    }
+
+    // Reads glb into a fresh track; the error, empty when read.
+    std::string Import(const std::vector<std::uint8_t>& glb, bool deleteMissing = false)
+    {
+        m_Track = std::make_unique<CBfp>(nullptr);
+        m_Track->LoadFromBuffer(m_TrackBytes);
+        m_Import = std::make_unique<CGltfImport>(*m_Track, nullptr);
+        m_Import->SetSourceDigests(CGltfIdentity::Digest(m_TrackBytes), "");
+        m_Import->SetDeleteMissing(deleteMissing);
+        std::string error;
+        if (!m_Import->Read(glb.data(), glb.size(), &error))
+            return error.empty() ? "(no reason)" : error;
+        return {};
+    }
+
+    // Applied, reverted (the very bytes back) and applied again; then the
+    // result exported and its own export imported: no changes, byte for
+    // byte. The result's bytes.
+    std::vector<std::uint8_t> ApplyAndCheck()
+    {
+        m_Import->Apply();
+        const std::vector<std::uint8_t> applied = m_Track->Serialize();
+        m_Import->Revert();
+        EXPECT_EQ(m_Track->Serialize(), m_TrackBytes) << "revert";
+        m_Import->Apply();
+        EXPECT_EQ(m_Track->Serialize(), applied) << "apply again";
+        const std::vector<std::uint8_t> glb = Export(applied);
+        CBfp again(nullptr);
+        again.LoadFromBuffer(applied);
+        CGltfImport second(again, nullptr);
+        second.SetSourceDigests(CGltfIdentity::Digest(applied), "");
+        std::string error;
+        EXPECT_TRUE(second.Read(glb.data(), glb.size(), &error)) << error;
+        EXPECT_FALSE(second.GetSummary().TrackChanged());
+        EXPECT_TRUE(second.GetSummary().objectsMissing.empty());
+        second.Apply();
+        EXPECT_EQ(again.Serialize(), applied) << "second round trip";
+        return applied;
+    }
+
+    // A copy of node (Shift+D: a mesh of its own, the same data; Alt+D: the
+    // same mesh) named name at translation t, under the same group.
+    static void Copy(Glb& g, int node, const std::string& name, const std::vector<double>& t, bool linked)
+    {
+        Json copy = g.json["nodes"][node];
+        copy["name"] = name;
+        copy["translation"] = t;
+        if (!linked) {
+            g.json["meshes"].push_back(g.json["meshes"][copy["mesh"].get<int>()]);
+            copy["mesh"] = g.json["meshes"].size() - 1;
+        }
+        g.json["nodes"].push_back(copy);
+        g.json["nodes"][g.Node("Objects")]["children"].push_back(g.json["nodes"].size() - 1);
+    }
+
+    CM3d& Model(int m) const { return *m_Track->GetModel(m); }
+
+    std::vector<std::uint8_t> m_TrackBytes, m_Glb;
+    std::unique_ptr<CBfp> m_Track;
+    std::unique_ptr<CGltfImport> m_Import;
+};
+
+// HOUSE0 of block 1 is node 7 at (270, 396, -1) (x, y, z).
+TEST_F(CGltfSceneryImportTest, CopiesBecomeNewBlocks)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Glb&)> edit;
+        Strings added, moved;
+    };
+    const Case cases[] = {
+        {"Shift+D, the copy moved by +40",
+         [](Glb& g) {
+             Copy(g, 7, "HOUSE0.001", {310, 396, -1}, false);
+         },
+         {"Objects/HOUSE0 at (310, 396, -1)"},
+         {}},
+        {"Alt+D, the copy first by name: the one at the block's position is the original",
+         [](Glb& g) {
+             g.json["nodes"][7]["name"] = "HOUSE0.002";
+             Copy(g, 7, "HOUSE0.001", {270, 400, 3}, true);
+         },
+         {"Objects/HOUSE0 at (270, 400, 3)"},
+         {}},
+        {"both moved: the first by name is the original",
+         [](Glb& g) {
+             Copy(g, 7, "HOUSE0.001", {290.4, 396, -1}, false);
+             g.json["nodes"][7]["translation"] = {280, 396, -1};
+         },
+         {"Objects/HOUSE0 at (290, 396, -1)"},
+         {"Objects/HOUSE0 (block 1)"}},
+        {"two copies, in the order of their names",
+         [](Glb& g) {
+             Copy(g, 7, "HOUSE0.002", {0, 0, 0}, false);
+             Copy(g, 7, "HOUSE0.001", {-5, 6, 7}, true);
+         },
+         {"Objects/HOUSE0 at (-5, 6, 7)", "Objects/HOUSE0 at (0, 0, 0)"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Glb g = Glb::Parse(m_Glb);
+        c.edit(g);
+        ASSERT_EQ(Import(g.Pack()), "");
+        const CGltfImport::Summary& s = m_Import->GetSummary();
+        EXPECT_EQ(s.placementsAdded, c.added);
+        EXPECT_EQ(s.objectsMoved, c.moved);
+        EXPECT_TRUE(s.objectsMissing.empty());
+        EXPECT_NE(m_Import->SummaryText("Demo.bfp", "").find("  placements added: " + c.added[0]), std::string::npos);
+        const std::vector<std::uint8_t> out = ApplyAndCheck();
+        // The new blocks after the last, copies of block 1 but for x, y and z.
+        const std::size_t n = c.added.size();
+        const CM3dInfo& original = *Model(kObjects).m_Blocks.At<CM3dInfo>(1);
+        ASSERT_EQ(Model(kObjects).m_Blocks.GetCount(), static_cast<int>(4 + n));
+        EXPECT_EQ(out.size(), m_TrackBytes.size() + n * static_cast<std::size_t>(original.m_RecordLength));
+        CBfp read(nullptr);
+        read.LoadFromBuffer(out);
+        for (std::size_t k = 0; k < n; ++k) {
+            const CM3dInfo& copy = *read.GetModel(kObjects)->m_Blocks.At<CM3dInfo>(static_cast<int>(4 + k));
+            std::vector<int> want = original.m_Values;
+            want[CM3dInfo::kX] = copy.GetX();
+            want[CM3dInfo::kY] = copy.GetY();
+            want[CM3dInfo::kZ] = copy.GetZ();
+            EXPECT_EQ(copy.m_Values, want);
+            EXPECT_EQ(copy.m_Parent, read.GetModel(kObjects)->m_Blocks.At<CM3dInfo>(0));
+            EXPECT_EQ(s.placementsAdded[k],
+                      CText::Format("Objects/HOUSE0 at (%d, %d, %d)", copy.GetX(), copy.GetY(), copy.GetZ()));
+        }
+    }
+}
+
+// A copy whose mesh differs is not a placement of the same object; a part
+// of the mesh is a separated object.
+TEST_F(CGltfSceneryImportTest, CopiesWithOtherMeshesAreRefused)
+{
+    Glb g = Glb::Parse(m_Glb);
+    Copy(g, 7, "HOUSE0.001", {300, 396, -1}, false);
+    Json& primitive = g.json["meshes"].back()["primitives"][0];
+    primitive["material"] = (primitive["material"].get<int>() + 1) % static_cast<int>(g.json["materials"].size());
+    EXPECT_NE(Import(g.Pack()).find("\"HOUSE0.001\" (a copy of Objects/HOUSE0) has a mesh other than \"HOUSE0\"'s"),
+              std::string::npos);
+    Glb range = Glb::Parse(m_Glb);
+    Copy(range, 7, "HOUSE0.001", {40000, 396, -1}, false);
+    EXPECT_NE(Import(range.Pack())
+                  .find("\"HOUSE0.001\" (a copy of Objects/HOUSE0) was moved to (40000, 396, -1), "
+                        "outside the range"),
+              std::string::npos);
+}
+
+// Deleted objects are kept unless asked; asked, their blocks go (children
+// to their parents) and a sub-object no block places any more with them.
+TEST_F(CGltfSceneryImportTest, DeletedObjectsAreRemovedOnRequest)
+{
+    // Block 3 a child of block 2, to see it re-parented.
+    ChangeTrack(
+        [](CBfp& track) { track.GetModel(kObjects)->m_Blocks.At<CM3dInfo>(3)->SetValue(CM3dInfo::kParent, 2); });
+    struct Case {
+        const char* what;
+        std::vector<int> deleted; // HOUSE0's nodes, by block
+        bool remove;
+        Strings removed, subsRemoved, missing;
+        std::vector<int> parents; // value 1 of the blocks after
+    };
+    const Case cases[] = {
+        {"kept by default", {2}, false, {}, {}, {"Objects/HOUSE0 (block 2)"}, {-1, 0, 0, 2}},
+        {"block 2 removed, its child goes to the root", {2}, true, {"Objects/HOUSE0 (block 2)"}, {}, {}, {-1, 0, 0}},
+        {"every placement: the sub-object goes too",
+         {1, 2, 3},
+         true,
+         {"Objects/HOUSE0 (block 1)", "Objects/HOUSE0 (block 2)", "Objects/HOUSE0 (block 3)"},
+         {"Objects/HOUSE0"},
+         {},
+         {-1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Glb g = Glb::Parse(m_Glb);
+        Json kept = Json::array();
+        for (const Json& child : g.json["nodes"][g.Node("Objects")]["children"]) {
+            const int block = g.json["nodes"][child.get<int>()]["extras"]["zelka"]["block"].get<int>();
+            if (std::find(c.deleted.begin(), c.deleted.end(), block) == c.deleted.end())
+                kept.push_back(child);
+        }
+        g.json["nodes"][g.Node("Objects")]["children"] = kept;
+        ASSERT_EQ(Import(g.Pack(), c.remove), "");
+        const CGltfImport::Summary& s = m_Import->GetSummary();
+        EXPECT_EQ(s.placementsRemoved, c.removed);
+        EXPECT_EQ(s.subObjectsRemoved, c.subsRemoved);
+        EXPECT_EQ(s.objectsMissing, c.missing);
+        if (!c.removed.empty())
+            ApplyAndCheck();
+        else
+            m_Import->Apply();
+        std::vector<int> parents;
+        for (int i = 0; i < Model(kObjects).m_Blocks.GetCount(); ++i)
+            parents.push_back(Model(kObjects).m_Blocks.At<CM3dInfo>(i)->GetValue(CM3dInfo::kParent));
+        EXPECT_EQ(parents, c.parents);
+        EXPECT_EQ(Model(kObjects).m_SubObjects.GetCount(), c.subsRemoved.empty() ? 1 : 0);
+    }
+}
+
+// A file of the selected objects only lacks the others without their being
+// deleted: nothing is removed, and the summary says so.
+TEST_F(CGltfSceneryImportTest, SelectionOnlyDeletesNothing)
+{
+    Glb g = Glb::Parse(m_Glb);
+    // Blender bakes the root's turn into each node of such a file.
+    const double r = 0.70710678118654752440;
+    g.json["scenes"][0]["nodes"] = {7};
+    g.json["nodes"][7]["translation"] = {271, -1, -396};
+    g.json["nodes"][7]["rotation"] = {-r, 0, 0, r};
+    ASSERT_EQ(Import(g.Pack(), true), "");
+    const CGltfImport::Summary& s = m_Import->GetSummary();
+    EXPECT_TRUE(s.placementsRemoved.empty());
+    EXPECT_FALSE(s.objectsMissing.empty());
+    EXPECT_NE(m_Import->SummaryText("Demo.bfp", "")
+                  .find("note: nothing was deleted: the glTF holds only the objects "
+                        "selected in Blender"),
+              std::string::npos);
+}
+
+// The size words: where they held the body's size (or the model's length)
+// they follow a change of the counts; where they held something else they
+// stay as read.
+TEST_F(CGltfSceneryImportTest, SizeWordsFollowWhereTheyDid)
+{
+    struct Case {
+        const char* what;
+        std::uint16_t size, sizeHi; // 0, 0: as the synthetic track has them, the body's size
+        bool lengthWord;            // the model's word at 28 holds its length
+        bool sizeFollows;
+    };
+    const Case cases[] = {
+        {"both held the sizes", 0, 0, true, true},
+        {"the size words held something else", 1234, 0, true, false},
+        {"a high word that does not fit", 0, 7, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ChangeTrack([&](CBfp& track) {
+            CM3d& hills = *track.GetModel(0);
+            CM3dSubObject& hill = *hills.m_SubObjects.At<CM3dSubObject>(0);
+            if (c.size)
+                hill.m_Size = c.size;
+            if (c.sizeHi)
+                hill.m_SizeHi = c.sizeHi;
+            hills.m_OffsetToNextM3D = c.lengthWord ? static_cast<std::int32_t>(CGltfPlan::ModelBytes(hills)) : 999;
+        });
+        CBfp before(nullptr);
+        before.LoadFromBuffer(m_TrackBytes);
+        const CM3dSubObject& was = *before.GetModel(0)->m_SubObjects.At<CM3dSubObject>(0);
+        // The last face of HILL0 deleted.
+        Glb g = Glb::Parse(m_Glb);
+        Json& indices = g.json["accessors"][g.MeshOf("HILL0")["primitives"][0]["indices"].get<int>()];
+        indices["count"] = indices["count"].get<int>() - 3;
+        ASSERT_EQ(Import(g.Pack()), "");
+        ASSERT_EQ(m_Import->GetSummary().facesRemoved, 1);
+        const std::vector<std::uint8_t> out = ApplyAndCheck();
+        CBfp after(nullptr);
+        after.LoadFromBuffer(out);
+        const CM3dSubObject& hill = *after.GetModel(0)->m_SubObjects.At<CM3dSubObject>(0);
+        ASSERT_EQ(hill.m_PolygonCount, was.m_PolygonCount - 1);
+        const std::uint32_t body = CGltfPlan::BodySize(hill);
+        EXPECT_EQ(hill.m_Size, c.sizeFollows ? (body & 0xFFFF) : was.m_Size);
+        EXPECT_EQ(hill.m_SizeHi, c.sizeFollows ? (body >> 16) : was.m_SizeHi);
+        EXPECT_EQ(after.GetModel(0)->m_OffsetToNextM3D,
+                  c.lengthWord ? static_cast<std::int32_t>(CGltfPlan::ModelBytes(*after.GetModel(0))) : 999);
+    }
+}
+
+} // namespace
