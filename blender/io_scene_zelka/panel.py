@@ -24,6 +24,7 @@ class VIEW3D_PT_zelka_track(bpy.types.Panel):
         col.prop(src, "bigfile")
         if src.keep:
             col.prop(src, "keep")
+        layout.prop(src, "delete_missing")
         col = layout.column(align=True)
         col.operator(write_back.CheckZelkaChanges.bl_idname, text="Check changes", icon='VIEWZOOM')
         col.operator(write_back.WriteBackZelkaTrack.bl_idname, text="Write back", icon='EXPORT')
@@ -34,7 +35,7 @@ class VIEW3D_PT_zelka_track(bpy.types.Panel):
             op.force = True
         if src.needs_reimport:
             box = layout.box()
-            box.label(text="Vertices were added: import the track again.", icon='ERROR')
+            box.label(text="Objects or vertices were added or removed: import the track again.", icon='ERROR')
             box.operator(import_track.ImportZelkaTrack.bl_idname, text="Import Zelka Track...", icon='IMPORT')
         if src.summary_title or src.summary:
             box = layout.box()

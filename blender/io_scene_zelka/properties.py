@@ -20,6 +20,10 @@ class ZelkaTrackSource(bpy.types.PropertyGroup):
     # The last write back was refused because the files changed on disk.
     changed_on_disk: BoolProperty()
     # A write back added vertices: their ids are only in the game's files.
+    delete_missing: BoolProperty(
+        name="Remove deleted objects",
+        description="Objects deleted in this scene are removed from the track when it is written back "
+                    "(off: they are kept in the track and named in the summary)")
     needs_reimport: BoolProperty()
 
     def remembered_digests(self):

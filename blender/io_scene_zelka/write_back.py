@@ -87,8 +87,8 @@ def prepare(context, force=False):
         raise ZelkaError("This scene was not imported from a Zelka track: open the track with File > Import > "
                          "Zelka Track (.bfp), edit it, then write it back")
     if src.needs_reimport:
-        raise ZelkaError("The last write back added vertices to %s: their ids are in the game's files now, not "
-                         "in this scene. Import the track again (File > Import > Zelka Track) before writing "
+        raise ZelkaError("The last write back added or removed vertices or placements in %s: their ids are in "
+                         "the game's files now, not in this scene. Import the track again (File > Import > Zelka Track) before writing "
                          "back again" % src.name)
     tool = _tool(context)
     bigfile, keep = _paths(src)
@@ -103,7 +103,8 @@ def prepare(context, force=False):
         gltf.export_glb(glb)
         blender_time = time.perf_counter() - started
         started = time.perf_counter()
-        result = _run(zelka_tool.write_back_command(tool, bigfile, glb, keep, dry_run=True, force=force))
+        result = _run(zelka_tool.write_back_command(tool, bigfile, glb, keep, dry_run=True, force=force,
+                                                    delete_missing=src.delete_missing))
         tool_time = time.perf_counter() - started
         if not result.ok:
             changed = zelka_tool.changed_on_disk(src.remembered_digests(), result.summary)
@@ -154,7 +155,8 @@ def write(context, prepared, force=False):
     src = properties.source(scene)
     bigfile, keep = _paths(src)
     tool = _tool(context)
-    result = _run(zelka_tool.write_back_command(tool, bigfile, prepared.glb, keep, force=force))
+    result = _run(zelka_tool.write_back_command(tool, bigfile, prepared.glb, keep, force=force,
+                                                delete_missing=src.delete_missing))
     if not result.ok:
         raise ZelkaError("zelka could not write the track back: " + _without_glb(result.error_text(), prepared.glb))
     _remember_written(scene, src, result.summary)
@@ -247,7 +249,8 @@ class WriteBackZelkaTrack(bpy.types.Operator):
             if entry.get("written"):
                 self.report({'INFO'}, "Saved %s (the file as it was: %s)" % (entry.get("target"), entry.get("backup")))
         if src.needs_reimport:
-            self.report({'WARNING'}, "Vertices were added: import the track again before the next write back")
+            self.report({'WARNING'}, "Vertices or placements were added or removed: import the track again "
+                                     "before the next write back")
         self.report({'INFO'}, "Written back (Blender's export %.1f s, zelka %.1f s + %.1f s)"
                     % (prepared.blender_time, prepared.tool_time, write_time))
         return {'FINISHED'}

@@ -294,7 +294,8 @@ def export_command(tool, bigfile, glb, keep=None, archive=None, windows=IS_WINDO
     return args + ["--json"]
 
 
-def write_back_command(tool, bigfile, glb, keep=None, dry_run=False, force=False, windows=IS_WINDOWS):
+def write_back_command(tool, bigfile, glb, keep=None, dry_run=False, force=False, delete_missing=False,
+                       windows=IS_WINDOWS):
     args = [tool, "import-gltf", _argument(bigfile, windows), _argument(glb, windows), "--in-place"]
     if keep:
         args += ["--keep", _argument(keep, windows)]
@@ -302,6 +303,8 @@ def write_back_command(tool, bigfile, glb, keep=None, dry_run=False, force=False
         args.append("--dry-run")
     if force:
         args.append("--force")
+    if delete_missing:
+        args.append("--delete-missing")
     return args + ["--json"]
 
 
@@ -382,10 +385,13 @@ def has_changes(summary):
 
 
 def adds_vertices(summary):
-    """Whether a write back added vertices: their ids are only in the game's
-    files then, not in the scene it came from."""
+    """Whether a write back added vertices or placements, or removed
+    placements: the ids of the game's files then no longer match the scene
+    it came from (a copy would be added again, a block number would name
+    another placement)."""
     s = (summary or {}).get("summary") or {}
-    return (s.get("verticesAdded") or 0) > 0
+    return ((s.get("verticesAdded") or 0) > 0 or bool(s.get("placementsAdded"))
+            or bool(s.get("placementsRemoved")))
 
 
 # The settings of Blender's glTF operators that the round trip needs; an

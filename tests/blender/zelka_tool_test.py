@@ -162,10 +162,25 @@ class CommandLines(unittest.TestCase):
             (zt.write_back_command("zelka.exe", "\\\\server\\share\\T.bfp", "-x.glb", force=True, windows=True),
              ["zelka.exe", "import-gltf", "\\\\server\\share\\T.bfp", ".\\-x.glb", "--in-place", "--force",
               "--json"]),
+            (zt.write_back_command("/usr/bin/zelka", "/g/T.bfp", "/tmp/e.glb", delete_missing=True, windows=False),
+             ["/usr/bin/zelka", "import-gltf", "/g/T.bfp", "/tmp/e.glb", "--in-place", "--delete-missing",
+              "--json"]),
         ]
         for got, want in cases:
             with self.subTest(want=want):
                 self.assertEqual(got, want)
+
+    def test_a_write_back_that_changes_ids_asks_for_a_new_import(self):
+        cases = [
+            ({}, False),
+            ({"verticesAdded": 0, "placementsAdded": [], "placementsRemoved": []}, False),
+            ({"verticesAdded": 3}, True),
+            ({"placementsAdded": ["Objects/HOUSE0 at (300, 396, -1)"]}, True),
+            ({"placementsRemoved": ["Objects/HOUSE0 (block 2)"]}, True),
+        ]
+        for summary, want in cases:
+            with self.subTest(summary=summary):
+                self.assertEqual(zt.adds_vertices({"summary": summary}), want)
 
     def test_arguments_reach_the_program_as_they_are(self):
         # A stand-in for zelka that prints the arguments it got.

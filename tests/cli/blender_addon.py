@@ -8,6 +8,8 @@
 #   unedited   nothing to write;
 #   refused    the write back fails with the zelka program's message
 #              (printed as "REFUSED: ...");
+#   deleted    with "Remove deleted objects" on, the write back removes the
+#              deleted placement, and the scene must be imported again;
 #   changed    the keep file is changed on disk after the import: the write
 #              back is refused as such, and goes ahead when forced;
 #   plain      a scene not imported from a track, and a zelka program that
@@ -106,6 +108,10 @@ for e in edits:
             fail("%d vertices of %s at %s" % (len(found), obj.name, e["near"]))
         for k in range(3):
             found[0].co[k] += e["offset"][k]
+    elif kind == "delete-block":
+        for o in [o for o in bpy.data.objects if ident(o).get("model") == e["model"]
+                  and ident(o).get("block") == e["block"] and "sub" in ident(o)]:
+            bpy.data.objects.remove(o)
     elif kind in ("move-block", "rotate-block"):
         for o in bpy.data.objects:
             z = ident(o)
@@ -136,6 +142,15 @@ if case in ("edited", "unedited", "installed"):
     if case == "edited" and src.summary_title != "Written back":
         fail("the write back says: " + src.summary_title)
     print("SUMMARY:\n" + src.summary)
+elif case == "deleted":
+    src.delete_missing = True
+    bpy.ops.export_scene.zelka_track()
+    if src.summary_title != "Written back":
+        fail("the write back says: " + src.summary_title)
+    print("SUMMARY:\n" + src.summary)
+    if not src.needs_reimport:
+        fail("a write back that removed a placement does not ask for a new import")
+    refusal(lambda: bpy.ops.export_scene.zelka_track(), ["Import the track again"])
 elif case == "refused":
     refusal(lambda: bpy.ops.export_scene.zelka_track(), ["zelka refused the write back; nothing was written"])
     if src.summary_title != "Nothing written" or "rotated" not in src.summary:

@@ -95,6 +95,19 @@ grep -q "^REFUSED: .*HOUSE0.* rotated or scaled" "$WORK/refused.log" \
   || fail "the refusal does not carry the program's message: $(grep REFUSED "$WORK/refused.log")"
 same_files refused.before refused "a refused write back changed the game folder"
 
+# A deleted house with "Remove deleted objects" on: its placement goes, as
+# with --delete-missing by hand; the file reads back without a word.
+game deleted
+cp "$WORK/deleted/$track" "$WORK/deleted.before.bfp"
+echo '[{"kind": "delete-block", "model": 2, "block": 2}]' >"$WORK/delete.json"
+addon deleted "$WORK/deleted" "$WORK/delete.json"
+grep -q "placements removed: Objects/HOUSE0 (block 2)" "$WORK/deleted.log" \
+  || fail "the removal is not in the summary: $(grep -A12 SUMMARY "$WORK/deleted.log")"
+cmp "$WORK/deleted.before.bfp" "$WORK/deleted/Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.1.bak" \
+  || fail "no backup of the big file before the removal"
+"$ZELKA" copy "$WORK/deleted/$track" "$WORK/deleted.copy.bfp" >/dev/null 2>"$WORK/deleted.err" \
+  && [ ! -s "$WORK/deleted.err" ] || fail "the written track does not read back cleanly: $(cat "$WORK/deleted.err")"
+
 # Files changed on disk since the import (the racing line point moved by
 # another program): refused, then forced, which puts the point back where
 # the scene has it, as the refusal warns.
