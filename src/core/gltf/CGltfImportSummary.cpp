@@ -30,6 +30,8 @@ std::string CGltfImportSummary::Text(const std::string& trackName, const std::st
             out += "  objects moved: " + List(objectsMoved) + "\n";
         if (!placementsAdded.empty())
             out += "  placements added: " + List(placementsAdded) + "\n";
+        if (!objectsAdded.empty())
+            out += "  objects added: " + List(objectsAdded) + "\n";
         if (!placementsRemoved.empty())
             out += "  placements removed: " + List(placementsRemoved) + "\n";
         if (!subObjectsRemoved.empty())

@@ -10,6 +10,7 @@ public:
     std::vector<std::string> objectsMoved;      // placements whose block moved
     std::vector<std::string> objectsMissing;    // placements not in the glTF: kept
     std::vector<std::string> placementsAdded;   // "Role/name at (x, y, z)": copies made in Blender
+    std::vector<std::string> objectsAdded;      // "Role/NAME (n vertices, n faces, new block n)": new sub-objects
     std::vector<std::string> placementsRemoved; // placements not in the glTF, removed on request
     std::vector<std::string> subObjectsRemoved; // "Role/name" no block places any more
     std::vector<std::string> notImported;       // things of the glTF that do not come back
@@ -33,7 +34,7 @@ public:
 
     bool TrackChanged() const
     {
-        return !objectsChanged.empty() || !objectsMoved.empty() || !placementsAdded.empty() ||
+        return !objectsChanged.empty() || !objectsMoved.empty() || !placementsAdded.empty() || !objectsAdded.empty() ||
                !placementsRemoved.empty();
     }
     bool KeepChanged() const { return physicalPointsMoved > 0 || linePointsMoved > 0; }

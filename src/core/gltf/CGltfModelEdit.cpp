@@ -3,29 +3,74 @@
 #include "CM3d.h"
 #include "CM3dInfo.h"
 #include "CM3dSubObject.h"
+#include "CText.h"
 
 #include <algorithm>
 #include <set>
 #include <unordered_map>
 
-CGltfModelEdit::CGltfModelEdit(CM3d& model) : m_Model(model) {}
+CGltfModelEdit::CGltfModelEdit(CM3d& model) : m_Model(model), m_Textures(model.m_TextureNames) {}
 
 CGltfModelEdit::~CGltfModelEdit() = default;
 
-int CGltfModelEdit::AddCopy(const CM3dInfo& block, int x, int y, int z)
+namespace {
+std::unique_ptr<CM3dInfo> CopyOf(CM3d& model, const CM3dInfo& block, int x, int y, int z)
 {
-    auto copy = std::make_unique<CM3dInfo>(&m_Model);
+    auto copy = std::make_unique<CM3dInfo>(&model);
     copy->m_Values = block.m_Values;
     copy->m_RecordLength = block.m_RecordLength;
     // The first block has no parent whatever its value says; nor has its
     // copy.
-    if (m_Model.m_Blocks.IndexOf(&block) == 0)
+    if (model.m_Blocks.IndexOf(&block) == 0)
         copy->SetValue(CM3dInfo::kParent, -1);
     copy->SetValue(CM3dInfo::kX, x);
     copy->SetValue(CM3dInfo::kY, y);
     copy->SetValue(CM3dInfo::kZ, z);
-    m_Copies.push_back(std::move(copy));
+    return copy;
+}
+} // namespace
+
+int CGltfModelEdit::AddCopy(const CM3dInfo& block, int x, int y, int z)
+{
+    m_Copies.push_back(CopyOf(m_Model, block, x, y, z));
     return BlocksAfter() - 1;
+}
+
+int CGltfModelEdit::AddObject(std::unique_ptr<CM3dSubObject> sub, const CM3dInfo& block, int x, int y, int z)
+{
+    sub->m_Model = &m_Model;
+    m_NewObjects.push_back({CopyOf(m_Model, block, x, y, z), std::move(sub)});
+    return BlocksAfter() - 1;
+}
+
+int CGltfModelEdit::SubObjectsAfter() const
+{
+    return m_Model.m_SubObjects.GetCount() + static_cast<int>(m_NewObjects.size());
+}
+
+bool CGltfModelEdit::HasSubObjectName(const std::string& name) const
+{
+    for (int i = 0; i < m_Model.m_SubObjects.GetCount(); ++i)
+        if (m_Model.m_SubObjects.At<CM3dSubObject>(i)->GetName() == name)
+            return true;
+    return std::any_of(m_NewObjects.begin(), m_NewObjects.end(),
+                       [&name](const NewObject& o) { return o.sub->GetName() == name; });
+}
+
+int CGltfModelEdit::Texture(const std::string& name)
+{
+    for (std::size_t i = 0; i < m_Textures.size(); ++i) {
+        const std::array<char, 12>& t = m_Textures[i];
+        const std::string text(t.data(), std::find(t.begin(), t.end(), '\0'));
+        if (CText::EqualsNoCase(text, name))
+            return static_cast<int>(i);
+    }
+    if (static_cast<int>(m_Textures.size()) >= kMaxTextures || name.size() > 11)
+        return -1;
+    std::array<char, 12> t{};
+    std::copy(name.begin(), name.end(), t.begin());
+    m_Textures.push_back(t);
+    return static_cast<int>(m_Textures.size()) - 1;
 }
 
 bool CGltfModelEdit::Remove(CM3dInfo* block)
@@ -40,7 +85,8 @@ bool CGltfModelEdit::Remove(CM3dInfo* block)
 
 int CGltfModelEdit::BlocksAfter() const
 {
-    return m_Model.m_Blocks.GetCount() - static_cast<int>(m_Removed.size()) + static_cast<int>(m_Copies.size());
+    return m_Model.m_Blocks.GetCount() - static_cast<int>(m_Removed.size()) + static_cast<int>(m_Copies.size()) +
+           static_cast<int>(m_NewObjects.size());
 }
 
 std::vector<const CM3dSubObject*> CGltfModelEdit::Finish()
@@ -48,6 +94,8 @@ std::vector<const CM3dSubObject*> CGltfModelEdit::Finish()
     const int n = m_Model.m_Blocks.GetCount();
     m_Before.blockCount = m_Model.m_NumberOfBlocksInM3d;
     m_Before.subCount = m_Model.m_SubObjectCount;
+    m_Before.textures = m_Model.m_TextureNames;
+    m_Before.textureCount = m_Model.m_NumberTextureFiles;
     std::vector<char> removed(static_cast<std::size_t>(n), 0);
     std::vector<int> newIndex(static_cast<std::size_t>(n), -1);
     std::set<const CM3dSubObject*> placedByRemoved, placedAfter;
@@ -117,8 +165,29 @@ std::vector<const CM3dSubObject*> CGltfModelEdit::Finish()
         m_Held.emplace(raw, std::move(c));
     }
     m_Copies.clear();
+    // Each new sub-object after the last, placed by its block alone.
+    for (NewObject& o : m_NewObjects) {
+        std::vector<int> v = valuesAfter(*o.block, false);
+        const int at = static_cast<int>(m_After.subs.size());
+        if (v.size() > static_cast<std::size_t>(CM3dInfo::kFirstPlaced)) {
+            v[CM3dInfo::kPlacedCount] = 1;
+            v[CM3dInfo::kFirstPlaced] = at;
+        }
+        m_After.blocks.push_back(o.block.get());
+        m_After.values.push_back(std::move(v));
+        m_After.subs.push_back(o.sub.get());
+        CObject* block = o.block.get();
+        CObject* sub = o.sub.get();
+        m_Held.emplace(block, std::move(o.block));
+        m_Held.emplace(sub, std::move(o.sub));
+    }
+    m_NewObjects.clear();
     m_After.blockCount = static_cast<int>(m_After.blocks.size());
     m_After.subCount = static_cast<int>(m_After.subs.size());
+    m_After.textures = m_Textures;
+    m_After.textureCount = m_Textures.size() == m_Model.m_TextureNames.size()
+                               ? m_Model.m_NumberTextureFiles
+                               : static_cast<std::int32_t>(m_Textures.size());
     return gone;
 }
 
@@ -161,6 +230,8 @@ void CGltfModelEdit::Set(const State& s)
     }
     m_Model.m_NumberOfBlocksInM3d = s.blockCount;
     m_Model.m_SubObjectCount = s.subCount;
+    m_Model.m_TextureNames = s.textures;
+    m_Model.m_NumberTextureFiles = s.textureCount;
 }
 
 void CGltfModelEdit::Apply()

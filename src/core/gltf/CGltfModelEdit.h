@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,8 +14,10 @@ class CObject;
 
 // A change of a model's make-up by an import: blocks added (copies of
 // blocks of the model at new positions) and removed (their children
-// re-parented to their parents), and the sub-objects that no block places
-// any more removed with them. The model's lists, its blocks' values and its
+// re-parented to their parents), new sub-objects each placed by a new
+// block (a copy of a block of the model), textures added to the model's
+// table, and the sub-objects that no block places any more removed with
+// them. The model's lists, its blocks' values and its
 // counts are kept as they were and as they become; Apply and Revert switch
 // between the two, so a revert gives the model back exactly. What is not in
 // the model at a time is held here.
@@ -36,6 +39,19 @@ public:
     bool Remove(CM3dInfo* block);
     int BlocksAfter() const;
 
+    // A new sub-object, placed by a copy of block at (x, y, z) appended
+    // after the model's last block; the sub-object goes after the model's
+    // last one. The new block's position in the block list once applied.
+    int AddObject(std::unique_ptr<CM3dSubObject> sub, const CM3dInfo& block, int x, int y, int z);
+    int SubObjectsAfter() const;
+    // Whether a sub-object of the model, or one added, has the name.
+    bool HasSubObjectName(const std::string& name) const;
+    // The index of the texture name in the model's table as it becomes: a
+    // name the table lacks is added when there is room (kMaxTextures);
+    // -1 when there is not.
+    int Texture(const std::string& name);
+    static constexpr int kMaxTextures = 21;
+
     // Works out the model as it becomes; called once, after the additions
     // and removals and before Apply. The sub-objects that no block places
     // any more, which go with their blocks.
@@ -50,11 +66,19 @@ private:
         std::vector<std::vector<int>> values;
         std::vector<CObject*> subs; // CM3dSubObject
         int blockCount = 0, subCount = 0;
+        std::vector<std::array<char, 12>> textures;
+        std::int32_t textureCount = 0;
     };
     void Set(const State& s);
 
     CM3d& m_Model;
     std::vector<std::unique_ptr<CM3dInfo>> m_Copies; // made by AddCopy, until Finish
+    struct NewObject {
+        std::unique_ptr<CM3dInfo> block;
+        std::unique_ptr<CM3dSubObject> sub;
+    };
+    std::vector<NewObject> m_NewObjects;          // made by AddObject, until Finish
+    std::vector<std::array<char, 12>> m_Textures; // the table as it becomes
     std::vector<const CM3dInfo*> m_Removed;
     State m_Before, m_After;
     bool m_Applied = false;

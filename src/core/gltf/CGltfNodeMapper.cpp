@@ -7,6 +7,7 @@
 #include "CGltfIdentity.h"
 #include "CGltfImportSummary.h"
 #include "CGltfModelEdit.h"
+#include "CGltfNewObject.h"
 #include "CGltfPlan.h"
 #include "CGltfPrimitiveReader.h"
 #include "CGltfRefusal.h"
@@ -37,6 +38,7 @@ void CGltfNodeMapper::Run(const tinygltf::Scene& scene)
     const CGltfTransform toYUp = CGltfTransform::FromZUp(), fromYUp = toYUp.Inverse();
     const CGltfTransform toGame = CGltfTransform::RootTurn().Inverse();
     m_Game.assign(m_M.nodes.size(), CGltfTransform());
+    m_ParentOf.assign(m_M.nodes.size(), -1);
     std::vector<CGltfTransform> world(m_M.nodes.size());
     std::vector<char> seen(m_M.nodes.size(), 0);
     std::vector<int> order;
@@ -49,6 +51,7 @@ void CGltfNodeMapper::Run(const tinygltf::Scene& scene)
         if (node < 0 || static_cast<std::size_t>(node) >= m_M.nodes.size() || seen[static_cast<std::size_t>(node)])
             continue;
         seen[static_cast<std::size_t>(node)] = 1;
+        m_ParentOf[static_cast<std::size_t>(node)] = parent;
         const tinygltf::Node& n = m_M.nodes[static_cast<std::size_t>(node)];
         CGltfTransform local = CGltfTransform::OfNode(n);
         if (m_ZUp)
@@ -87,6 +90,10 @@ void CGltfNodeMapper::Node(int index)
     const std::string group = CGltfExtras::TextField(id, "group");
     if (!group.empty()) {
         m_HasRoot |= group == "root";
+        int model = -1;
+        if (group == "model" && CGltfExtras::IntField(id, "model", model) && model >= 0 &&
+            model < m_Index.Track().GetModelCount() && m_Index.Track().GetModel(model))
+            m_GroupModel[index] = model;
         if (!game.Identity())
             Refuse("the group " + NodeName(index) +
                    " was moved, turned or scaled in Blender: move the objects in it instead, the groups "
@@ -263,12 +270,15 @@ void CGltfNodeMapper::AddCopy(int node, const CGltfTrackIndex::Placement& placem
     const CGltfTrackIndex::SubInfo& info = m_Index.Sub(placement.model, placement.sub);
     const std::string copy = NodeName(node) + " (a copy of " + info.label + ")";
     const int mesh = m_M.nodes[static_cast<std::size_t>(node)].mesh;
-    if (!SameMesh(mesh, m_M.nodes[static_cast<std::size_t>(original)].mesh))
-        Refuse(copy + " has a mesh other than " + NodeName(original) +
-               "'s: a copy comes back as a new placement of the same object only; undo the edit of the copy's "
-               "mesh, or delete the copy");
     CM3d& model = *m_Index.Track().GetModel(placement.model);
     const CM3dInfo& block = *model.m_Blocks.At<CM3dInfo>(placement.block);
+    if (!SameMesh(mesh, m_M.nodes[static_cast<std::size_t>(original)].mesh)) {
+        // Its mesh was edited: a new object of its own.
+        if (mesh < 0)
+            Refuse(copy + " has no mesh: delete the copy");
+        AddObject(node, placement.model, block, *info.sub, copy);
+        return;
+    }
     if (block.GetValue(CM3dInfo::kPlacedCount) > 1)
         Refuse(copy + CText::Format(": its block places %d objects together, and a copy of one of them alone "
                                     "cannot be placed: delete the copy",
@@ -281,6 +291,67 @@ void CGltfNodeMapper::AddCopy(int node, const CGltfTrackIndex::Placement& placem
                " would hold more than 65535 blocks, the most its count can say");
     edit.AddCopy(block, xyz[0], xyz[1], xyz[2]);
     m_S.placementsAdded.push_back(info.label + CText::Format(" at (%d, %d, %d)", xyz[0], xyz[1], xyz[2]));
+}
+
+void CGltfNodeMapper::AddNewMesh(int node)
+{
+    int group = m_ParentOf[static_cast<std::size_t>(node)];
+    for (std::size_t steps = 0; group >= 0 && !m_GroupModel.count(group) && steps < m_M.nodes.size(); ++steps)
+        group = m_ParentOf[static_cast<std::size_t>(group)];
+    if (group < 0 || !m_GroupModel.count(group)) {
+        std::string groups;
+        std::set<std::string> seen;
+        for (const auto& [groupNode, model] : m_GroupModel)
+            if (seen.insert(CBfp::RoleName(model)).second)
+                groups += (groups.empty() ? "\"" : ", \"") + std::string(CBfp::RoleName(model)) + "\"";
+        Refuse("the object " + NodeName(node) +
+               " is not under one of the track's groups, so the import cannot tell "
+               "which model it goes into: move it under " +
+               (groups.empty() ? std::string("a group") : groups) + " (Blender's Outliner: drag it onto the group)");
+    }
+    const int m = m_GroupModel[group];
+    CM3d& model = *m_Index.Track().GetModel(m);
+    if (model.m_Blocks.GetCount() == 0 || model.m_SubObjects.GetCount() == 0)
+        Refuse("the object " + NodeName(node) + " cannot go into " + CBfp::RoleName(m) +
+               ", which has no object and block to copy: put it under another group");
+    // The block copied: the first that places one sub-object alone (not
+    // the model's first, which has no parent), else the first.
+    const CM3dInfo* block = model.m_Blocks.At<CM3dInfo>(0);
+    for (int i = 1; i < model.m_Blocks.GetCount(); ++i) {
+        const CM3dInfo* b = model.m_Blocks.At<CM3dInfo>(i);
+        if (b->GetValue(CM3dInfo::kPlacedCount) == 1) {
+            block = b;
+            break;
+        }
+    }
+    AddObject(node, m, *block, *model.m_SubObjects.At<CM3dSubObject>(0), "the object " + NodeName(node));
+}
+
+void CGltfNodeMapper::AddObject(int node, int model, const CM3dInfo& block, const CM3dSubObject& templateSub,
+                                const std::string& label)
+{
+    const tinygltf::Node& n = m_M.nodes[static_cast<std::size_t>(node)];
+    if (n.mesh < 0 || static_cast<std::size_t>(n.mesh) >= m_M.meshes.size())
+        Refuse("the mesh of " + NodeName(node) + " points nowhere in the glTF");
+    CM3d& m = *m_Index.Track().GetModel(model);
+    const std::string role = CBfp::RoleName(model);
+    RefuseTurned(node, label);
+    const std::array<int, 3> xyz = Position(node, label);
+    if (block.GetValueCount() <= CM3dInfo::kFirstPlaced)
+        Refuse(label + ": the blocks of " + role + " are too short to place an object of their own");
+    CGltfModelEdit& edit = m_Plan.EditOf(m);
+    if (edit.BlocksAfter() >= 65535)
+        Refuse(label + ": the model " + role + " would hold more than 65535 blocks, the most its count can say");
+    // A block names its first sub-object by a signed 16-bit value.
+    if (edit.SubObjectsAfter() >= 32767)
+        Refuse(label + ": the model " + role + " would hold more than 32767 objects, the most a block can point at");
+    const CGltfNewObject maker(m_M, m_ZUp, m_Index.Track());
+    std::unique_ptr<CM3dSubObject> sub = maker.Make(n.mesh, n.name, label, role, templateSub, edit);
+    const std::string name = sub->GetName();
+    const int vertices = sub->m_Vertices.GetCount(), faces = sub->m_Polygons.GetCount();
+    const int at = edit.AddObject(std::move(sub), block, xyz[0], xyz[1], xyz[2]);
+    m_S.objectsAdded.push_back(role + "/" + name +
+                               CText::Format(" (%d vertices, %d faces, new block %d)", vertices, faces, at));
 }
 
 // Whether meshes a and b have the same triangles: every vertex at its
@@ -351,6 +422,10 @@ void CGltfNodeMapper::FallBackByName()
         }
         if (matches == 1) {
             Place(node, found->model, found->block, found->sub);
+            continue;
+        }
+        if (matches == 0 && m_HasRoot) {
+            AddNewMesh(node);
             continue;
         }
         m_S.notImported.push_back("object \"" + n.name + "\" (" +

@@ -14,6 +14,7 @@
 class CGltfImportSummary;
 class CGltfPlan;
 class CM3dInfo;
+class CM3dSubObject;
 
 // Maps the nodes of the glTF's scene to the track: by the ids in their
 // extras (else by name) to the placements of the track index, whose moved
@@ -24,7 +25,10 @@ class CM3dInfo;
 // their meshes are the same: the node still at the block's position is the
 // original (else the first by Blender's names, NAME before NAME.001), each
 // other one a new block, a copy of the original's at the node's position.
-// Nodes with parts of its mesh are a separated object, refused.
+// Nodes with parts of its mesh are a separated object, refused. A copy
+// whose mesh differs, and a mesh without ids under one of the track's
+// model groups, become a new sub-object of the model placed by a new block
+// (CGltfNewObject).
 //
 // A node is placed by its whole transform in the game's axes (its parents'
 // included, the root's turn taken off), so a file without the track's root
@@ -56,6 +60,13 @@ private:
     void PlaceWithCopies(CGltfTrackIndex::Placement& placement, const std::vector<int>& nodes);
     void AddCopy(int node, const CGltfTrackIndex::Placement& placement, int original);
     bool SameMesh(int a, int b) const;
+    // A new sub-object of model made of node's mesh, placed by a copy of
+    // block; its header values from templateSub.
+    void AddObject(int node, int model, const CM3dInfo& block, const CM3dSubObject& templateSub,
+                   const std::string& label);
+    // A mesh node without ids: a new object of the model of the group it
+    // is under, refused when it is under none.
+    void AddNewMesh(int node);
     void RefuseTurned(int node, const std::string& label) const;
     // The node's position in whole units; false outside a block's range.
     bool Rounded(int node, std::array<int, 3>& xyz) const;
@@ -73,6 +84,8 @@ private:
     CGltfImportSummary& m_S;
     bool m_CheckSince = false;
     std::vector<CGltfTransform> m_Game; // each node's transform in the game's axes
+    std::vector<int> m_ParentOf;        // each node's parent in the scene, -1 none
+    std::map<int, int> m_GroupModel;    // group node -> its model
     std::map<int, int> m_MeshUsers;     // mesh -> nodes of the scene using it
     std::vector<int> m_Unnamed;         // nodes with a mesh and without ids
     int m_Identified = 0;

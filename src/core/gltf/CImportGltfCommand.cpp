@@ -25,5 +25,5 @@ void CImportGltfCommand::Redo() { m_Import->Apply(); }
 bool CImportGltfCommand::Reshapes() const
 {
     const CGltfImport::Summary& s = m_Import->GetSummary();
-    return !s.placementsAdded.empty() || !s.placementsRemoved.empty();
+    return !s.placementsAdded.empty() || !s.objectsAdded.empty() || !s.placementsRemoved.empty();
 }

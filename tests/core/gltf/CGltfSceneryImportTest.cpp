@@ -11,6 +11,8 @@
 #include "CM3d.h"
 #include "CM3dInfo.h"
 #include "CM3dSubObject.h"
+#include "CPolygon.h"
+#include "CVertex.h"
 #include "CSynthGame.h"
 #include "CTestFiles.h"
 #include "CText.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -192,22 +195,217 @@ TEST_F(CGltfSceneryImportTest, CopiesBecomeNewBlocks)
     }
 }
 
-// A copy whose mesh differs is not a placement of the same object; a part
-// of the mesh is a separated object.
-TEST_F(CGltfSceneryImportTest, CopiesWithOtherMeshesAreRefused)
+// A new mesh in Blender: a copy of HOUSE0's with no ids (a new object made
+// there has none either) named name at translation t under the group.
+static int NewMesh(Glb& g, const std::string& name, const std::vector<double>& t, const std::string& group = "Objects")
 {
-    Glb g = Glb::Parse(m_Glb);
-    Copy(g, 7, "HOUSE0.001", {300, 396, -1}, false);
-    Json& primitive = g.json["meshes"].back()["primitives"][0];
-    primitive["material"] = (primitive["material"].get<int>() + 1) % static_cast<int>(g.json["materials"].size());
-    EXPECT_NE(Import(g.Pack()).find("\"HOUSE0.001\" (a copy of Objects/HOUSE0) has a mesh other than \"HOUSE0\"'s"),
-              std::string::npos);
-    Glb range = Glb::Parse(m_Glb);
-    Copy(range, 7, "HOUSE0.001", {40000, 396, -1}, false);
-    EXPECT_NE(Import(range.Pack())
-                  .find("\"HOUSE0.001\" (a copy of Objects/HOUSE0) was moved to (40000, 396, -1), "
-                        "outside the range"),
-              std::string::npos);
+    Json node = g.json["nodes"][7];
+    node.erase("extras");
+    node["name"] = name;
+    node["translation"] = t;
+    Json mesh = g.json["meshes"][node["mesh"].get<int>()];
+    mesh.erase("extras");
+    for (Json& p : mesh["primitives"])
+        p["attributes"].erase("TEXCOORD_1");
+    g.json["meshes"].push_back(mesh);
+    node["mesh"] = g.json["meshes"].size() - 1;
+    g.json["nodes"].push_back(node);
+    const int at = static_cast<int>(g.json["nodes"].size()) - 1;
+    if (group.empty())
+        g.json["scenes"][0]["nodes"].push_back(at);
+    else
+        g.json["nodes"][g.Node(group)]["children"].push_back(at);
+    return at;
+}
+
+// The last mesh's faces given a material named name (added when new).
+static void Material(Glb& g, const std::string& name)
+{
+    int index = -1;
+    for (std::size_t i = 0; i < g.json["materials"].size(); ++i)
+        if (g.json["materials"][i]["name"] == name)
+            index = static_cast<int>(i);
+    if (index < 0) {
+        g.json["materials"].push_back({{"name", name}});
+        index = static_cast<int>(g.json["materials"].size()) - 1;
+    }
+    for (Json& p : g.json["meshes"].back()["primitives"])
+        p["material"] = index;
+}
+
+// A copy whose mesh was edited and a mesh without ids under a group become
+// new sub-objects of the group's model, each placed by a new block.
+TEST_F(CGltfSceneryImportTest, NewMeshesBecomeNewObjects)
+{
+    CBfp original(nullptr);
+    original.LoadFromBuffer(m_TrackBytes);
+    const CM3dSubObject& house = *original.GetModel(kObjects)->m_SubObjects.At<CM3dSubObject>(0);
+    // A vertex per position and U/V its faces use (the synthetic HOUSE0
+    // has loose vertices, and some at one place).
+    std::set<std::vector<double>> used;
+    for (int i = 0; i < house.m_Polygons.GetCount(); ++i) {
+        const CPolygon& p = *house.m_Polygons.At<CPolygon>(i);
+        for (int corner : {p.m_P1, p.m_P2, p.m_P3}) {
+            const CVertex& v = *house.m_Vertices.At<CVertex>(corner);
+            used.insert({static_cast<float>(v.m_X), static_cast<float>(v.m_Y), static_cast<float>(v.m_Z),
+                         static_cast<double>(v.m_U), static_cast<double>(v.m_V)});
+        }
+    }
+    const std::string counts = CText::Format("(%zu vertices, %d faces", used.size(), house.m_Polygons.GetCount());
+    struct Case {
+        const char* what;
+        std::function<void(Glb&)> edit;
+        int model;
+        Strings added;
+        Strings textures; // the model's table after
+        int texture;      // of the new faces; -1 as HOUSE0's
+    };
+    const Case cases[] = {
+        {"Shift+D, then the copy given a texture of another model",
+         [](Glb& g) {
+             Copy(g, 7, "HOUSE0.001", {300, 396, -1}, false);
+             Material(g, "GRASS1");
+         },
+         kObjects,
+         {"Objects/HOUSE0.001 " + counts + ", new block 4)"},
+         {"HOUSE1", "ROOF1", "GRASS1"},
+         2},
+        {"a new mesh under Objects with a colour of the model",
+         [](Glb& g) {
+             NewMesh(g, "SHED", {100, 200, 3});
+         },
+         kObjects,
+         {"Objects/SHED " + counts + ", new block 4)"},
+         {"HOUSE1", "ROOF1"},
+         -1},
+        {"a texture the model has, a name taken and a long name",
+         [](Glb& g) {
+             NewMesh(g, "HOUSE0", {1, 2, 3});
+             Material(g, "roof1");
+             NewMesh(g, "AVeryLongShedName", {4, 5, 6});
+         },
+         kObjects,
+         {"Objects/HOUSE01 " + counts + ", new block 4)", "Objects/AVeryLongSh " + counts + ", new block 5)"},
+         {"HOUSE1", "ROOF1"},
+         1},
+        {"a new mesh under Scenery with a texture of Objects",
+         [](Glb& g) {
+             NewMesh(g, "SHED", {10, 20, 0}, "Scenery");
+             Material(g, "HOUSE1");
+         },
+         0,
+         {"Scenery/SHED " + counts + ", new block 2)"},
+         {"GRASS1", "DIRT1", "HOUSE1"},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Glb g = Glb::Parse(m_Glb);
+        c.edit(g);
+        ASSERT_EQ(Import(g.Pack()), "");
+        const CGltfImport::Summary& s = m_Import->GetSummary();
+        EXPECT_EQ(s.objectsAdded, c.added);
+        EXPECT_TRUE(s.placementsAdded.empty());
+        EXPECT_TRUE(s.objectsMissing.empty());
+        EXPECT_TRUE(s.notImported.empty());
+        EXPECT_NE(m_Import->SummaryText("Demo.bfp", "").find("  objects added: " + c.added[0]), std::string::npos);
+        const std::vector<std::uint8_t> out = ApplyAndCheck();
+        CBfp read(nullptr);
+        read.LoadFromBuffer(out);
+        const CM3d& model = *read.GetModel(c.model);
+        const CM3d& was = *original.GetModel(c.model);
+        const int n = static_cast<int>(c.added.size());
+        ASSERT_EQ(model.m_SubObjects.GetCount(), was.m_SubObjects.GetCount() + n);
+        ASSERT_EQ(model.m_Blocks.GetCount(), was.m_Blocks.GetCount() + n);
+        EXPECT_EQ(model.m_SubObjectCount, was.m_SubObjectCount + n);
+        EXPECT_EQ(model.m_NumberOfBlocksInM3d, was.m_NumberOfBlocksInM3d + n);
+        Strings textures;
+        for (int i = 0; i < model.GetTextureCount(); ++i)
+            textures.push_back(model.GetTextureName(i));
+        EXPECT_EQ(textures, c.textures);
+        for (int k = 0; k < n; ++k) {
+            const int at = was.m_SubObjects.GetCount() + k;
+            const CM3dSubObject& sub = *model.m_SubObjects.At<CM3dSubObject>(at);
+            const CM3dInfo& block = *model.m_Blocks.At<CM3dInfo>(was.m_Blocks.GetCount() + k);
+            // Placed by its block alone; the block a copy of one of the model's.
+            ASSERT_EQ(block.GetPlacedSubObjects(),
+                      std::vector<CM3dSubObject*>{model.m_SubObjects.At<CM3dSubObject>(at)});
+            EXPECT_EQ(block.m_RecordLength, was.m_Blocks.At<CM3dInfo>(1)->m_RecordLength);
+            EXPECT_EQ(std::vector<std::uint16_t>(sub.m_Header, sub.m_Header + 14),
+                      std::vector<std::uint16_t>(house.m_Header, house.m_Header + 14));
+            EXPECT_EQ(CGltfPlan::BodySize(sub), static_cast<std::uint32_t>(sub.m_Size | sub.m_SizeHi << 16));
+            // The same shape as HOUSE0, each face with the material's texture.
+            ASSERT_EQ(sub.m_Polygons.GetCount(), house.m_Polygons.GetCount());
+            for (int i = 0; i < sub.m_Polygons.GetCount(); ++i)
+                EXPECT_EQ(sub.m_Polygons.At<CPolygon>(i)->m_Texture,
+                          c.texture < 0 ? house.m_Polygons.At<CPolygon>(i)->m_Texture : c.texture);
+        }
+    }
+}
+
+// What a new object cannot be, each refused naming it.
+TEST_F(CGltfSceneryImportTest, NewObjectsRefused)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CBfp&)> track; // the track changed before the export
+        std::function<void(Glb&)> edit;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a material that is not the track's", nullptr,
+         [](Glb& g) {
+             NewMesh(g, "SHED", {0, 0, 0});
+             Material(g, "Brick");
+         },
+         "the object \"SHED\" has the material \"Brick\", which is not a texture of this track"},
+        {"a copy given a colour of another model", nullptr,
+         [](Glb& g) {
+             Copy(g, 7, "HOUSE0.001", {300, 396, -1}, false);
+             Material(g, "R70G140B60");
+         },
+         "\"HOUSE0.001\" (a copy of Objects/HOUSE0) has the material \"R70G140B60\", a colour of another model"},
+        {"not under a group", nullptr,
+         [](Glb& g) {
+             NewMesh(g, "SHED", {0, 0, 0}, "");
+         },
+         "the object \"SHED\" is not under one of the track's groups, so the import cannot tell which model it goes "
+         "into: move it under \"Scenery\", \"Road\", \"Objects\", \"Unknown\""},
+        {"a texture table already full",
+         [](CBfp& t) {
+             CM3d& m = *t.GetModel(kObjects);
+             for (int i = m.GetTextureCount(); i < 21; ++i) {
+                 const std::string name = CText::Format("T%d", i);
+                 CM3d::TextureName n{};
+                 std::copy(name.begin(), name.end(), n.begin());
+                 m.m_TextureNames.push_back(n);
+             }
+             m.m_NumberTextureFiles = 21;
+         },
+         [](Glb& g) {
+             NewMesh(g, "SHED", {0, 0, 0});
+             Material(g, "GRASS1");
+         },
+         "the object \"SHED\": the model Objects has no room for the texture \"GRASS1\""},
+        {"a copy outside the range of a position", nullptr,
+         [](Glb& g) {
+             Copy(g, 7, "HOUSE0.001", {40000, 396, -1}, false);
+         },
+         "\"HOUSE0.001\" (a copy of Objects/HOUSE0) was moved to (40000, 396, -1), outside the range"},
+    };
+    const std::vector<std::uint8_t> plain = m_TrackBytes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_TrackBytes = plain;
+        m_Glb = Export(plain);
+        if (c.track)
+            ChangeTrack(c.track);
+        Glb g = Glb::Parse(m_Glb);
+        c.edit(g);
+        const std::string error = Import(g.Pack());
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(m_Track->Serialize(), m_TrackBytes);
+    }
 }
 
 // Deleted objects are kept unless asked; asked, their blocks go (children
