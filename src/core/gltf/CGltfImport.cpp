@@ -215,6 +215,7 @@ bool CGltfImport::Read(const std::uint8_t* data, std::size_t size, std::string* 
             if (info.mesh >= 0)
                 meshes.Add(info);
         MissingPlacements(index, m_DeleteMissing && !summary.onlySelected, *plan, summary);
+        nodes.NameNewBlocks();
         if (m_DeleteMissing && summary.onlySelected && !summary.objectsMissing.empty())
             summary.notes.push_back("nothing was deleted: the glTF holds only the objects selected in Blender, so "
                                     "the others are missing without having been deleted");

@@ -181,6 +181,7 @@ std::vector<const CM3dSubObject*> CGltfModelEdit::Finish()
         m_Held.emplace(block, std::move(o.block));
         m_Held.emplace(sub, std::move(o.sub));
     }
+    m_NewObjectCount = static_cast<int>(m_NewObjects.size());
     m_NewObjects.clear();
     m_After.blockCount = static_cast<int>(m_After.blocks.size());
     m_After.subCount = static_cast<int>(m_After.subs.size());

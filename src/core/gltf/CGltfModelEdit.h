@@ -44,6 +44,9 @@ public:
     // last one. The new block's position in the block list once applied.
     int AddObject(std::unique_ptr<CM3dSubObject> sub, const CM3dInfo& block, int x, int y, int z);
     int SubObjectsAfter() const;
+    // After Finish: the position in the block list of the block of the
+    // k-th sub-object added.
+    int NewObjectBlock(int k) const { return static_cast<int>(m_After.blocks.size()) - m_NewObjectCount + k; }
     // Whether a sub-object of the model, or one added, has the name.
     bool HasSubObjectName(const std::string& name) const;
     // The index of the texture name in the model's table as it becomes: a
@@ -77,7 +80,8 @@ private:
         std::unique_ptr<CM3dInfo> block;
         std::unique_ptr<CM3dSubObject> sub;
     };
-    std::vector<NewObject> m_NewObjects;          // made by AddObject, until Finish
+    std::vector<NewObject> m_NewObjects; // made by AddObject, until Finish
+    int m_NewObjectCount = 0;
     std::vector<std::array<char, 12>> m_Textures; // the table as it becomes
     std::vector<const CM3dInfo*> m_Removed;
     State m_Before, m_After;

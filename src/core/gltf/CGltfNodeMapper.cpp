@@ -349,9 +349,18 @@ void CGltfNodeMapper::AddObject(int node, int model, const CM3dInfo& block, cons
     std::unique_ptr<CM3dSubObject> sub = maker.Make(n.mesh, n.name, label, role, templateSub, edit);
     const std::string name = sub->GetName();
     const int vertices = sub->m_Vertices.GetCount(), faces = sub->m_Polygons.GetCount();
+    const int k = edit.SubObjectsAfter() - m.m_SubObjects.GetCount();
     const int at = edit.AddObject(std::move(sub), block, xyz[0], xyz[1], xyz[2]);
-    m_S.objectsAdded.push_back(role + "/" + name +
-                               CText::Format(" (%d vertices, %d faces, new block %d)", vertices, faces, at));
+    const std::string line = role + "/" + name + CText::Format(" (%d vertices, %d faces, new block ", vertices, faces);
+    m_Added.push_back({line, &edit, k});
+    m_S.objectsAdded.push_back(line + CText::Format("%d)", at));
+}
+
+void CGltfNodeMapper::NameNewBlocks()
+{
+    m_S.objectsAdded.clear();
+    for (const Added& a : m_Added)
+        m_S.objectsAdded.push_back(a.line + CText::Format("%d)", a.edit->NewObjectBlock(a.k)));
 }
 
 // Whether meshes a and b have the same triangles: every vertex at its

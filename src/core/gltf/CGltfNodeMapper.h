@@ -12,6 +12,7 @@
 #include <vector>
 
 class CGltfImportSummary;
+class CGltfModelEdit;
 class CGltfPlan;
 class CM3dInfo;
 class CM3dSubObject;
@@ -47,6 +48,9 @@ public:
     const std::map<int, int>& KeepNodes() const { return m_KeepNodes; }
     // Whether the scene has the export's root node.
     bool HasRoot() const { return m_HasRoot; }
+    // Once the plan's model edits are finished (blocks removed too): the
+    // summary's lines of the objects added with their blocks' positions.
+    void NameNewBlocks();
 
     // The track changed since the export (its digest differs): each object
     // the import changes is checked against what the export recorded of it
@@ -86,8 +90,16 @@ private:
     std::vector<CGltfTransform> m_Game; // each node's transform in the game's axes
     std::vector<int> m_ParentOf;        // each node's parent in the scene, -1 none
     std::map<int, int> m_GroupModel;    // group node -> its model
-    std::map<int, int> m_MeshUsers;     // mesh -> nodes of the scene using it
-    std::vector<int> m_Unnamed;         // nodes with a mesh and without ids
+    // Each object added: the summary's line up to its block's position,
+    // the edit of its model, the how-many-th it adds there.
+    struct Added {
+        std::string line;
+        CGltfModelEdit* edit;
+        int k;
+    };
+    std::vector<Added> m_Added;
+    std::map<int, int> m_MeshUsers; // mesh -> nodes of the scene using it
+    std::vector<int> m_Unnamed;     // nodes with a mesh and without ids
     int m_Identified = 0;
     bool m_HasRoot = false;
     std::map<CM3dInfo*, std::array<int, 3>> m_BlockMoves;

@@ -257,8 +257,9 @@ TEST_F(CGltfSceneryImportTest, NewMeshesBecomeNewObjects)
         std::function<void(Glb&)> edit;
         int model;
         Strings added;
-        Strings textures; // the model's table after
-        int texture;      // of the new faces; -1 as HOUSE0's
+        Strings textures;    // the model's table after
+        int texture;         // of the new faces; -1 as HOUSE0's
+        bool remove = false; // deleted objects removed: HOUSE0's node of block 2 is
     };
     const Case cases[] = {
         {"Shift+D, then the copy given a texture of another model",
@@ -297,16 +298,28 @@ TEST_F(CGltfSceneryImportTest, NewMeshesBecomeNewObjects)
          {"Scenery/SHED " + counts + ", new block 2)"},
          {"GRASS1", "DIRT1", "HOUSE1"},
          2},
+        {"a new mesh while a placement is removed: the new block's position after the removal",
+         [](Glb& g) {
+             NewMesh(g, "SHED", {100, 200, 3});
+             Json& children = g.json["nodes"][g.Node("Objects")]["children"];
+             children.erase(std::find(children.begin(), children.end(), Json(8)));
+         },
+         kObjects,
+         {"Objects/SHED " + counts + ", new block 3)"},
+         {"HOUSE1", "ROOF1"},
+         -1,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Glb g = Glb::Parse(m_Glb);
         c.edit(g);
-        ASSERT_EQ(Import(g.Pack()), "");
+        ASSERT_EQ(Import(g.Pack(), c.remove), "");
         const CGltfImport::Summary& s = m_Import->GetSummary();
         EXPECT_EQ(s.objectsAdded, c.added);
         EXPECT_TRUE(s.placementsAdded.empty());
         EXPECT_TRUE(s.objectsMissing.empty());
+        EXPECT_EQ(s.placementsRemoved.size(), c.remove ? 1u : 0u);
         EXPECT_TRUE(s.notImported.empty());
         EXPECT_NE(m_Import->SummaryText("Demo.bfp", "").find("  objects added: " + c.added[0]), std::string::npos);
         const std::vector<std::uint8_t> out = ApplyAndCheck();
@@ -316,9 +329,9 @@ TEST_F(CGltfSceneryImportTest, NewMeshesBecomeNewObjects)
         const CM3d& was = *original.GetModel(c.model);
         const int n = static_cast<int>(c.added.size());
         ASSERT_EQ(model.m_SubObjects.GetCount(), was.m_SubObjects.GetCount() + n);
-        ASSERT_EQ(model.m_Blocks.GetCount(), was.m_Blocks.GetCount() + n);
+        ASSERT_EQ(model.m_Blocks.GetCount(), was.m_Blocks.GetCount() + n - c.remove);
         EXPECT_EQ(model.m_SubObjectCount, was.m_SubObjectCount + n);
-        EXPECT_EQ(model.m_NumberOfBlocksInM3d, was.m_NumberOfBlocksInM3d + n);
+        EXPECT_EQ(model.m_NumberOfBlocksInM3d, was.m_NumberOfBlocksInM3d + n - c.remove);
         Strings textures;
         for (int i = 0; i < model.GetTextureCount(); ++i)
             textures.push_back(model.GetTextureName(i));
@@ -326,7 +339,7 @@ TEST_F(CGltfSceneryImportTest, NewMeshesBecomeNewObjects)
         for (int k = 0; k < n; ++k) {
             const int at = was.m_SubObjects.GetCount() + k;
             const CM3dSubObject& sub = *model.m_SubObjects.At<CM3dSubObject>(at);
-            const CM3dInfo& block = *model.m_Blocks.At<CM3dInfo>(was.m_Blocks.GetCount() + k);
+            const CM3dInfo& block = *model.m_Blocks.At<CM3dInfo>(model.m_Blocks.GetCount() - n + k);
             // Placed by its block alone; the block a copy of one of the model's.
             ASSERT_EQ(block.GetPlacedSubObjects(),
                       std::vector<CM3dSubObject*>{model.m_SubObjects.At<CM3dSubObject>(at)});
