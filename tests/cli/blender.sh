@@ -22,7 +22,10 @@
 #     Ctrl+J);
 # (d) scenery added and taken off: a house copied with Shift+D, another
 #     with Alt+D, a third deleted, imported with and without
-#     --delete-missing, each result taken around once more.
+#     --delete-missing, each result taken around once more;
+# (e) a new cube under "Objects" with a texture of the track becomes a new
+#     object of that model (taken around once more); one with a material
+#     made in Blender is refused naming it.
 #
 # Blender comes from Debian's apt, installed the first time (about 90 MB).
 set -euo pipefail
@@ -226,4 +229,29 @@ PY
   cmp "$WORK/scenery-$mode.bfp" "$WORK/scenery-$mode-same.bfp" \
     || fail "second round trip ($mode) changed the file: $(cat "$WORK/scenery-$mode-same.out")"
 done
+# (e) New cubes under "Objects".
+for material in ROOF1 Brick; do
+  cat >"$WORK/cube-$material.json" <<EOF
+[{"kind": "new-cube", "group": "Objects", "name": "SHED", "size": 10, "location": [300, 420, 5],
+  "material": "$material"}]
+EOF
+  blender_trip "$WORK/track.glb" "$WORK/cube-$material.glb" "$WORK/cube-$material.json"
+done
+"$ZELKA" import-gltf "$track" "$WORK/cube-ROOF1.glb" "$WORK/cube.bfp" >"$WORK/cube.out" 2>"$WORK/cube.err" \
+  || fail "the new cube: $(cat "$WORK/cube.err")"
+grep -qE "^  objects added: Objects/SHED \([0-9]+ vertices, 12 faces, new block 4\)$" "$WORK/cube.out" \
+  || fail "the new cube's summary: $(cat "$WORK/cube.out")"
+"$ZELKA" tree "$WORK/cube.bfp" >"$WORK/cube.tree" 2>"$WORK/cube.warn"
+[ ! -s "$WORK/cube.warn" ] || fail "the new cube reads back with: $(cat "$WORK/cube.warn")"
+grep -qE '^    \[1\] \[SHED\] \[\] Pts=[0-9]+ Polys=12$' "$WORK/cube.tree" || fail "the new cube's sub-object"
+"$ZELKA" export-gltf "$WORK/cube.bfp" "$WORK/cube-again.glb" --textures "$game/Data/BFAs/Demo.bfa" >/dev/null 2>&1 \
+  || fail "the new cube exports again"
+blender_trip "$WORK/cube-again.glb" "$WORK/cube-same.glb"
+"$ZELKA" import-gltf "$WORK/cube.bfp" "$WORK/cube-same.glb" "$WORK/cube-same.bfp" >"$WORK/cube-same.out" 2>&1 \
+  || fail "the new cube's second round trip: $(cat "$WORK/cube-same.out")"
+cmp "$WORK/cube.bfp" "$WORK/cube-same.bfp" || fail "the new cube's second round trip: $(cat "$WORK/cube-same.out")"
+! "$ZELKA" import-gltf "$track" "$WORK/cube-Brick.glb" "$WORK/brick.bfp" >/dev/null 2>"$WORK/brick.err" \
+  || fail "a cube with a material of its own was imported"
+grep -qF 'the object "SHED" has the material "Brick", which is not a texture of this track' "$WORK/brick.err" \
+  || fail "the foreign material's refusal: $(cat "$WORK/brick.err")"
 echo "1 passed, 0 failed"

@@ -180,6 +180,24 @@ for e in edits:
             collection.objects.link(copy)
         for k in range(3):
             copy.location[k] += e["offset"][k]
+    elif kind == "new-cube":
+        # A cube made anew (Add > Mesh > Cube, with its UVs) under a group,
+        # at a place in the game's units, with a material: one of the
+        # track's, or a new one.
+        group = find(e["group"])
+        bm = bmesh.new()
+        bm.loops.layers.uv.new("UVMap")
+        bmesh.ops.create_cube(bm, size=e["size"], calc_uvs=True)
+        mesh = bpy.data.meshes.new(e["name"])
+        bm.to_mesh(mesh)
+        bm.free()
+        material = bpy.data.materials.get(e["material"]) or bpy.data.materials.new(e["material"])
+        mesh.materials.append(material)
+        cube = bpy.data.objects.new(e["name"], mesh)
+        for collection in group.users_collection:
+            collection.objects.link(cube)
+        cube.parent = group
+        cube.location = e["location"]
     else:
         raise SystemExit("unknown edit " + kind)
 
