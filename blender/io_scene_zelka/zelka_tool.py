@@ -385,13 +385,13 @@ def has_changes(summary):
 
 
 def adds_vertices(summary):
-    """Whether a write back added vertices or placements, or removed
+    """Whether a write back added vertices, placements or objects, or removed
     placements: the ids of the game's files then no longer match the scene
     it came from (a copy would be added again, a block number would name
     another placement)."""
     s = (summary or {}).get("summary") or {}
     return ((s.get("verticesAdded") or 0) > 0 or bool(s.get("placementsAdded"))
-            or bool(s.get("placementsRemoved")))
+            or bool(s.get("objectsAdded")) or bool(s.get("placementsRemoved")))
 
 
 # The settings of Blender's glTF operators that the round trip needs; an

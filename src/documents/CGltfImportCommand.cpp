@@ -86,7 +86,8 @@ bool CGltfImportCommand::Import(CZelkaEditorDoc& doc, const QString& path)
                                keep ? CText::FileName(doc.KeepPath()) : std::string())
         << std::flush;
     const CGltfImport::Summary& summary = import->GetSummary();
-    const bool reshaped = !summary.placementsAdded.empty() || !summary.placementsRemoved.empty();
+    const bool reshaped =
+        !summary.placementsAdded.empty() || !summary.objectsAdded.empty() || !summary.placementsRemoved.empty();
     const bool done = doc.Commands().Do(std::make_unique<CImportGltfCommand>(std::move(import)));
     if (done) {
         if (reshaped)

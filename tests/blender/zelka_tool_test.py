@@ -176,6 +176,7 @@ class CommandLines(unittest.TestCase):
             ({"verticesAdded": 0, "placementsAdded": [], "placementsRemoved": []}, False),
             ({"verticesAdded": 3}, True),
             ({"placementsAdded": ["Objects/HOUSE0 at (300, 396, -1)"]}, True),
+            ({"objectsAdded": ["Objects/SHED (14 vertices, 12 faces, new block 4)"]}, True),
             ({"placementsRemoved": ["Objects/HOUSE0 (block 2)"]}, True),
         ]
         for summary, want in cases:
