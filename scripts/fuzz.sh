@@ -15,9 +15,9 @@ if [ $# -gt 0 ]; then targets=("$@"); else
 fi
 
 # Only the targets and the tool that writes their seeds (the tests are
-# built and run in the other build folders), each library as one unit.
+# built and run in the other build folders).
 CC=clang CXX=clang++ TARGETS="zelka ${targets[*]}" bash scripts/build.sh "$BUILD" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZELKA_FUZZ=ON -DZELKA_SANITIZE=ON -DZELKA_BUILD_EDITOR=OFF -DZELKA_BUILD_BENCH=OFF >/dev/null
 
 SEEDS=$BUILD/fuzz-seeds

@@ -98,6 +98,12 @@ stage() {
 # Each stage function returns non-zero only when what it builds failed (the
 # tests add to the counts themselves). Commands are chained with || return:
 # set -e does not act inside a function called as a condition.
+# The Windows and the sanitizer builds precompile the headers that the
+# tests and the editor's libraries share. The normal build does not: it is
+# the one that finds a source missing an include, and its
+# compile_commands.json serves clang-tidy (which cannot read GCC's
+# precompiled headers).
+FAST_BUILD=(-DZELKA_PCH=ON)
 build_normal() { bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 tests_normal() {
   # Run alone, the stage builds what it tests first.
@@ -119,13 +125,14 @@ windows() {
   if ! wanted build; then
     TARGETS=zelka bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
   fi
-  bash scripts/build-windows.sh build-windows || return 1
+  bash scripts/build-windows.sh build-windows "${FAST_BUILD[@]}" || return 1
   run_ctest build-windows
   check compare_outputs
 }
 
 asan() {
-  bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZELKA_SANITIZE=ON -DZELKA_BUILD_BENCH=OFF || return 1
+  bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZELKA_SANITIZE=ON -DZELKA_BUILD_BENCH=OFF \
+    "${FAST_BUILD[@]}" || return 1
   run_ctest build-asan
 }
 
