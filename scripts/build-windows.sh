@@ -6,15 +6,13 @@
 # by the first run. TARGETS (environment, default "all": the tool and the
 # core's tests) names what to build, e.g. TARGETS=zelka for the tool alone;
 # ZELKA_JOBS how many compilers run at once (default: one per processor).
+# It compiles through ccache when that is installed (scripts/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-windows}
 if [ $# -gt 0 ]; then shift; fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-for target in ${TARGETS:-all}; do
-  cmake --build "$dir" -j "${ZELKA_JOBS:-$(nproc)}" --target "$target"
-done
+TARGETS=${TARGETS:-all} bash scripts/build.sh "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release "$@"
 # The ZIP carries the Blender add-on beside zelka.exe, whatever TARGETS says.
 cmake --build "$dir" --target blender-addon
 # The first run makes the Wine prefix.

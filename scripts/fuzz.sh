@@ -9,18 +9,20 @@ cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-30}
 shift || true
 BUILD=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZELKA_FUZZ=ON -DZELKA_SANITIZE=ON -DZELKA_BUILD_EDITOR=OFF -DZELKA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" >/dev/null
-
-SEEDS=$BUILD/fuzz-seeds
-rm -rf "$SEEDS"
-"$BUILD/src/cli/zelka" synth "$SEEDS/game" >/dev/null
-
 if [ $# -gt 0 ]; then targets=("$@"); else
   targets=()
   for f in fuzz/Fuzz*.cpp; do n=$(basename "$f" .cpp); targets+=("${n,,}"); done
 fi
+
+# Only the targets and the tool that writes their seeds (the tests are
+# built and run in the other build folders).
+CC=clang CXX=clang++ TARGETS="zelka ${targets[*]}" bash scripts/build.sh "$BUILD" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZELKA_FUZZ=ON -DZELKA_SANITIZE=ON -DZELKA_BUILD_EDITOR=OFF -DZELKA_BUILD_BENCH=OFF >/dev/null
+
+SEEDS=$BUILD/fuzz-seeds
+rm -rf "$SEEDS"
+"$BUILD/src/cli/zelka" synth "$SEEDS/game" >/dev/null
 
 # Targets that write files (exports, bitmaps, imports) write them to a
 # memory file system where there is one: syncing to disk would be most of

@@ -4,8 +4,11 @@
 # under Xvfb, saves a picture of its window to build/demo.png and quits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only what the demo runs: the packages and the two programs (not the tests,
+# benchmarks or the Windows build of scripts/test.sh), so that a second run
+# that finds them built starts at once.
+bash scripts/setup.sh --editor
+TARGETS="zelka zelka-editor" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 rm -rf build/demo-game
 ./build/src/cli/zelka synth build/demo-game --track Demo >/dev/null
 ./build/src/cli/zelka info build/demo-game/Data/BigFiles/Tracks/Demo.bfp

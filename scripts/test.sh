@@ -1,9 +1,45 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once in a normal build and once built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing
-# run of every reader.
+# Sets up, builds and runs every test, in stages:
+#   build    the normal build (build/): both programs, the tests, the benchmarks
+#   tests    its tests (ctest under Xvfb)
+#   windows  the Windows build (build-windows/): zelka.exe and the core's tests
+#            built with MinGW-w64, the tests run under Wine, every output of
+#            the Windows tool compared with the Linux tool's, the ZIP
+#   asan     a build with AddressSanitizer and UndefinedBehaviorSanitizer
+#            (build-asan/) and its tests
+#   fuzz     a short fuzzing run of every reader (scripts/fuzz.sh, build-fuzz/)
+#
+#   scripts/test.sh                   every stage
+#   scripts/test.sh --only windows    one stage (or several: --only build,tests)
+#
+# At the end it prints the time each stage took (wall and processor seconds)
+# and, last, "N passed, N failed"; it exits non-zero when anything failed.
+# ZELKA_FUZZ_SECONDS sets the fuzzing time per reader (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+ALL_STAGES=(build tests windows asan fuzz)
+stages=()
+usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; }
+while [ $# -gt 0 ]; do
+  case $1 in
+  -h | --help) usage; exit 0 ;;
+  --only)
+    [ $# -ge 2 ] || { usage >&2; exit 2; }
+    IFS=, read -r -a named <<<"$2"
+    for s in "${named[@]}"; do
+      case " ${ALL_STAGES[*]} " in
+      *" $s "*) stages+=("$s") ;;
+      *) echo "No stage \"$s\"; the stages: ${ALL_STAGES[*]}" >&2; exit 2 ;;
+      esac
+    done
+    shift 2 ;;
+  *) usage >&2; exit 2 ;;
+  esac
+done
+[ ${#stages[@]} -gt 0 ] || stages=("${ALL_STAGES[@]}")
+wanted() { case " ${stages[*]} " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
+
 bash scripts/setup.sh
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
@@ -29,36 +65,92 @@ run_ctest() {
   passed=$((passed + total - fails))
   failed=$((failed + fails))
 }
+check() {
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+}
 
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_ctest build
+# Processor time of the finished child processes of this script, in
+# hundredths of a second (user + system, from /proc).
+ticks=$(getconf CLK_TCK)
+cpu_used() {
+  local f
+  read -r -a f < "/proc/$$/stat"
+  # Fields 16 and 17 (counted from 1): the children's user and system time;
+  # the command name (field 2) has no spaces for bash.
+  echo $(((f[15] + f[16]) * 100 / ticks))
+}
+report=()
+# stage NAME COMMAND...: runs one stage and notes its times; a stage that
+# fails counts as one failure, and the next stage still runs.
+stage() {
+  local name=$1; shift
+  local wall=$SECONDS cpu
+  cpu=$(cpu_used)
+  echo "=== $name"
+  if ! "$@"; then
+    echo "=== $name: FAILED" >&2
+    failed=$((failed + 1))
+  fi
+  cpu=$(($(cpu_used) - cpu))
+  report+=("$(printf '%-8s %6d s wall %8d.%02d s processor' "$name" $((SECONDS - wall)) $((cpu / 100)) $((cpu % 100)))")
+}
+
+# Each stage function returns non-zero only when what it builds failed (the
+# tests add to the counts themselves). Commands are chained with || return:
+# set -e does not act inside a function called as a condition.
+# The Windows and the sanitizer builds precompile the headers that the
+# tests and the editor's libraries share. The normal build does not: it is
+# the one that finds a source missing an include, and its
+# compile_commands.json serves clang-tidy (which cannot read GCC's
+# precompiled headers).
+FAST_BUILD=(-DZELKA_PCH=ON)
+build_normal() { bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+tests_normal() {
+  # Run alone, the stage builds what it tests first.
+  if ! wanted build; then build_normal || return 1; fi
+  run_ctest build
+}
 
 # The Windows build: zelka.exe and the core's tests built with MinGW-w64,
 # the tests run under Wine, the tool's outputs compared with the Linux
 # tool's byte for byte, and the ZIP for Windows users.
-check() {
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
-}
-windows_start=$SECONDS
-bash scripts/build-windows.sh build-windows
-run_ctest build-windows
 compare_outputs() {
   bash scripts/zelka-outputs.sh build/src/cli/zelka build/outputs-linux.txt &&
     ZELKA_WINE=$PWD/build-windows/wine-run bash scripts/zelka-outputs.sh build-windows/src/cli/zelka.exe \
       build-windows/outputs-windows.txt &&
     diff build/outputs-linux.txt build-windows/outputs-windows.txt
 }
-check compare_outputs
-echo "The Windows build and its checks took $((SECONDS - windows_start)) s"
+windows() {
+  # The Linux tool to compare with, when the build stage did not run.
+  if ! wanted build; then
+    TARGETS=zelka bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
+  fi
+  bash scripts/build-windows.sh build-windows "${FAST_BUILD[@]}" || return 1
+  run_ctest build-windows
+  check compare_outputs
+}
 
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZELKA_SANITIZE=ON -DZELKA_BUILD_BENCH=OFF
-run_ctest build-asan
+asan() {
+  bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZELKA_SANITIZE=ON -DZELKA_BUILD_BENCH=OFF \
+    "${FAST_BUILD[@]}" || return 1
+  run_ctest build-asan
+}
 
-if bash scripts/fuzz.sh "${ZELKA_FUZZ_SECONDS:-20}"; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
+fuzz() { check bash scripts/fuzz.sh "${ZELKA_FUZZ_SECONDS:-20}"; }
+
+built=1
+if wanted build; then
+  stage build build_normal
+  [ "$failed" -eq 0 ] || built=0
 fi
+# The tests of a build that failed are not run (the failure is counted).
+if wanted tests && [ "$built" -eq 1 ]; then stage tests tests_normal; fi
+if wanted windows; then stage windows windows; fi
+if wanted asan; then stage asan asan; fi
+if wanted fuzz; then stage fuzz fuzz; fi
 
+echo
+echo "Time per stage (a ${#report[@]}-stage run of $SECONDS s on $(nproc) processors):"
+printf '  %s\n' "${report[@]}"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -13,23 +13,31 @@ runner=()
 case "$zelka" in
 *.exe) runner=("${ZELKA_WINE:-wine}") ;;
 esac
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The work folders go to a memory file system where there is one: the tool
+# syncs every file it saves, and that is not what is compared.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# Two work folders: the large game is run beside the small game and the
+# hostile inputs (Wine's start is most of a Windows run's time), each part
+# writing its own lines; OUT has them in a fixed order.
+work_small=$(mktemp -d)
+work_large=$(mktemp -d)
+trap 'rm -rf "$work_small" "$work_large"' EXIT
 : > "$out"
 
-# run NAME ARGS...: one line "NAME status sha(stdout) sha(stderr)", with the
-# paths of the work folder taken out of the messages.
+# run NAME ARGS...: one line "NAME status sha(stdout) sha(stderr)" to $part,
+# with the paths of the part's work folder ($work) taken out of the messages.
 run() {
   local name=$1; shift
   local status=0
   (cd "$work" && "${runner[@]}" "$zelka" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
   sed -i "s#$work#WORK#g" "$work/stdout" "$work/stderr"
-  echo "$name $status $(sha256sum < "$work/stdout" | cut -c1-16) $(sha256sum < "$work/stderr" | cut -c1-16)" >> "$out"
+  echo "$name $status $(sha256sum < "$work/stdout" | cut -c1-16) $(sha256sum < "$work/stderr" | cut -c1-16)" >> "$part"
 }
-file() { echo "$1 $(sha256sum < "$2" | cut -c1-16)" >> "$out"; }
+file() { echo "$1 $(sha256sum < "$2" | cut -c1-16)" >> "$part"; }
 
-for size in small large; do
-  g=$work/$size
+# game SIZE: every command on the synthetic game of that size, in $work.
+game() {
+  local size=$1 g=$work/$1 f p keep
   run "synth-$size" synth "$g" --track Demo --size "$size"
   for f in $(cd "$g" && find . -type f | sort); do
     file "$size:$f" "$g/$f"
@@ -58,10 +66,17 @@ for size in small large; do
     --textures "$g/Data/BFAs/Demo.bfa" --keep "$keep"
   file "$size:gltf" "$work/out.glb"
   rm -rf "$work/ppm" "$work"/*.bfp "$work"/*.bfa "$work"/*.csv "$work"/*.obj "$work"/*.glb
-done
+}
+
+work=$work_large part=$work_large/.lines game large &
+large=$!
+work=$work_small
+part=$work_small/.lines
+game small
 
 # The kept hostile inputs (tests/data/fuzz), each read as the kind of file
 # its reader takes: the messages and what is written of them.
+part=$work_small/.fuzz-lines
 fuzz=$(realpath "$(dirname "$0")/../tests/data/fuzz")
 for kind in bfa bigfile keep ppm; do
   for f in $(cd "$fuzz/fuzz$kind" 2>/dev/null && ls | sort); do
@@ -89,4 +104,8 @@ for kind in bfa bigfile keep ppm; do
     rm -f "$work/$name" "$work"/out.*
   done
 done
+status=0
+wait $large || status=$?
+cat "$work_small/.lines" "$work_large/.lines" "$work_small/.fuzz-lines" > "$out"
+[ "$status" -eq 0 ] || exit "$status"
 echo "$(wc -l < "$out") outputs written to $out"

@@ -12,10 +12,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 
 namespace {
+
+// An output that counts what is written to it and keeps nothing.
+struct CountingBuf : std::streambuf {
+    std::size_t lines = 0;
+
+protected:
+    int overflow(int c) override
+    {
+        lines += c == '\n';
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        lines += static_cast<std::size_t>(std::count(s, s + n, '\n'));
+        return n;
+    }
+};
 
 std::unique_ptr<CM3d> Read(const std::vector<std::uint8_t>& bytes, bool* complete = nullptr)
 {
@@ -320,9 +340,12 @@ TEST(M3d, DeepBlockChainsDoNotExhaustTheStack)
     CMemoryTree tree;
     TreeEntry top = tree.AddTreeEntry(tree.GetRootEntry(), "model", 2);
     model->FillTree(top, tree);
-    std::ostringstream out;
+    // The printed tree is indented by its depth, gigabytes of spaces at
+    // this depth: count its lines instead of keeping them.
+    CountingBuf counted;
+    std::ostream out(&counted);
     tree.Print(out, top);
-    EXPECT_GT(out.str().size(), 60000u);
+    EXPECT_GT(counted.lines, 60000u);
 }
 
 TEST(M3d, BlockEditorStoresTruncatedValues)
