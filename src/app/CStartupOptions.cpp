@@ -2,6 +2,7 @@
 
 #include "CDialogRunner.h"
 #include "CMainFrame.h"
+#include "CRecoveryDialog.h"
 #include "CTrackDocCommands.h"
 #include "COpenGLView.h"
 #include "CZelkaEditorApp.h"
@@ -162,11 +163,8 @@ void SaveWhenDrawn(const QString& file, QElapsedTimer timer)
 }
 } // namespace
 
-void CStartupOptions::Run() const
+void CStartupOptions::Prepare() const
 {
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
-    if (!gameDir.isEmpty())
-        app->SetGameDirectoryOverride(gameDir);
     if (!screenshot.isEmpty()) {
         // A run that only takes a picture has nobody to answer dialogs: their
         // texts go to the error stream and they close at once.
@@ -178,6 +176,10 @@ void CStartupOptions::Run() const
                 return static_cast<int>(QMessageBox::Ok);
             }
             if (qobject_cast<QFileDialog*>(&dialog) || g_Taken)
+                return static_cast<int>(QDialog::Rejected);
+            // Unsaved work of an earlier run stays for a start with someone
+            // to decide about it.
+            if (qobject_cast<CRecoveryDialog*>(&dialog))
                 return static_cast<int>(QDialog::Rejected);
             CMainFrame* frame = CZelkaEditorApp::Instance()->MainFrame();
             dialog.show();
@@ -194,6 +196,13 @@ void CStartupOptions::Run() const
             return static_cast<int>(QDialog::Rejected);
         });
     }
+}
+
+void CStartupOptions::Run() const
+{
+    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
+    if (!gameDir.isEmpty())
+        app->SetGameDirectoryOverride(gameDir);
     for (const QString& f : files)
         app->OpenDocumentFile(f);
     if (!openTrack.isEmpty())

@@ -24,6 +24,9 @@ public:
     // --view X,Y,Z[,D]: rotation angles (and distance) of the 3D views.
     QList<double> view;
 
+    // With --screenshot, lets the dialogs that come up answer themselves
+    // (the offer of unsaved work is left for a later start).
+    void Prepare() const;
     // Opens what was named, runs the commands and, with --screenshot, saves
     // the picture once every view has drawn and quits.
     void Run() const;

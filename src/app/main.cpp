@@ -66,6 +66,9 @@ int main(int argc, char* argv[])
     if (!app.InitInstance())
         return 1;
     QTimer::singleShot(0, [&app, &options] {
+        // Dialogs of a run that only takes a picture are answered before
+        // the first one (the offer of unsaved work) comes up.
+        options.Prepare();
         app.OfferRecovery();
         options.Run();
     });
