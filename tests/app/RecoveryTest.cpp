@@ -363,6 +363,32 @@ private slots:
         QVERIFY(output.find("cannot be used") != std::string::npos);
     }
 
+    // A run that only takes a picture has nobody to answer the offer of
+    // unsaved work: it goes on without waiting, and the work is kept for a
+    // start with someone at the screen.
+    void aScreenshotRunLeavesUnsavedWorkForLater()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        const QString keepPath = game + "/Data/BigFiles/Data/Demo_Keep.bfp";
+        LeaveOrphan(keepPath, KeepWithBestCopied(keepPath), false);
+        const QStringList before = Manifests();
+        QCOMPARE(before.size(), 1);
+
+        QProcess editor;
+        editor.setProcessChannelMode(QProcess::MergedChannels);
+        const QString picture = root.filePath("shot.png");
+        editor.start(ZELKA_EDITOR_PATH, {"--game-dir", game, "--screenshot", picture});
+        QVERIFY(editor.waitForStarted(10000));
+        const bool finished = editor.waitForFinished(60000);
+        if (!finished)
+            editor.kill();
+        QVERIFY2(finished, "the editor waits for a click on the offer of unsaved work");
+        QCOMPARE(editor.exitCode(), 0);
+        QVERIFY(QFileInfo(picture).size() > 0);
+        QCOMPARE(Manifests(), before);
+    }
+
     // An archive changed in the editor is autosaved and recovered too, and
     // an autosave writes nothing into the game folder.
     void anArchiveIsAutosavedAndRecovered()
