@@ -18,5 +18,6 @@ cmake --build "$dir" --target blender-addon
 # The first run makes the Wine prefix.
 "$dir/wine-run" "$dir/src/cli/zelka.exe" --version
 (cd "$dir" && cpack -G ZIP >/dev/null)
-(cd "$dir" && cmake -E tar tf ./*.zip) | grep -q "/io_scene_zelka.zip$" || { echo "the ZIP lacks the Blender add-on" >&2; exit 1; }
+listing=$(cd "$dir" && cmake -E tar tf ./*.zip)
+grep -q "/io_scene_zelka.zip$" <<<"$listing" || { echo "the ZIP lacks the Blender add-on" >&2; exit 1; }
 ls "$dir"/*.zip

@@ -58,7 +58,7 @@ for cmd in tree copy info synth export-csv ai-remove ai-insert ai-copy-best expo
     [ "$(head -1 "$WORK/out")" = "usage:" ] || fail "zelka $ask: $(head -1 "$WORK/out")"
     grep -q "^  zelka $cmd\( \|$\)" "$WORK/out" || fail "zelka $ask does not show its usage"
     # A command may have more than one form (import-gltf OUT and --in-place).
-    if grep '^  zelka ' "$WORK/out" | grep -qv "^  zelka $cmd\( \|$\)"; then
+    if awk -v c="$cmd" '/^  zelka / && $2 != c { other = 1 } END { exit !other }' "$WORK/out"; then
       fail "zelka $ask shows other commands"
     fi
   done

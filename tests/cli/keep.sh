@@ -53,17 +53,20 @@ grep -v '^warning: ' "$WORK/err" | grep -q . && fail "cut keep file: more than w
 grep -q Mismatch "$WORK/err" && fail "the saved cut keep file still reads as damaged: $(cat "$WORK/err")"
 cmp -s "$WORK/Settled_Keep.bfp" "$WORK/again_Keep.bfp" || fail "the saved cut keep file does not settle"
 
-"$ZELKA" info "$KEEP" 2>/dev/null | grep -q '^AI sections: 200$' || fail "info"
+"$ZELKA" info "$KEEP" >"$WORK/info" 2>/dev/null || fail "info"
+grep -q '^AI sections: 200$' "$WORK/info" || fail "info"
 
 # AI sections: insert, remove, and a second reader sees no mismatch.
 "$ZELKA" --verbose ai-insert "$KEEP" 10 3 "$WORK/ins_Keep.bfp" 2>"$WORK/err" || fail "ai-insert"
 grep -q '^Unk2=12476 Size=12620$' "$WORK/err" || fail "ai-insert sizes: $(cat "$WORK/err")"
-"$ZELKA" info "$WORK/ins_Keep.bfp" 2>"$WORK/err" | grep -q '^AI sections: 203$' || fail "inserted count"
+"$ZELKA" info "$WORK/ins_Keep.bfp" >"$WORK/info" 2>"$WORK/err" || fail "inserted count"
+grep -q '^AI sections: 203$' "$WORK/info" || fail "inserted count"
 grep -q Mismatch "$WORK/err" && fail "mismatch after ai-insert"
 "$ZELKA" ai-remove "$WORK/ins_Keep.bfp" 11 13 "$WORK/back_Keep.bfp" 2>/dev/null || fail "ai-remove"
 cmp "$KEEP" "$WORK/back_Keep.bfp" || fail "removing the inserted sections does not give the file back"
 "$ZELKA" ai-remove "$KEEP" 0 10 "$WORK/rem_Keep.bfp" 2>/dev/null || fail "ai-remove 0 10"
-"$ZELKA" info "$WORK/rem_Keep.bfp" 2>"$WORK/err" | grep -q '^AI sections: 189$' || fail "removed count"
+"$ZELKA" info "$WORK/rem_Keep.bfp" >"$WORK/info" 2>"$WORK/err" || fail "removed count"
+grep -q '^AI sections: 189$' "$WORK/info" || fail "removed count"
 grep -q Mismatch "$WORK/err" && fail "mismatch after ai-remove"
 
 # CSV: one row of 15 fields per section, line feeds only.
@@ -110,7 +113,9 @@ ROWS
 grep -q '^warning: Cannot Open CSV file$' "$WORK/err" || fail "csv failure message"
 "$ZELKA" copy "$KEEP" "$WORK/no/dir/x_Keep.bfp" >/dev/null 2>"$WORK/err"; [ $? -eq 1 ] || fail "copy unwritable"
 grep -q "^warning: Failed to Save Keep file cannot write $WORK/no/dir/x_Keep.bfp: " "$WORK/err" || fail "save failure message"
-"$ZELKA" help | grep -q 'ai-copy-best KEEP TARGET OUT' || fail "usage lines"
+# (Read from a file: grep -q would end the pipe before zelka has written all.)
+"$ZELKA" help >"$WORK/help" || fail "usage lines"
+grep -q 'ai-copy-best KEEP TARGET OUT' "$WORK/help" || fail "usage lines"
 set -e
 
 # A keep file is one whatever the letter case of "_Keep" in its name (as on
