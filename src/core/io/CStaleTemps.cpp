@@ -1,17 +1,11 @@
 #include "CStaleTemps.h"
 
-#include <cerrno>
+#include "CProcessInfo.h"
+
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <process.h>
-#else
-#include <signal.h>
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -42,31 +36,7 @@ long CStaleTemps::ProcessOf(const std::string& name)
     return pid;
 }
 
-bool CStaleTemps::IsRunning(long pid)
-{
-    if (pid <= 0)
-        return true;
-#if defined(_WIN32)
-    return pid == static_cast<long>(_getpid()); // others cannot be told here: kept
-#else
-    if (pid == static_cast<long>(getpid()))
-        return true;
-    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-        return false;
-#if defined(__linux__)
-    // A process that was killed but not yet waited for still answers; it
-    // runs no more.
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (std::getline(stat, line)) {
-        const std::size_t close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && (line[close + 2] == 'Z' || line[close + 2] == 'X'))
-            return false;
-    }
-#endif
-    return true;
-#endif
-}
+bool CStaleTemps::IsRunning(long pid) { return CProcessInfo::IsRunning(pid); }
 
 std::vector<std::string> CStaleTemps::Remove(const std::string& folder)
 {

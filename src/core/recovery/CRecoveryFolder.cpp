@@ -1,6 +1,7 @@
 #include "CRecoveryFolder.h"
 
 #include "CFileIO.h"
+#include "CProcessInfo.h"
 #include "CStaleTemps.h"
 
 #include <algorithm>
@@ -13,13 +14,6 @@
 
 #include <sys/stat.h>
 
-#if defined(_WIN32)
-#include <process.h>
-#define ZELKA_GETPID _getpid
-#else
-#include <unistd.h>
-#define ZELKA_GETPID getpid
-#endif
 
 namespace fs = std::filesystem;
 
@@ -124,7 +118,7 @@ bool CRecoveryFolder::Describe(const std::string& path, std::uint64_t& size, std
 
 bool CRecoveryFolder::Claim(std::string* error)
 {
-    const long pid = static_cast<long>(ZELKA_GETPID());
+    const long pid = CProcessInfo::CurrentId();
     const fs::path session =
         fs::u8path(m_Root) / ("session-" + std::to_string(pid) + "-" + std::to_string(Now()) + "-" +
                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000));
@@ -316,7 +310,7 @@ bool CRecoveryFolder::Abandoned(const std::string& session) const
     if (!CFileIO::ReadAll((fs::u8path(session) / "lock").u8string(), lock) ||
         !ToNumber(std::string(lock.begin(), std::find(lock.begin(), lock.end(), '\n')), owner))
         return false;
-    return owner == static_cast<long>(ZELKA_GETPID()) || !CStaleTemps::IsRunning(static_cast<long>(owner));
+    return owner == CProcessInfo::CurrentId() || !CStaleTemps::IsRunning(static_cast<long>(owner));
 }
 
 std::vector<CRecoveryFolder::Document> CRecoveryFolder::Orphans() const
@@ -431,7 +425,7 @@ std::string CRecoveryFolder::BeginSetSave(const std::vector<std::string>& files)
 {
     std::error_code ec;
     fs::create_directories(fs::u8path(m_Root), ec);
-    const std::string marker = (fs::u8path(m_Root) / ("saving-" + std::to_string(ZELKA_GETPID()) + "-" +
+    const std::string marker = (fs::u8path(m_Root) / ("saving-" + std::to_string(CProcessInfo::CurrentId()) + "-" +
                                                       std::to_string(m_Markers++) + ".marker"))
                                    .u8string();
     return CFileIO::WriteAtomic(marker, Bytes(MarkText(files, {}, false))) ? marker : std::string();

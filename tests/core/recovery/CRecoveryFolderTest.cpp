@@ -2,55 +2,35 @@
 // sessions of editors that are gone are offered, damaged copies are told,
 // the marks of sets being saved outlive a killed editor, and temporary files
 // of killed saves go once their process is gone.
+#include "CChildProcess.h"
 #include "CFileIO.h"
+#include "CProcessInfo.h"
 #include "CRecoveryFolder.h"
 #include "CStaleTemps.h"
 #include "CTestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
 
-// The id of a process that has ended (and been waited for).
-long DeadPid()
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return static_cast<long>(child);
-}
+long DeadPid() { return CChildProcess::EndedId(); }
 
-// A process that runs until it is killed.
-struct Sleeper {
-    pid_t pid = fork();
-    Sleeper()
-    {
-        if (pid == 0) {
-            pause();
-            _exit(0);
-        }
-    }
-    ~Sleeper()
-    {
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-};
+// Paths as the file system compares them (on Windows, backslash and slash alike).
+std::vector<fs::path> Paths(const std::vector<std::string>& list)
+{
+    std::vector<fs::path> paths;
+    for (const std::string& p : list)
+        paths.push_back(fs::u8path(p));
+    return paths;
+}
 
 // Hands the session of folder to another process: its lock names pid.
 void GiveTo(const CRecoveryFolder& folder, long pid)
@@ -135,13 +115,13 @@ TEST(CRecoveryFolder, ARunningEditorKeepsItsFiles)
     CTestFiles files;
     const std::string track = files.Path("Demo.bfp");
     const Bytes bytes{1, 2};
-    Sleeper other;
+    CChildProcess other;
     CRecoveryFolder first(files.Path("recovery"));
     ASSERT_TRUE(first.Claim(nullptr));
     CRecoveryFolder::Document doc = TrackSet(track, track);
     doc.files.pop_back();
     ASSERT_TRUE(first.Write("doc-1", doc, {&bytes}, nullptr));
-    GiveTo(first, other.pid);
+    GiveTo(first, other.Id());
     CRecoveryFolder second(files.Path("recovery"));
     ASSERT_TRUE(second.Claim(nullptr));
     EXPECT_TRUE(second.Orphans().empty());
@@ -223,7 +203,7 @@ TEST(CRecoveryFolder, TheMarkOfASetBeingSavedOutlivesAKilledEditor)
         const std::vector<CRecoveryFolder::Interrupted> cut = folder.InterruptedSaves();
         ASSERT_EQ(cut.size(), 1u);
         EXPECT_EQ(cut[0].files, set);
-        EXPECT_EQ(cut[0].removed, std::vector<std::string>{temp});
+        EXPECT_EQ(Paths(cut[0].removed), Paths({temp}));
         EXPECT_FALSE(fs::exists(temp));
         if (placing) {
             EXPECT_NE(cut[0].message.find(set[1]), std::string::npos) << cut[0].message;
@@ -239,15 +219,15 @@ TEST(CRecoveryFolder, TheMarkOfASetBeingSavedOutlivesAKilledEditor)
 TEST(CStaleTemps, TheTemporaryFilesOfGoneProcessesAreRemoved)
 {
     CTestFiles files;
-    Sleeper running;
+    CChildProcess running;
     const long gone = DeadPid();
     const std::string stale = files.Path(".Demo.bfp.zelka-" + std::to_string(gone) + "-3.tmp");
-    const std::string live = files.Path(".Demo.bfp.zelka-" + std::to_string(running.pid) + "-0.tmp");
-    const std::string own = files.Path(".Demo.bfp.zelka-" + std::to_string(getpid()) + "-1.tmp");
+    const std::string live = files.Path(".Demo.bfp.zelka-" + std::to_string(running.Id()) + "-0.tmp");
+    const std::string own = files.Path(".Demo.bfp.zelka-" + std::to_string(CProcessInfo::CurrentId()) + "-1.tmp");
     const std::string other = files.Path(".Demo.bfp.zelka-x-1.tmp");
     for (const std::string& f : {stale, live, own, other, files.Path("Demo.bfp")})
         ASSERT_TRUE(CFileIO::WriteAtomic(f, Bytes{1}));
-    EXPECT_EQ(CStaleTemps::Remove(files.Dir()), std::vector<std::string>{stale});
+    EXPECT_EQ(Paths(CStaleTemps::Remove(files.Dir())), Paths({stale}));
     for (const std::string& f : {live, own, other, files.Path("Demo.bfp")})
         EXPECT_TRUE(fs::exists(f)) << f;
     // Names the program writes, and names that only look like them.
