@@ -1,0 +1,21 @@
+# zelka_windows_resources(TARGET DESCRIPTION [ICON file.ico]): gives a
+# Windows program its manifest (long paths, Windows 10 and later), version
+# information and icon.
+function(zelka_windows_resources target description)
+  cmake_parse_arguments(ARG "" "ICON" "" ${ARGN})
+  set(ZELKA_PROGRAM ${target})
+  set(ZELKA_DESCRIPTION ${description})
+  set(ZELKA_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0)
+  set(ZELKA_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},0,0")
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources)
+  set(ZELKA_MANIFEST ${dir}/${target}.manifest)
+  if(ARG_ICON)
+    set(ZELKA_ICON_LINE "1 ICON \"${ARG_ICON}\"")
+  else()
+    set(ZELKA_ICON_LINE "")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/zelka.manifest ${ZELKA_MANIFEST} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/zelka.rc.in ${dir}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${dir}/${target}.rc)
+  set_property(SOURCE ${dir}/${target}.rc APPEND PROPERTY OBJECT_DEPENDS ${ZELKA_MANIFEST} ${ARG_ICON})
+endfunction()
