@@ -2,11 +2,14 @@
 # Builds the static Qt that zelka-editor.exe is linked with, from Debian's own
 # qt6-base source, with the project's MinGW-w64 toolchain:
 #   scripts/build-qt-windows.sh            build it unless it is in the cache
-#   scripts/build-qt-windows.sh --prefix   only print where it is (or goes)
+#   scripts/build-qt-windows.sh --prefix   only print where it is (or goes);
+#                              --present   besides, fail when it is not built
+#   scripts/build-qt-windows.sh --fetch    only fetch the source (with apt),
+#                                          so that the build itself needs no apt
 #
 # The Qt is kept in ~/.cache/zelka (ZELKA_CACHE says otherwise) in a folder
 # named after the source version, the compiler and a digest of the configure
-# options and of this script, e.g. qt-6.4.2+dfsg-10-mingw-gcc12-1a2b3c4d, and
+# options and of the toolchain file, e.g. qt-6.4.2+dfsg-10-mingw-gcc12-1a2b3c4d, and
 # reused when present. A build takes about 40 minutes of two processors; it is
 # made in a scratch folder and moved into place only once installed, so a
 # failed or interrupted build leaves no half Qt behind. The last line printed
@@ -16,11 +19,13 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 print_only=0
+fetch_only=0
 case ${1:-} in
---prefix) print_only=1 ;;
+--prefix) print_only=1; [ "${2:-}" = --present ] && print_only=2 ;;
+--fetch) fetch_only=1 ;;
 -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
 "") ;;
-*) echo "usage: $0 [--prefix]" >&2; exit 2 ;;
+*) echo "usage: $0 [--prefix | --fetch]" >&2; exit 2 ;;
 esac
 
 SUDO=""
@@ -52,31 +57,49 @@ ensure_deb_src() {
 # Qt uses them (QT_HOST_PATH), and they must match.
 host_version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools 2>/dev/null || true)
 [ -n "$host_version" ] || { echo "qt6-base-dev-tools is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
-gcc_major=$(x86_64-w64-mingw32-g++-posix -dumpversion | cut -d. -f1)
-digest=$( (printf '%s\n' "${CONFIGURE_OPTIONS[@]}"; cat "$0" cmake/mingw-w64-x86_64.cmake) | sha256sum | cut -c1-8)
+gcc_version=$(x86_64-w64-mingw32-g++-posix -dumpversion)
+gcc_major=${gcc_version%%[.-]*}
+# RECIPE changes when the way the Qt is made changes beyond its options.
+RECIPE=1
+digest=$( (echo "$RECIPE"; printf '%s\n' "${CONFIGURE_OPTIONS[@]}"; cat cmake/mingw-w64-x86_64.cmake) | sha256sum | cut -c1-8)
 cache=${ZELKA_CACHE:-$HOME/.cache/zelka}
 prefix=$cache/qt-$host_version-mingw-gcc$gcc_major-$digest
 
-if [ "$print_only" -eq 1 ]; then echo "$prefix"; exit 0; fi
+if [ "$print_only" -ne 0 ]; then
+  echo "$prefix"
+  [ "$print_only" -eq 1 ] || [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]
+  exit
+fi
 if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
   echo "Qt for Windows from the cache: $prefix"
   echo "$prefix"
   exit 0
 fi
 
+# Debian's source package, kept in the cache beside the Qt (46 MB).
+source=$cache/source-qt6-base-$host_version
+fetch() {
+  [ -f "$source/.complete" ] && return 0
+  ensure_deb_src
+  echo "Fetching Debian's qt6-base $host_version source into $source"
+  rm -rf "$source"
+  mkdir -p "$source"
+  (cd "$source" && apt-get source -qq --download-only "qt6-base=$host_version" 2>&1 | grep -v unsandboxed || true)
+  ls "$source"/qt6-base_*.dsc >/dev/null 2>&1 || { echo "apt-get source qt6-base=$host_version failed" >&2; exit 1; }
+  touch "$source/.complete"
+}
+if [ "$fetch_only" -eq 1 ]; then fetch; exit 0; fi
+
 started=$SECONDS
+fetch
 mkdir -p "$cache"
 work=$(mktemp -d "$cache/qt-build.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # Installed below a scratch root first (DESTDIR), under its final path.
 staging=$work/dest$prefix
-
-ensure_deb_src
-echo "Fetching Debian's qt6-base $host_version source into $work"
-(cd "$work" && apt-get source -qq --download-only "qt6-base=$host_version" 2>&1 | grep -v unsandboxed || true)
-ls "$work"/qt6-base_*.dsc >/dev/null 2>&1 || { echo "apt-get source qt6-base=$host_version failed" >&2; exit 1; }
 # Unpacked with Debian's patches applied, as in Debian's packages.
-(cd "$work" && dpkg-source -x --no-check ./qt6-base_*.dsc src >/dev/null)
+(cd "$work" && dpkg-source -x --no-check "$source"/qt6-base_*.dsc src >/dev/null 2>&1) ||
+  { echo "Unpacking $source failed" >&2; exit 1; }
 
 echo "Configuring Qt ($((SECONDS - started)) s so far)"
 mkdir -p "$work/build"

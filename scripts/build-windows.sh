@@ -1,23 +1,36 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows form of the zelka tool with MinGW-w64 (one static
-# zelka.exe), runs it once under Wine and makes the ZIP for Windows users:
-#   scripts/build-windows.sh [DIR] [cmake options...]
+# Cross-builds the Windows programs with MinGW-w64 (each one static .exe),
+# runs the tool once under Wine and makes the ZIP for Windows users:
+#   scripts/build-windows.sh [--editor] [DIR] [cmake options...]
+# Without --editor: zelka.exe and the core's tests. With --editor also
+# zelka-editor.exe, against the static Qt that scripts/build-qt-windows.sh
+# makes (taken from ~/.cache/zelka, or built there first: about 40 minutes).
 # DIR (default build-windows) also holds the build's own Wine prefix, made
-# by the first run. TARGETS (environment, default "all": the tool and the
-# core's tests) names what to build, e.g. TARGETS=zelka for the tool alone;
-# ZELKA_JOBS how many compilers run at once (default: one per processor).
+# by the first run. TARGETS (environment, default "all") names what to
+# build, e.g. TARGETS=zelka for the tool alone; ZELKA_JOBS how many
+# compilers run at once (default: one per processor).
 # It compiles through ccache when that is installed (scripts/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+editor=0
+if [ "${1:-}" = "--editor" ]; then editor=1; shift; fi
 dir=${1:-build-windows}
 if [ $# -gt 0 ]; then shift; fi
+qt_args=(-DZELKA_BUILD_EDITOR=OFF)
+if [ "$editor" -eq 1 ]; then
+  qt=$(bash scripts/build-qt-windows.sh | tail -1)
+  qt_args=(-DZELKA_BUILD_EDITOR=ON "-DCMAKE_PREFIX_PATH=$qt")
+fi
 TARGETS=${TARGETS:-all} bash scripts/build.sh "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release "$@"
+  -DCMAKE_BUILD_TYPE=Release "${qt_args[@]}" "$@"
 # The ZIP carries the Blender add-on beside zelka.exe, whatever TARGETS says.
 cmake --build "$dir" --target blender-addon
 # The first run makes the Wine prefix.
 "$dir/wine-run" "$dir/src/cli/zelka.exe" --version
-(cd "$dir" && cpack -G ZIP >/dev/null)
+(cd "$dir" && rm -f ./*.zip && cpack -G ZIP >/dev/null)
 listing=$(cd "$dir" && cmake -E tar tf ./*.zip)
 grep -q "/io_scene_zelka.zip$" <<<"$listing" || { echo "the ZIP lacks the Blender add-on" >&2; exit 1; }
+if [ "$editor" -eq 1 ]; then
+  grep -q "/zelka-editor.exe$" <<<"$listing" || { echo "the ZIP lacks zelka-editor.exe" >&2; exit 1; }
+fi
 ls "$dir"/*.zip

@@ -30,13 +30,10 @@ rm -rf "$SEEDS"
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-status=0
-for t in "${targets[@]}"; do
-  corpus=$BUILD/corpus/$t
-  out=fuzz-out/$t
-  mkdir -p "$corpus" "$out"
-  regress=tests/data/fuzz/$t
-  mkdir -p "$regress"
+# One fuzzing run: fuzz_one TARGET; its report goes to fuzz-out/TARGET/.
+fuzz_one() {
+  local t=$1 corpus=$BUILD/corpus/$1 out=fuzz-out/$1 regress=tests/data/fuzz/$1 max_len
+  mkdir -p "$corpus" "$out" "$regress"
   # Seeds: every synthetic file (each target meets the other kinds too).
   find "$SEEDS/game" -type f -size -2M -exec cp {} "$corpus/" \;
   # Inputs long enough for every structure; the damage file's tree grows
@@ -45,14 +42,34 @@ for t in "${targets[@]}"; do
     fuzzdam) max_len=2048 ;;
     *) max_len=16384 ;;
   esac
-  echo "== $t: ${SECONDS_PER_TARGET}s"
   if ! "$BUILD/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -max_len=$max_len -rss_limit_mb=2048 \
        -timeout=20 -close_fd_mask=1 -artifact_prefix="$out/" -print_final_stats=1 "$corpus" "$regress" 2>"$out/log.txt"; then
-    echo "FINDING in $t; see $out/ and $out/log.txt" >&2
-    tail -40 "$out/log.txt" >&2
-    status=1
-  else
-    grep -E "^stat::number_of_executed_units|^stat::average_exec_per_sec|^stat::peak_rss_mb" "$out/log.txt" | sed "s/^/  /"
+    echo "== $t: FINDING; see $out/ and $out/log.txt"
+    tail -40 "$out/log.txt"
+    return 1
   fi
+  echo "== $t: ${SECONDS_PER_TARGET}s"
+  grep -E "^stat::number_of_executed_units|^stat::average_exec_per_sec|^stat::peak_rss_mb" "$out/log.txt" | sed "s/^/  /"
+}
+
+# The targets run side by side, one per processor (ZELKA_JOBS says
+# otherwise), each for its full time; each one's report is printed whole.
+jobs=${ZELKA_JOBS:-$(nproc)}
+status=0
+running=() # "PID TARGET", oldest first
+reports=$(mktemp -d)
+trap 'rm -rf "$reports"' EXIT
+finish_one() {
+  local pid t
+  read -r pid t <<<"${running[0]}"
+  running=("${running[@]:1}")
+  if ! wait "$pid"; then status=1; fi
+  cat "$reports/$t"
+}
+for t in "${targets[@]}"; do
+  [ ${#running[@]} -lt "$jobs" ] || finish_one
+  fuzz_one "$t" > "$reports/$t" 2>&1 &
+  running+=("$! $t")
 done
+while [ ${#running[@]} -gt 0 ]; do finish_one; done
 exit $status

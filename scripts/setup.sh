@@ -26,6 +26,8 @@ if [ "${1:-}" != "--editor" ]; then
     # The Windows build of the tool (MinGW-w64, GoogleTest's sources) and
     # Wine to run it and its tests.
     g++-mingw-w64-x86-64-posix googletest wine64 wine
+    # The Windows editor's checks click through its dialogs.
+    xdotool
   )
   # The glTF validator is an npm package (the tests install it into the build
   # folder): node and npm, from Debian unless the machine has them already.

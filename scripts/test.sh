@@ -8,6 +8,15 @@
 #   asan     a build with AddressSanitizer and UndefinedBehaviorSanitizer
 #            (build-asan/) and its tests
 #   fuzz     a short fuzzing run of every reader (scripts/fuzz.sh, build-fuzz/)
+#   windows-editor
+#            zelka-editor.exe (build-windows/) against the static Qt for
+#            Windows, checked under Wine beside the Linux editor
+#            (tests/windows/editor.sh), and the ZIP with both programs
+#
+# The Qt for Windows comes from ~/.cache/zelka; when it is not there, it is
+# built (scripts/build-qt-windows.sh, about 40 minutes of two processors) in
+# the background at the lowest priority while the other stages run, and the
+# windows-editor stage waits for it. Its log: build-qt-windows.log.
 #
 #   scripts/test.sh                   every stage
 #   scripts/test.sh --only windows    one stage (or several: --only build,tests)
@@ -18,7 +27,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-ALL_STAGES=(build tests windows asan fuzz)
+ALL_STAGES=(build tests windows asan fuzz windows-editor)
 stages=()
 usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; }
 while [ $# -gt 0 ]; do
@@ -41,6 +50,18 @@ done
 wanted() { case " ${stages[*]} " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
 bash scripts/setup.sh
+
+# The Qt for Windows, when it must be built: started now, at the lowest
+# priority, so that it takes the time the other stages leave unused. Its
+# source is fetched first (apt must not run beside the stages' own apt use).
+qt_pid=""
+qt_started=$SECONDS
+if wanted windows-editor && ! bash scripts/build-qt-windows.sh --prefix --present >/dev/null; then
+  bash scripts/build-qt-windows.sh --fetch
+  nice -n 19 bash scripts/build-qt-windows.sh > build-qt-windows.log 2>&1 &
+  qt_pid=$!
+  echo "Building the Qt for Windows in the background (build-qt-windows.log)"
+fi
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -92,7 +113,7 @@ stage() {
     failed=$((failed + 1))
   fi
   cpu=$(($(cpu_used) - cpu))
-  report+=("$(printf '%-8s %6d s wall %8d.%02d s processor' "$name" $((SECONDS - wall)) $((cpu / 100)) $((cpu % 100)))")
+  report+=("$(printf '%-14s %6d s wall %8d.%02d s processor' "$name" $((SECONDS - wall)) $((cpu / 100)) $((cpu % 100)))")
 }
 
 # Each stage function returns non-zero only when what it builds failed (the
@@ -138,6 +159,26 @@ asan() {
 
 fuzz() { check bash scripts/fuzz.sh "${ZELKA_FUZZ_SECONDS:-20}"; }
 
+# The Windows editor: built against the Qt for Windows, then started under
+# Wine beside the Linux editor (which it is compared with).
+windows_editor() {
+  if [ -n "$qt_pid" ]; then
+    local waited=$SECONDS
+    echo "Waiting for the Qt for Windows (build-qt-windows.log)"
+    if ! wait "$qt_pid"; then
+      tail -40 build-qt-windows.log >&2
+      return 1
+    fi
+    report+=("$(printf '%-14s %6d s wall, in the background; waited for %d s' qt $((SECONDS - qt_started)) $((SECONDS - waited)))")
+    qt_pid=""
+  fi
+  if ! wanted build; then
+    TARGETS="zelka zelka-editor" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
+  fi
+  bash scripts/build-windows.sh --editor build-windows "${FAST_BUILD[@]}" || return 1
+  check xvfb-run -a -s "-screen 0 1280x1024x24" bash tests/windows/editor.sh build build-windows
+}
+
 built=1
 if wanted build; then
   stage build build_normal
@@ -148,6 +189,7 @@ if wanted tests && [ "$built" -eq 1 ]; then stage tests tests_normal; fi
 if wanted windows; then stage windows windows; fi
 if wanted asan; then stage asan asan; fi
 if wanted fuzz; then stage fuzz fuzz; fi
+if wanted windows-editor; then stage windows-editor windows_editor; fi
 
 echo
 echo "Time per stage (a ${#report[@]}-stage run of $SECONDS s on $(nproc) processors):"

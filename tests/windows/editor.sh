@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The Windows editor under Wine, beside the Linux editor on the same track:
+#   tests/windows/editor.sh LINUX_BUILD WINDOWS_BUILD
+# Needs an X display (xvfb-run) with OpenGL. Each check prints "ok: ..." or
+# "FAILED: ..."; the script exits non-zero when one failed.
+#  1. The settings come from the registry: the game folder from the game's
+#     machine-wide key, the autosave period from the editor's own key.
+#  2. A start on the Demo track with textures and --screenshot: the picture
+#     has the Linux editor's size, and its 3D view draws the same track.
+#  3. Save Track (--save-track) after an edit writes the same bytes as the
+#     Linux editor, and keeps a backup of the file it replaced.
+#  4. An edit autosaved by an editor that is then killed is offered at the
+#     next start and, recovered with a click and saved, gives the same bytes.
+set -uo pipefail
+linux=$(realpath "$1")
+windows=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+wine_run=$windows/wine-run
+editor_exe=$windows/src/app/zelka-editor.exe
+zelka_exe=$windows/src/cli/zelka.exe
+editor_linux=$linux/src/app/zelka-editor
+export WINEPREFIX
+WINEPREFIX=$(sed -n "s/^WINEPREFIX='\(.*\)'$/\1/p" "$wine_run")
+
+failures=0
+ok() { echo "ok: $*"; }
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+# A folder with spaces and letters beyond ASCII, as Windows users have them.
+work=$(mktemp -d)
+trap 'rm -rf "$work"; wineserver -k >/dev/null 2>&1 || true' EXIT
+base="$work/Zelka Spiele Ünë"
+mkdir -p "$base"
+# The Windows form of a Linux path (Wine's Z: drive).
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# The editor's per-user data in the Wine prefix, and its registry keys.
+user_key='HKCU\Software\RuvedAdoravAdozavud\ZelkaEditor'
+machine_key='HKLM\SOFTWARE\Quillfern\Zelka'
+reg() { "$wine_run" reg "$@" >/dev/null 2>&1; }
+recovery_root() { find "$WINEPREFIX/drive_c/users" -type d -path '*RuvedAdoravAdozavud/ZelkaEditor/recovery' 2>/dev/null | head -1; }
+manifests() { local r; r=$(recovery_root); [ -n "$r" ] && find "$r" -name 'manifest*' 2>/dev/null; }
+
+"$wine_run" "$zelka_exe" synth "$(winpath "$base/game")" >/dev/null || { fail "zelka.exe synth"; exit 1; }
+game="$base/game"
+keep=Data/BigFiles/Data/Demo_Keep.bfp
+track=Data/BigFiles/Tracks/Demo.bfp
+
+# --- 1 and 2: settings from the registry, and the picture -----------------
+reg delete "$user_key" /f
+reg add "$machine_key" /v GameDirectory /t REG_SZ /d "$(winpath "$game")" /f
+reg add "$user_key\\Preferences" /v AutosaveSeconds /t REG_DWORD /d 1 /f
+
+QT_QPA_PLATFORM=xcb timeout 120 "$editor_linux" --game-dir "$game" --open-track Demo --load-textures \
+  --screenshot "$work/linux.png" >/dev/null 2>&1
+# No --game-dir: the game's own key names the folder.
+timeout 300 "$wine_run" "$editor_exe" --open-track Demo --load-textures \
+  --screenshot "$(winpath "$work/windows.png")" >/dev/null 2>&1
+if [ ! -s "$work/windows.png" ]; then
+  fail "zelka-editor.exe --screenshot wrote no picture"
+else
+  cp "$work/windows.png" "$windows/editor-windows.png"
+  if python3 "$here/compare_pictures.py" "$work/linux.png" "$work/windows.png"; then
+    ok "the Windows editor shows the Demo track as the Linux editor does (game folder from $machine_key)"
+  else
+    fail "the Windows editor's picture differs from the Linux editor's"
+  fi
+fi
+
+# --- 3: Save Track ----------------------------------------------------------
+cp -r "$game" "$work/linux-game"
+cp -r "$game" "$base/save-game"
+QT_QPA_PLATFORM=xcb timeout 120 "$editor_linux" --game-dir "$work/linux-game" --open-track Demo \
+  --command 32841 --save-track Demo --screenshot "$work/linux-save.png" >/dev/null 2>&1
+timeout 300 "$wine_run" "$editor_exe" --game-dir "$(winpath "$base/save-game")" --open-track Demo \
+  --command 32841 --save-track Demo --screenshot "$(winpath "$work/windows-save.png")" >/dev/null 2>&1
+backup="$base/save-game/Data/BigFiles/Data/ZelkaEditor Backups/Demo_Keep.bfp.1.bak"
+if cmp -s "$game/$keep" "$work/linux-game/$keep"; then
+  fail "the Linux editor's Save Track changed nothing"
+elif ! cmp -s "$work/linux-game/$keep" "$base/save-game/$keep" ||
+  ! cmp -s "$work/linux-game/$track" "$base/save-game/$track"; then
+  fail "Save Track of the Windows editor wrote other bytes than the Linux editor's"
+elif ! cmp -s "$backup" "$game/$keep"; then
+  fail "Save Track of the Windows editor kept no backup ($backup)"
+else
+  ok "Save Track writes the Linux editor's bytes and keeps a backup"
+fi
+
+# --- 4: recovery after a kill ------------------------------------------------
+cp -r "$game" "$base/recover-game"
+rm -rf "$(recovery_root)"
+"$wine_run" "$editor_exe" --game-dir "$(winpath "$base/recover-game")" --open-track Demo \
+  --command 32841 >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 1 600); do
+  [ -n "$(manifests)" ] && break
+  sleep 0.1
+done
+if [ -z "$(manifests)" ]; then
+  fail "no autosave within a minute (autosave period from $user_key\\Preferences)"
+  kill -9 "$pid" 2>/dev/null
+else
+  kill -9 "$pid"
+  wait "$pid" 2>/dev/null
+  wineserver -k >/dev/null 2>&1
+  ok "the edit was autosaved (period from the registry), the editor killed"
+  # The next start offers the edit; Recover, then close the editor and
+  # answer Yes to saving the recovered track.
+  "$wine_run" "$editor_exe" --game-dir "$(winpath "$base/recover-game")" >/dev/null 2>&1 &
+  pid=$!
+  if python3 "$here/recover_clicks.py" "$pid" "$work/recover"; then
+    if cmp -s "$work/linux-game/$keep" "$base/recover-game/$keep"; then
+      ok "the killed editor's edit is recovered and saved"
+    else
+      fail "the recovered and saved keep file differs from the Linux editor's save"
+    fi
+  else
+    fail "recovering the killed editor's edit (pictures in $work/recover*)"
+    cp "$work"/recover*.png "$windows/" 2>/dev/null
+  fi
+  kill -9 "$pid" 2>/dev/null
+fi
+
+[ "$failures" -eq 0 ]
