@@ -32,5 +32,14 @@ void CQtSettings::WriteString(const std::string& section, const std::string& key
 QString CQtSettings::MachineGameDirectory()
 {
     QSettings machine(QSettings::SystemScope, "Quillfern", "Zelka");
-    return machine.value("GameDirectory").toString();
+    QString value = machine.value("GameDirectory").toString();
+#if defined(Q_OS_WIN)
+    // The game's setup is a 32-bit program: on 64-bit Windows its key is in
+    // the registry's 32-bit view (below WOW6432Node).
+    if (value.isEmpty()) {
+        QSettings machine32(QSettings::Registry32Format, QSettings::SystemScope, "Quillfern", "Zelka");
+        value = machine32.value("GameDirectory").toString();
+    }
+#endif
+    return value;
 }

@@ -1,45 +1,65 @@
+#include "CConsoleOutput.h"
 #include "CStartupOptions.h"
 #include "CZelkaEditorApp.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSurfaceFormat>
 #include <QTimer>
 
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 
 namespace {
-// --help and --version are answered without a display: only the text is
-// wanted.
-bool AsksForText(int argc, char* argv[])
+// Shows text where the user sees it: on the console, or (a Windows editor
+// started without one) in a message box.
+void Tell(const QString& text, bool error, bool console)
 {
-    for (int i = 1; i < argc; ++i)
-        for (const char* option : {"--help", "-h", "-?", "--help-all", "--version", "-v"})
-            if (std::strcmp(argv[i], option) == 0)
-                return true;
-    return false;
+    if (console) {
+        std::fprintf(error ? stderr : stdout, "%s%s\n", error ? "error: " : "", text.toLocal8Bit().constData());
+        std::fflush(error ? stderr : stdout);
+        return;
+    }
+    if (!QApplication::instance()) {
+        int argc = 1;
+        char name[] = "zelka-editor";
+        char* argv[] = {name, nullptr};
+        QApplication app(argc, argv);
+        Tell(text, error, false);
+        return;
+    }
+    QMessageBox box(error ? QMessageBox::Warning : QMessageBox::Information, "ZelkaEditor", text);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
-int PrintText(int argc, char* argv[])
+// --help, --version and a command line that is wrong are answered before
+// any window (or display) is needed: the exit status, or -1 when the
+// editor is to start.
+int AnswerWithoutWindow(int argc, char* argv[], bool console)
 {
-    QCoreApplication core(argc, argv);
-    QCoreApplication::setApplicationName("zelka-editor");
-    QCoreApplication::setApplicationVersion(ZELKA_VERSION);
-    CStartupOptions options;
     QString text;
-    if (options.Parse(QCoreApplication::arguments(), &text))
-        return 0;
-    const bool answer = text.startsWith("Usage") || text.startsWith("zelka-editor");
-    std::fprintf(answer ? stdout : stderr, "%s%s\n", answer ? "" : "error: ", text.toLocal8Bit().constData());
+    bool answer = false;
+    {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName("zelka-editor");
+        QCoreApplication::setApplicationVersion(ZELKA_VERSION);
+        CStartupOptions options;
+        if (options.Parse(QCoreApplication::arguments(), &text))
+            return -1;
+        answer = text.startsWith("Usage") || text.startsWith("zelka-editor");
+    }
+    Tell(text, !answer, console);
     return answer ? 0 : 2;
 }
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (AsksForText(argc, argv))
-        return PrintText(argc, argv);
+    const bool console = CConsoleOutput::Attach();
+    const int answered = AnswerWithoutWindow(argc, argv, console);
+    if (answered >= 0)
+        return answered;
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat format;
     format.setDepthBufferSize(24);
@@ -57,8 +77,8 @@ int main(int argc, char* argv[])
     CStartupOptions options;
     QString error;
     if (!options.Parse(QApplication::arguments(), &error)) {
-        bool help = error.startsWith("Usage");
-        std::fprintf(help ? stdout : stderr, "%s%s\n", help ? "" : "error: ", error.toLocal8Bit().constData());
+        const bool help = error.startsWith("Usage");
+        Tell(error, !help, console);
         return help ? 0 : 2;
     }
 

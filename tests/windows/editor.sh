@@ -4,7 +4,8 @@
 # Needs an X display (xvfb-run) with OpenGL. Each check prints "ok: ..." or
 # "FAILED: ..."; the script exits non-zero when one failed.
 #  1. The settings come from the registry: the game folder from the game's
-#     machine-wide key, the autosave period from the editor's own key.
+#     machine-wide key (in the 32-bit view, where the game's setup writes
+#     it), the autosave period from the editor's own key.
 #  2. A start on the Demo track with textures and --screenshot: the picture
 #     has the Linux editor's size, and its 3D view draws the same track.
 #  3. Save Track (--save-track) after an edit writes the same bytes as the
@@ -48,7 +49,8 @@ track=Data/BigFiles/Tracks/Demo.bfp
 
 # --- 1 and 2: settings from the registry, and the picture -----------------
 reg delete "$user_key" /f
-reg add "$machine_key" /v GameDirectory /t REG_SZ /d "$(winpath "$game")" /f
+# Where the game's (32-bit) setup writes it: the registry's 32-bit view.
+reg add "$machine_key" /v GameDirectory /t REG_SZ /d "$(winpath "$game")\\" /reg:32 /f
 reg add "$user_key\\Preferences" /v AutosaveSeconds /t REG_DWORD /d 1 /f
 
 QT_QPA_PLATFORM=xcb timeout 120 "$editor_linux" --game-dir "$game" --open-track Demo --load-textures \
