@@ -15,6 +15,9 @@
 # failed or interrupted build leaves no half Qt behind. The last line printed
 # is the Qt's folder (its CMake prefix).
 set -euo pipefail
+# All of it in one function, read whole before it runs: the script may be
+# edited while a build runs.
+main() {
 cd "$(dirname "$0")/.."
 root=$PWD
 
@@ -101,13 +104,27 @@ staging=$work/dest$prefix
 (cd "$work" && dpkg-source -x --no-check "$source"/qt6-base_*.dsc src >/dev/null 2>&1) ||
   { echo "Unpacking $source failed" >&2; exit 1; }
 
+# Through ccache when it is there: a build that must be made again (another
+# folder name, a failure near the end) is then quick.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 echo "Configuring Qt ($((SECONDS - started)) s so far)"
 mkdir -p "$work/build"
 (cd "$work/build" && "$work/src/configure" -prefix "$prefix" "${CONFIGURE_OPTIONS[@]}" -- \
-  -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "${launcher[@]}" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$work/configure.log" 2>&1) || {
   tail -40 "$work/configure.log" >&2
-  echo "Configuring Qt failed (the whole log was in $work/configure.log)" >&2
+  # Through ccache when it is there: a build that must be made again (another
+# folder name, a failure near the end) is then quick.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+echo "Configuring Qt failed (the whole log was in $work/configure.log)" >&2
   exit 1
 }
 
@@ -125,3 +142,6 @@ rm -rf "$prefix"
 mv "$staging" "$prefix"
 echo "Qt for Windows built in $((SECONDS - started)) s: $prefix"
 echo "$prefix"
+}
+main "$@"
+exit
