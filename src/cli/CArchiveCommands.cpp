@@ -116,13 +116,8 @@ int ImportPpm(CCliContext& ctx)
     }
     if (!imported)
         return kExitFailure; // the reason has been shown
-    if (!KeepBackupOrFail(args[3], ctx))
+    if (!SaveWithBackup(args[3], ctx, [&](std::string* error) { return bfa.Save(args[3], error); }))
         return kExitFailure;
-    std::string error;
-    if (!bfa.Save(args[3], &error)) {
-        Fail(ctx, error);
-        return kExitFailure;
-    }
     return kExitOk;
 }
 
@@ -192,13 +187,8 @@ int CArchiveCommands::Copy(const std::string& in, const std::string& out, CCliCo
     bfa.SetReadInPlace(true);
     if (!LoadOrFail(bfa, in, ctx))
         return kExitFailure;
-    if (!KeepBackupOrFail(out, ctx))
+    if (!SaveWithBackup(out, ctx, [&](std::string* error) { return bfa.Save(out, error); }))
         return kExitFailure;
-    std::string error;
-    if (!bfa.Save(out, &error)) {
-        Fail(ctx, error);
-        return kExitFailure;
-    }
     return kExitOk;
 }
 

@@ -33,13 +33,8 @@ int CBigFileCommands::Copy(const std::string& in, const std::string& out, CCliCo
     bfp.SetKeepSource(true); // nothing edits it before the save
     if (!LoadOrFail(bfp, in, ctx))
         return kExitFailure;
-    if (!KeepBackupOrFail(out, ctx))
+    if (!SaveWithBackup(out, ctx, [&](std::string* error) { return bfp.Save(out, error); }))
         return kExitFailure;
-    std::string error;
-    if (!bfp.Save(out, &error)) {
-        ctx.err << "error: " << error << std::endl;
-        return kExitFailure;
-    }
     return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 #include "CFileBackups.h"
 #include "CObject.h"
 
+#include <functional>
 #include <ostream>
 #include <memory>
 #include <string>
@@ -33,13 +34,15 @@ std::vector<std::string> LoadWarningsOf(const CBfp& bigFile);
 std::vector<std::string> LoadWarningsOf(const CBfa& archive);
 template <class File> std::vector<std::string> LoadWarningsOf(const File&) { return {}; }
 
-// Before a game file is written over: the first time in the run that path
-// is replaced, the file as it was is kept in "ZelkaEditor Backups" beside
-// it, and standard output says so ("Backup of PATH kept as BACKUP"). False
-// when no backup could be kept: the reason is on the error stream and path
-// must be left as it is. A file that cannot be replaced at all gets no
-// backup (true: the write then fails and says why).
-bool KeepBackupOrFail(const std::string& path, CCliContext& ctx);
+// Writes a game file over with save(&reason), which replaces path whole or
+// not at all. The first time in the run that path is replaced, the file as
+// it was is kept in "ZelkaEditor Backups" beside it first, and once the
+// save worked standard output says so ("Backup of PATH kept as BACKUP"); a
+// save that fails takes its backup back. False when no backup could be
+// kept (path is then left as it is, nothing written) or the save failed;
+// the reason is on the error stream. A file that cannot be replaced at all
+// gets no backup (the save then fails and says why).
+bool SaveWithBackup(const std::string& path, CCliContext& ctx, const std::function<bool(std::string*)>& save);
 
 // Reads file into object (any of the program's file classes); on failure
 // writes "error: REASON" and returns false. What the reader noticed about a

@@ -48,18 +48,20 @@ bool CFileSetWriter::Write(std::string* error)
     // Every file is complete beside its target: now the backups. A backup
     // made for a set that then is not replaced goes again.
     CFileBackups backups;
+    std::vector<CFileBackups::Result> kept(m_Files.size());
     auto dropBackups = [&] {
-        for (File& f : m_Files) {
-            std::error_code ec;
-            if (!f.backupPath.empty())
-                fs::remove(fs::u8path(f.backupPath), ec);
-            f.backupPath.clear();
+        for (std::size_t i = 0; i < m_Files.size(); ++i) {
+            if (!m_Files[i].backupPath.empty())
+                backups.Withdraw(m_Files[i].path, kept[i]);
+            m_Files[i].backupPath.clear();
         }
     };
-    for (File& f : m_Files) {
+    for (std::size_t i = 0; i < m_Files.size(); ++i) {
+        File& f = m_Files[i];
         if (!f.changed)
             continue;
-        const CFileBackups::Result r = backups.Keep(f.path);
+        kept[i] = backups.Keep(f.path);
+        const CFileBackups::Result& r = kept[i];
         if (r.status == CFileBackups::Status::Failed || r.status == CFileBackups::Status::CannotSave) {
             dropBackups();
             return fail("no backup of " + f.path + " could be kept (" + r.error + "); nothing written");

@@ -1,5 +1,7 @@
 #include "CGltfCommands.h"
 
+#include "CFileSetWriter.h"
+
 #include "CBfa.h"
 #include "CBfp.h"
 #include "CBfpKeep.h"
@@ -215,19 +217,18 @@ int ImportGltf(CCliContext& ctx)
     std::vector<std::uint8_t> keepBytes;
     if (keep)
         keepBytes = keep->Serialize();
-    // The game files written over are kept first, both before either is
-    // written.
-    if (!KeepBackupOrFail(files[2], ctx) || (keep && !KeepBackupOrFail(outKeep, ctx)))
-        return kExitFailure;
-    const bool hadOut = CFileIO::Exists(files[2]);
-    if (!CFileIO::WriteAtomic(files[2], bytes, &error))
+    // Both outputs as one set: written beside their targets, the game files
+    // written over kept, then both renamed into place.
+    CFileSetWriter set;
+    set.Add(files[2], bytes);
+    if (keep)
+        set.Add(outKeep, std::move(keepBytes));
+    const bool written = set.Write(&error);
+    for (const CFileSetWriter::File& f : set.Files())
+        if (!f.backupPath.empty() && f.placed)
+            ctx.out << "Backup of " << f.path << " kept as " << f.backupPath << "\n";
+    if (!written)
         return Fail(ctx, error);
-    if (keep && !CFileIO::WriteAtomic(outKeep, keepBytes, &error)) {
-        // Nothing half done: a new output goes again.
-        if (!hadOut)
-            std::remove(files[2].c_str());
-        return Fail(ctx, error);
-    }
     return kExitOk;
 }
 

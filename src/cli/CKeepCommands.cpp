@@ -26,16 +26,9 @@ CBfpKeep& LongLived(CCliContext& ctx)
 
 bool SaveOrFail(CBfpKeep& keep, const std::string& file, CCliContext& ctx)
 {
-    if (!KeepBackupOrFail(file, ctx))
-        return false;
     // The stored and new AI sizes are a trace line here (--verbose): the
     // editor's box about them would hide the real warnings of a batch.
-    std::string error;
-    if (!keep.Save(file, &error, CBfpKeep::SizeNote::Trace)) {
-        ctx.err << "error: " << error << std::endl;
-        return false;
-    }
-    return true;
+    return SaveWithBackup(file, ctx, [&](std::string* error) { return keep.Save(file, error, CBfpKeep::SizeNote::Trace); });
 }
 
 int Usage(CCliContext& ctx, const std::string& why)

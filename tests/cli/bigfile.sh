@@ -102,15 +102,35 @@ Demo_Keep.bfp|$KEEP|ai-remove @T@ 1 3 @T@
 Demo_Keep.bfp|$KEEP|ai-insert @T@ 1 3 @T@
 Demo_Keep.bfp|$KEEP|ai-copy-best @T@ 2 @T@
 Demo.bfa|$ARCHIVE|import-ppm @T@ 0 $WORK/ppm/t.ppm @T@
-Demo.bfp|$TRACK|import-gltf @T@ $WORK/t.glb @T@
 ROWS
-# import-gltf over both its inputs: both kept.
-rm -rf "$O" && mkdir -p "$O" && cp "$TRACK" "$KEEP" "$O/"
-"$ZELKA" import-gltf "$O/Demo.bfp" "$WORK/t.glb" "$O/Demo.bfp" --keep "$O/Demo_Keep.bfp" "$O/Demo_Keep.bfp" \
-  >"$WORK/out" 2>"$WORK/err" || fail "import-gltf over its inputs: $(cat "$WORK/err")"
-for f in Demo.bfp Demo_Keep.bfp; do
-  grep -qxF "Backup of $O/$f kept as $O/ZelkaEditor Backups/$f.1.bak" "$WORK/out" || fail "import-gltf: $f not kept"
+# import-gltf over both its inputs writes what changed, a backup kept of it;
+# an unchanged file is not written and gets none.
+python3 - "$WORK/t.glb" "$WORK/moved.glb" <<'PY'
+import json, struct, sys
+data = open(sys.argv[1], "rb").read()
+length, = struct.unpack_from("<I", data, 12)
+doc = json.loads(data[20:20 + length])
+rest = data[20 + length:]
+for node in doc["nodes"]:
+    z = node.get("extras", {}).get("zelka", {})
+    if z.get("model") == 2 and z.get("block") == 2 and "sub" in z:
+        node["translation"][0] += 5
+text = json.dumps(doc).encode()
+text += b" " * (-len(text) % 4)
+out = struct.pack("<III", 0x46546C67, 2, 20 + len(text) + len(rest)) + struct.pack("<II", len(text), 0x4E4F534A)
+open(sys.argv[2], "wb").write(out + text + rest)
+PY
+for glb in t moved; do
+  rm -rf "$O" && mkdir -p "$O" && cp "$TRACK" "$KEEP" "$O/"
+  "$ZELKA" import-gltf "$O/Demo.bfp" "$WORK/$glb.glb" "$O/Demo.bfp" --keep "$O/Demo_Keep.bfp" "$O/Demo_Keep.bfp" \
+    >"$WORK/out" 2>"$WORK/err" || fail "import-gltf $glb.glb over its inputs: $(cat "$WORK/err")"
+  cmp -s "$KEEP" "$O/Demo_Keep.bfp" || fail "import-gltf $glb.glb changed the keep file"
+  [ ! -e "$O/ZelkaEditor Backups/Demo_Keep.bfp.1.bak" ] || fail "import-gltf $glb.glb kept the unchanged keep file"
 done
+grep -qxF "Backup of $O/Demo.bfp kept as $O/ZelkaEditor Backups/Demo.bfp.1.bak" "$WORK/out" ||
+  fail "import-gltf: the track's backup not named: $(cat "$WORK/out")"
+cmp -s "$O/ZelkaEditor Backups/Demo.bfp.1.bak" "$TRACK" || fail "import-gltf: no backup of the track as it was"
+cmp -s "$O/Demo.bfp" "$TRACK" && fail "import-gltf of moved.glb wrote no change"
 # No backup can be kept (its folder's name is taken by a file): nothing is
 # written, and the error says why.
 rm -rf "$O" && mkdir -p "$O" && cp "$KEEP" "$O/Demo_Keep.bfp" && : >"$O/ZelkaEditor Backups"
