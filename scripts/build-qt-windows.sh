@@ -34,11 +34,13 @@ esac
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
+# Direct2D stays on: without it Qt has no DirectWrite font engine, which
+# its Windows print engine needs.
 CONFIGURE_OPTIONS=(
   -release -static -static-runtime -opengl desktop
   -nomake tests -nomake examples
   -no-feature-sql -no-dbus -no-feature-network -no-feature-testlib -no-feature-xml
-  -no-feature-concurrent -no-feature-tabletevent -no-feature-vulkan -no-feature-direct2d
+  -no-feature-concurrent -no-feature-tabletevent -no-feature-vulkan
   -no-pkg-config -no-icu -no-openssl
   -qt-zlib -qt-libpng -no-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre
 )

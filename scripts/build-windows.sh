@@ -16,10 +16,10 @@ editor=0
 if [ "${1:-}" = "--editor" ]; then editor=1; shift; fi
 dir=${1:-build-windows}
 if [ $# -gt 0 ]; then shift; fi
-qt_args=(-DZELKA_BUILD_EDITOR=OFF)
+qt_args=(-DZELKA_BUILD_EDITOR=OFF -DZELKA_WINDOWS_QT=)
 if [ "$editor" -eq 1 ]; then
   qt=$(bash scripts/build-qt-windows.sh | tail -1)
-  qt_args=(-DZELKA_BUILD_EDITOR=ON "-DCMAKE_PREFIX_PATH=$qt")
+  qt_args=(-DZELKA_BUILD_EDITOR=ON "-DZELKA_WINDOWS_QT=$qt")
 fi
 TARGETS=${TARGETS:-all} bash scripts/build.sh "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release "${qt_args[@]}" "$@"

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPainter>
@@ -201,14 +202,15 @@ void CStartupOptions::Prepare() const
 void CStartupOptions::Run() const
 {
     CZelkaEditorApp* app = CZelkaEditorApp::Instance();
+    // Paths as the system writes them (on Windows with backslashes).
     if (!gameDir.isEmpty())
-        app->SetGameDirectoryOverride(gameDir);
+        app->SetGameDirectoryOverride(QDir::toNativeSeparators(gameDir));
     for (const QString& f : files)
-        app->OpenDocumentFile(f);
+        app->OpenDocumentFile(QDir::toNativeSeparators(f));
     if (!openTrack.isEmpty())
         app->OpenTrackSet(app->GetGameDirectory(), openTrack.toStdString(), loadTextures);
     if (!openCar.isEmpty())
-        app->OpenCar(openCar);
+        app->OpenCar(QDir::toNativeSeparators(openCar));
     if (!view.isEmpty())
         for (QMdiSubWindow* w : app->MainFrame()->MdiArea()->subWindowList())
             if (auto* v = qobject_cast<CZelkaEditorView*>(w->widget())) {

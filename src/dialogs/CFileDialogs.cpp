@@ -41,10 +41,12 @@ QString Run(QWidget* parent, const QString& caption, const QString& initialName,
         dialog.selectFile(name);
     if (CDialogRunner::Exec(dialog) != QDialog::Accepted)
         return QString();
-    const QString chosen = dialog.selectedFiles().value(0);
+    // Paths as the system writes them (on Windows with backslashes): they
+    // are shown in messages, the tree and the recent files, and stored.
+    const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().value(0));
     if (!place.key.isEmpty() && !chosen.isEmpty())
-        CCoreServices::Settings().WriteString(kSection, place.key.toStdString(),
-                                              QFileInfo(chosen).absolutePath().toStdString());
+        CCoreServices::Settings().WriteString(
+            kSection, place.key.toStdString(), QDir::toNativeSeparators(QFileInfo(chosen).absolutePath()).toStdString());
     return chosen;
 }
 } // namespace
