@@ -111,6 +111,9 @@ staging=$work/dest$prefix
 launcher=()
 if command -v ccache >/dev/null; then
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+  # Paths inside the scratch folder hashed relative to it: each build has a
+  # folder of its own.
+  export CCACHE_BASEDIR=$work CCACHE_NOHASHDIR=1
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 echo "Configuring Qt ($((SECONDS - started)) s so far)"
@@ -119,14 +122,7 @@ mkdir -p "$work/build"
   -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "${launcher[@]}" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$work/configure.log" 2>&1) || {
   tail -40 "$work/configure.log" >&2
-  # Through ccache when it is there: a build that must be made again (another
-# folder name, a failure near the end) is then quick.
-launcher=()
-if command -v ccache >/dev/null; then
-  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-echo "Configuring Qt failed (the whole log was in $work/configure.log)" >&2
+  echo "Configuring Qt failed (the whole log was in $work/configure.log)" >&2
   exit 1
 }
 

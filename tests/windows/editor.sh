@@ -20,6 +20,9 @@ wine_run=$windows/wine-run
 editor_exe=$windows/src/app/zelka-editor.exe
 zelka_exe=$windows/src/cli/zelka.exe
 editor_linux=$linux/src/app/zelka-editor
+# Wine hands the environment on to Windows programs: the Windows editor
+# takes its own (windows) platform, not the one set for the Linux tests.
+unset QT_QPA_PLATFORM
 export WINEPREFIX
 WINEPREFIX=$(sed -n "s/^WINEPREFIX='\(.*\)'$/\1/p" "$wine_run")
 
@@ -32,6 +35,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"; wineserver -k >/dev/null 2>&1 || true' EXIT
 base="$work/Zelka Spiele Ünë"
 mkdir -p "$base"
+# The Linux editor with settings and data of its own (no window geometry
+# or unsaved work of other runs).
+linux_editor() {
+  XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb timeout 120 "$editor_linux" "$@" \
+    >/dev/null 2>&1
+}
 # The Windows form of a Linux path (Wine's Z: drive).
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
@@ -53,8 +62,7 @@ reg delete "$user_key" /f
 reg add "$machine_key" /v GameDirectory /t REG_SZ /d "$(winpath "$game")\\" /reg:32 /f
 reg add "$user_key\\Preferences" /v AutosaveSeconds /t REG_DWORD /d 1 /f
 
-QT_QPA_PLATFORM=xcb timeout 120 "$editor_linux" --game-dir "$game" --open-track Demo --load-textures \
-  --screenshot "$work/linux.png" >/dev/null 2>&1
+linux_editor --game-dir "$game" --open-track Demo --load-textures --screenshot "$work/linux.png"
 # No --game-dir: the game's own key names the folder.
 timeout 300 "$wine_run" "$editor_exe" --open-track Demo --load-textures \
   --screenshot "$(winpath "$work/windows.png")" >/dev/null 2>&1
@@ -72,8 +80,8 @@ fi
 # --- 3: Save Track ----------------------------------------------------------
 cp -r "$game" "$work/linux-game"
 cp -r "$game" "$base/save-game"
-QT_QPA_PLATFORM=xcb timeout 120 "$editor_linux" --game-dir "$work/linux-game" --open-track Demo \
-  --command 32841 --save-track Demo --screenshot "$work/linux-save.png" >/dev/null 2>&1
+linux_editor --game-dir "$work/linux-game" --open-track Demo --command 32841 --save-track Demo \
+  --screenshot "$work/linux-save.png"
 timeout 300 "$wine_run" "$editor_exe" --game-dir "$(winpath "$base/save-game")" --open-track Demo \
   --command 32841 --save-track Demo --screenshot "$(winpath "$work/windows-save.png")" >/dev/null 2>&1
 backup="$base/save-game/Data/BigFiles/Data/ZelkaEditor Backups/Demo_Keep.bfp.1.bak"
@@ -104,7 +112,6 @@ if [ -z "$(manifests)" ]; then
 else
   kill -9 "$pid"
   wait "$pid" 2>/dev/null
-  wineserver -k >/dev/null 2>&1
   ok "the edit was autosaved (period from the registry), the editor killed"
   # The next start offers the edit; Recover, then close the editor and
   # answer Yes to saving the recovered track.
