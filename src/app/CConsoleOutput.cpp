@@ -21,11 +21,12 @@ bool CConsoleOutput::Attach()
         return true;
     if (!AttachConsole(ATTACH_PARENT_PROCESS))
         return false;
+    bool attached = true;
     if (!Leads(STD_OUTPUT_HANDLE))
-        std::freopen("CONOUT$", "w", stdout);
+        attached = std::freopen("CONOUT$", "w", stdout) != nullptr;
     if (!Leads(STD_ERROR_HANDLE))
-        std::freopen("CONOUT$", "w", stderr);
-    return true;
+        attached = std::freopen("CONOUT$", "w", stderr) != nullptr && attached;
+    return attached;
 }
 #else
 bool CConsoleOutput::Attach() { return true; }
