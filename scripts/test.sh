@@ -176,7 +176,8 @@ windows_editor() {
     TARGETS="zelka zelka-editor" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
   fi
   bash scripts/build-windows.sh --editor build-windows "${FAST_BUILD[@]}" || return 1
-  check xvfb-run -a -s "-screen 0 1280x1024x24" bash tests/windows/editor.sh build build-windows
+  # A screen both editors see as 1024x768 (Wine takes that size on Xvfb).
+  check xvfb-run -a -s "-screen 0 1024x768x24" bash tests/windows/editor.sh build build-windows
 }
 
 built=1

@@ -70,6 +70,7 @@ if [ ! -s "$work/windows.png" ]; then
   fail "zelka-editor.exe --screenshot wrote no picture"
 else
   cp "$work/windows.png" "$windows/editor-windows.png"
+  cp "$work/linux.png" "$windows/editor-linux.png"
   if python3 "$here/compare_pictures.py" "$work/linux.png" "$work/windows.png"; then
     ok "the Windows editor shows the Demo track as the Linux editor does (game folder from $machine_key)"
   else
