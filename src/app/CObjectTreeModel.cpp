@@ -1,4 +1,5 @@
 #include "CObjectTreeModel.h"
+#include "CTextDecoding.h"
 
 #include "CIconFactory.h"
 
@@ -258,7 +259,7 @@ QVariant CObjectTreeModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const Node* n = static_cast<const Node*>(index.internalPointer());
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(n->text.data(), static_cast<int>(n->text.size()));
+        return CTextDecoding::FromBytes(n->text);
     if (role == Qt::DecorationRole)
         return CIconFactory::TreeIcon(n->image);
     return QVariant();

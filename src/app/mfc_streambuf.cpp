@@ -1,4 +1,5 @@
 #include "mfc_streambuf.h"
+#include "CTextDecoding.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -85,7 +86,7 @@ mfc_streambuf::int_type mfc_streambuf::overflow(int_type c)
     if (m_Output && !shown.empty()) {
         QTextCursor cursor(m_Output->document());
         cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QString::fromLocal8Bit(shown.data(), static_cast<int>(shown.size())));
+        cursor.insertText(CTextDecoding::FromBytes(shown));
         QScrollBar* bar = m_Output->verticalScrollBar();
         bar->setValue(bar->maximum());
     }

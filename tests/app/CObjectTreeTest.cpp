@@ -18,6 +18,7 @@
 #include "CObjectTreeModel.h"
 #include "CPointEdit.h"
 #include "CQtSettings.h"
+#include "CTextDecoding.h"
 #include "CVertex.h"
 #include "CWall.h"
 #include "CZelkaEditorApp.h"
@@ -52,6 +53,25 @@ class TreeAndDocumentTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { QSettings(QSettings::UserScope, "RuvedAdoravAdozavud", "ZelkaEditor").clear(); }
+
+    // Tree and output texts: paths are UTF-8, the names inside the game's
+    // files 8-bit (Latin-1); each shows as its letters on every system.
+    void linesShowUtf8PathsAndLatin1Names_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ascii") << QByteArray("Zelka File C:\\Games\\Demo.bfp") << QString("Zelka File C:\\Games\\Demo.bfp");
+        QTest::newRow("utf-8 path") << QByteArray("Zelka File Z:\\Spiele \xc3\x9cn\xc3\xab\\Demo.bfp")
+                                    << QString::fromUtf8("Zelka File Z:\\Spiele \u00dcn\u00eb\\Demo.bfp");
+        QTest::newRow("latin-1 name") << QByteArray("H\xe9USE0") << QString::fromUtf8("H\u00e9USE0");
+        QTest::newRow("cut utf-8") << QByteArray("x\xc3") << QString::fromUtf8("x\u00c3");
+    }
+    void linesShowUtf8PathsAndLatin1Names()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QCOMPARE(CTextDecoding::FromBytes(bytes.toStdString()), shown);
+    }
 
     void keepFlagCommandsToggleAndShowTheirState_data()
     {
