@@ -9,6 +9,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 // Shows text where the user sees it: on the console, or (a Windows editor
@@ -33,9 +34,20 @@ void Tell(const QString& text, bool error, bool console)
     box.exec();
 }
 
-// --help, --version and a command line that is wrong are answered before
-// any window (or display) is needed: the exit status, or -1 when the
-// editor is to start.
+// --help and --version are answered without a display: only the text is
+// wanted. (Anything else is parsed once the application has taken its own
+// options, such as -platform.)
+bool AsksForText(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : {"--help", "-h", "-?", "--help-all", "--version", "-v"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    return false;
+}
+
+// The answer to --help or --version: the exit status, or -1 when the
+// command line asks for the editor after all.
 int AnswerWithoutWindow(int argc, char* argv[], bool console)
 {
     QString text;
@@ -57,9 +69,11 @@ int AnswerWithoutWindow(int argc, char* argv[], bool console)
 int main(int argc, char* argv[])
 {
     const bool console = CConsoleOutput::Attach();
-    const int answered = AnswerWithoutWindow(argc, argv, console);
-    if (answered >= 0)
-        return answered;
+    if (AsksForText(argc, argv)) {
+        const int answered = AnswerWithoutWindow(argc, argv, console);
+        if (answered >= 0)
+            return answered;
+    }
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat format;
     format.setDepthBufferSize(24);
