@@ -9,7 +9,7 @@ set -euo pipefail
 # folder's configuration looks for them) and running the editor without a
 # display.
 PACKAGES=(
-  cmake ninja-build g++ pkg-config time ccache
+  cmake ninja-build g++ lld pkg-config time ccache
   qt6-base-dev libqt6opengl6-dev libgl1-mesa-dev libglu1-mesa-dev
   libgtest-dev libbenchmark-dev
   libtinygltf-dev nlohmann-json3-dev libstb-dev

@@ -6,7 +6,7 @@
 #            built with MinGW-w64, the tests run under Wine, every output of
 #            the Windows tool compared with the Linux tool's, the ZIP
 #   asan     a build with AddressSanitizer and UndefinedBehaviorSanitizer
-#            (build-asan/) and its tests
+#            (build-asan/, made with clang) and its tests
 #   fuzz     a short fuzzing run of every reader (scripts/fuzz.sh, build-fuzz/)
 #   windows-editor
 #            zelka-editor.exe (build-windows/) against the static Qt for
@@ -120,10 +120,10 @@ stage() {
 # tests add to the counts themselves). Commands are chained with || return:
 # set -e does not act inside a function called as a condition.
 # The Windows and the sanitizer builds precompile the headers that the
-# tests and the editor's libraries share. The normal build does not: it is
-# the one that finds a source missing an include, and its
-# compile_commands.json serves clang-tidy (which cannot read GCC's
-# precompiled headers).
+# editor's libraries share (every build does so for the test programs). The
+# normal build does not: it is the one that finds a source of the programs
+# missing an include, and its compile_commands.json serves clang-tidy (which
+# cannot read GCC's precompiled headers).
 FAST_BUILD=(-DZELKA_PCH=ON)
 build_normal() { bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 tests_normal() {
@@ -151,9 +151,12 @@ windows() {
   check compare_outputs
 }
 
+# The sanitizer build is made with clang (the normal one with GCC): it
+# compiles unoptimised code in half GCC's time, and each compiler warns of
+# its own things.
 asan() {
   bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZELKA_SANITIZE=ON -DZELKA_BUILD_BENCH=OFF \
-    "${FAST_BUILD[@]}" || return 1
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${FAST_BUILD[@]}" || return 1
   run_ctest build-asan
 }
 
