@@ -17,5 +17,5 @@ public:
 
 private:
     long m_Id = -1;
-    void* m_Handle = nullptr; // the process's handle where the system has one
+    [[maybe_unused]] void* m_Handle = nullptr; // the process's handle where the system has one
 };
