@@ -120,11 +120,11 @@ stage() {
 # tests add to the counts themselves). Commands are chained with || return:
 # set -e does not act inside a function called as a condition.
 # The Windows and the sanitizer builds precompile the headers that the
-# editor's libraries share (every build does so for the test programs). The
-# normal build does not: it is the one that finds a source of the programs
-# missing an include, and its compile_commands.json serves clang-tidy (which
-# cannot read GCC's precompiled headers).
-FAST_BUILD=(-DZELKA_PCH=ON)
+# editor's libraries share (every build does so for the test programs), and
+# compile the core's libraries in batches of sources. The normal build does
+# neither: it is the one that finds a source of the programs missing an
+# include, and its compile_commands.json serves clang-tidy (scripts/tidy.sh).
+FAST_BUILD=(-DZELKA_PCH=ON -DZELKA_UNITY=ON)
 build_normal() { bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
 tests_normal() {
   # Run alone, the stage builds what it tests first.

@@ -27,8 +27,6 @@
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& message) { CGltfRefusal::Refuse(message); }
-
 bool NoImages(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*)
 {
     return true;
@@ -49,18 +47,18 @@ bool NoWrite(std::string*, const std::string&, const std::vector<unsigned char>&
 void Load(const std::uint8_t* data, std::size_t size, tinygltf::Model& model)
 {
     if (size > 0xFFFFFFFFu)
-        Refuse("the file is too large for a .glb");
+        CGltfRefusal::Refuse("the file is too large for a .glb");
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(NoImages, nullptr);
     loader.SetFsCallbacks(tinygltf::FsCallbacks{AnyFileExists, SamePath, NoRead, NoWrite, nullptr});
     std::string err, warn;
     if (size < 12 || std::memcmp(data, "glTF", 4) != 0)
-        Refuse("not a binary glTF (.glb) file");
+        CGltfRefusal::Refuse("not a binary glTF (.glb) file");
     if (!loader.LoadBinaryFromMemory(&model, &err, &warn, data, static_cast<unsigned>(size))) {
         // The reader's reason as a clause of this message.
         while (!err.empty() && (err.back() == '\n' || err.back() == '.' || err.back() == ' '))
             err.pop_back();
-        Refuse("not a readable .glb (broken or cut short?): " + err);
+        CGltfRefusal::Refuse("not a readable .glb (broken or cut short?): " + err);
     }
     // Required extensions, and those that change what the data means even
     // where a file only says it uses them.
@@ -74,9 +72,9 @@ void Load(const std::uint8_t* data, std::size_t size, tinygltf::Model& model)
         std::string names;
         for (const std::string& e : unreadable)
             names += (names.empty() ? "" : ", ") + e;
-        Refuse("the glTF uses " + names +
-               ", which the import cannot read: export from Blender without Draco compression, without "
-               "mesh quantization and without GPU instancing");
+        CGltfRefusal::Refuse("the glTF uses " + names +
+                             ", which the import cannot read: export from Blender without Draco compression, without "
+                             "mesh quantization and without GPU instancing");
     }
 }
 
@@ -106,14 +104,17 @@ bool HasValue(const tinygltf::Value& v)
     const std::string route = "export the track with this program's glTF export, edit that file in Blender and "
                               "export it with the ZelkaEditor preset";
     if (ids)
-        Refuse("the glTF has no ids of this program's export (scene extras): " + std::string(CGltfExtras::kExtrasHint));
+        CGltfRefusal::Refuse("the glTF has no ids of this program's export (scene extras): " +
+                             std::string(CGltfExtras::kExtrasHint));
     if (extras)
-        Refuse("the glTF is not an export of this program: it has no track ids at all (its objects came from "
-               "elsewhere): " +
-               route);
-    Refuse("the glTF has no track ids at all: it is not an export of this program, or Blender wrote it without "
-           "Include > Custom Properties (export_extras=True): " +
-           route);
+        CGltfRefusal::Refuse(
+            "the glTF is not an export of this program: it has no track ids at all (its objects came from "
+            "elsewhere): " +
+            route);
+    CGltfRefusal::Refuse(
+        "the glTF has no track ids at all: it is not an export of this program, or Blender wrote it without "
+        "Include > Custom Properties (export_extras=True): " +
+        route);
 }
 
 // The placements the glTF lacks: a block all of whose placements are
@@ -177,9 +178,10 @@ bool CGltfImport::Read(const std::uint8_t* data, std::size_t size, std::string* 
         const tinygltf::Value* id = CGltfExtras::Identity(scene->extras);
         int format = 0;
         if (!CGltfExtras::IntField(id, "format", format) || format < 1)
-            Refuse("the glTF's ids are damaged (no format version)");
+            CGltfRefusal::Refuse("the glTF's ids are damaged (no format version)");
         if (format > CGltfIdentity::kFormatVersion)
-            Refuse(CText::Format("the glTF was made by a newer version of this program (format %d)", format));
+            CGltfRefusal::Refuse(
+                CText::Format("the glTF was made by a newer version of this program (format %d)", format));
         auto digest = [&](const char* file) {
             if (!id->Has(file))
                 return std::string();
@@ -193,11 +195,11 @@ bool CGltfImport::Read(const std::uint8_t* data, std::size_t size, std::string* 
             m_Keep && !m_KeepDigest.empty() && !digest("keep").empty() && digest("keep") != m_KeepDigest;
         m_DigestsDiffer = otherTrack || otherKeep;
         if (!m_Force && otherTrack)
-            Refuse("the glTF was exported from another big file (" + name("bigfile") +
-                   ", or it has changed since): its digest differs");
+            CGltfRefusal::Refuse("the glTF was exported from another big file (" + name("bigfile") +
+                                 ", or it has changed since): its digest differs");
         if (!m_Force && otherKeep)
-            Refuse("the glTF was exported with another keep file (" + name("keep") +
-                   ", or it has changed since): its digest differs");
+            CGltfRefusal::Refuse("the glTF was exported with another keep file (" + name("keep") +
+                                 ", or it has changed since): its digest differs");
 
         // The nodes to the track's placements and keep pieces, then each
         // placed sub-object's mesh, then the keep file's pieces.

@@ -18,9 +18,7 @@
 #include <set>
 
 namespace {
-[[noreturn]] void Refuse(const std::string& message) { CGltfRefusal::Refuse(message); }
 using Float3 = std::array<float, 3>;
-float Exported(double v) { return CGltfRounding::Exported(v); }
 } // namespace
 
 CGltfKeepChanges::CGltfKeepChanges(const tinygltf::Model& m, bool zUp, CBfpKeep& keep,
@@ -44,7 +42,7 @@ void CGltfKeepChanges::Run()
         std::vector<CGltfIdentity::Point> points;
         for (int i = 0; i < wall.m_Points.GetCount(); ++i) {
             const CVertex* p = wall.m_Points.At<CVertex>(i);
-            points.push_back({Exported(p->m_X), Exported(p->m_Y), 0.f});
+            points.push_back({CGltfRounding::Exported(p->m_X), CGltfRounding::Exported(p->m_Y), 0.f});
         }
         Line("Boundary", wall, points, CGltfExport::BoundarySegments(m_Keep), -2, true);
     }
@@ -58,9 +56,9 @@ const tinygltf::Mesh* CGltfKeepChanges::KeepMesh(int piece, const std::string& n
     const tinygltf::Node& n = m_M.nodes[static_cast<std::size_t>(it->second)];
     if (n.mesh < 0 || static_cast<std::size_t>(n.mesh) >= m_M.meshes.size() ||
         m_M.meshes[static_cast<std::size_t>(n.mesh)].primitives.empty())
-        Refuse(name + " came back without its " + (piece == -1 ? "faces" : "edges") +
-               ": export from Blender with Include > Custom Properties and Mesh > Loose Edges on "
-               "(use_mesh_edges=True)");
+        CGltfRefusal::Refuse(name + " came back without its " + (piece == -1 ? "faces" : "edges") +
+                             ": export from Blender with Include > Custom Properties and Mesh > Loose Edges on "
+                             "(use_mesh_edges=True)");
     return &m_M.meshes[static_cast<std::size_t>(n.mesh)];
 }
 
@@ -76,11 +74,13 @@ void CGltfKeepChanges::Physical()
         if (CGltfPrimitiveReader::LooseEdgesOrPoints(mode))
             continue;
         if (mode != TINYGLTF_MODE_TRIANGLES)
-            Refuse("the physical mesh has faces that are not plain triangles (strips or fans): export it from "
-                   "Blender, which writes triangles");
+            CGltfRefusal::Refuse(
+                "the physical mesh has faces that are not plain triangles (strips or fans): export it from "
+                "Blender, which writes triangles");
         const CGltfPrimitiveReader::Primitive prim = reader.Read(p, "the physical mesh", mode);
         if (prim.ids.empty())
-            Refuse("the physical mesh has no vertex ids (TEXCOORD_1): export from Blender with Mesh > UVs on");
+            CGltfRefusal::Refuse(
+                "the physical mesh has no vertex ids (TEXCOORD_1): export from Blender with Mesh > UVs on");
         std::vector<char> used(prim.Count(), 0);
         for (std::uint32_t i : prim.indices)
             used[i] = 1;
@@ -95,9 +95,10 @@ void CGltfKeepChanges::Physical()
                 if (std::find(list.begin(), list.end(), at) == list.end())
                     list.push_back(at);
             } else if (a == std::floor(a) && b == std::floor(b) && b >= 2 && a >= 0) {
-                Refuse(CText::Format("the physical mesh has a vertex with the id (%g, %g), which points nowhere "
-                                     "in it",
-                                     static_cast<double>(a), static_cast<double>(b)));
+                CGltfRefusal::Refuse(
+                    CText::Format("the physical mesh has a vertex with the id (%g, %g), which points nowhere "
+                                  "in it",
+                                  static_cast<double>(a), static_cast<double>(b)));
             } else {
                 extra = true;
             }
@@ -105,7 +106,8 @@ void CGltfKeepChanges::Physical()
     }
     for (const auto& [index, at] : places) {
         CVertex* p = m_Keep.m_Points.At<CVertex>(index);
-        const Float3 was = {Exported(p->m_X), Exported(p->m_Y), Exported(p->m_Z)};
+        const Float3 was = {CGltfRounding::Exported(p->m_X), CGltfRounding::Exported(p->m_Y),
+                            CGltfRounding::Exported(p->m_Z)};
         const Float3 home = std::find(at.begin(), at.end(), was) != at.end() ? was : at.front();
         extra |= at.size() > 1;
         const double x = CGltfRounding::Coordinate(p->m_X, home[0]), y = CGltfRounding::Coordinate(p->m_Y, home[1]),
@@ -134,21 +136,23 @@ void CGltfKeepChanges::Line(const std::string& name, const CWall& line, const st
         return;
     }
     if (mesh->primitives.size() != 1 || CGltfPrimitiveReader::ModeOf(mesh->primitives[0]) != TINYGLTF_MODE_LINE)
-        Refuse(label + " did not come back as one set of loose edges: keep it a mesh of edges only");
+        CGltfRefusal::Refuse(label + " did not come back as one set of loose edges: keep it a mesh of edges only");
     const CGltfPrimitiveReader::Primitive prim =
         CGltfPrimitiveReader(m_M, m_ZUp).Read(mesh->primitives[0], label, TINYGLTF_MODE_LINE);
     if (prim.Count() != layout.vertices.size())
-        Refuse(CText::Format("%s has %zu points in the glTF, %zu in the keep file: only moved points come back "
-                             "(add AI sections in the editor)",
-                             label.c_str(), prim.Count(), layout.vertices.size()));
+        CGltfRefusal::Refuse(
+            CText::Format("%s has %zu points in the glTF, %zu in the keep file: only moved points come back "
+                          "(add AI sections in the editor)",
+                          label.c_str(), prim.Count(), layout.vertices.size()));
     std::set<std::pair<std::uint32_t, std::uint32_t>> want, got;
     for (const auto& s : layout.segments)
         want.insert({std::min(s.first, s.second), std::max(s.first, s.second)});
     for (std::size_t i = 0; i + 1 < prim.indices.size(); i += 2)
         got.insert({std::min(prim.indices[i], prim.indices[i + 1]), std::max(prim.indices[i], prim.indices[i + 1])});
     if (want != got)
-        Refuse(label + " came back with its points joined differently (edges added, removed or merged): only "
-                       "moved points come back");
+        CGltfRefusal::Refuse(label +
+                             " came back with its points joined differently (edges added, removed or merged): only "
+                             "moved points come back");
     int moved = 0;
     for (int i = 0; i < static_cast<int>(points.size()); ++i) {
         const int v = layout.pointVertex[static_cast<std::size_t>(i)];

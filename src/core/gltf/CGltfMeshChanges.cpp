@@ -23,12 +23,8 @@
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& message) { CGltfRefusal::Refuse(message); }
-
 using Float3 = std::array<float, 3>;
 using Float2 = std::array<float, 2>;
-
-float Exported(double v) { return CGltfRounding::Exported(v); }
 
 void CopyVertex(const CVertex& from, CVertex& to)
 {
@@ -129,7 +125,7 @@ void CGltfMeshChanges::Add(const CGltfTrackIndex::SubInfo& info)
     if (const tinygltf::Value* id = CGltfExtras::Identity(mesh.extras)) {
         int key = -1;
         if (CGltfExtras::IntField(id, "key", key) && key != info.key)
-            Refuse("the mesh of " + info.label + " carries the ids of another object");
+            CGltfRefusal::Refuse("the mesh of " + info.label + " carries the ids of another object");
     }
     const CGltfPrimitiveReader reader(m_M, m_ZUp);
     std::vector<Primitive> prims;
@@ -143,12 +139,14 @@ void CGltfMeshChanges::Add(const CGltfTrackIndex::SubInfo& info)
             continue;
         }
         if (mode != TINYGLTF_MODE_TRIANGLES)
-            Refuse(info.label + " has faces that are not plain triangles (strips or fans): export it from "
-                                "Blender, which writes triangles");
+            CGltfRefusal::Refuse(info.label +
+                                 " has faces that are not plain triangles (strips or fans): export it from "
+                                 "Blender, which writes triangles");
         prims.push_back(reader.Read(p, info.label, mode));
         if (prims.back().ids.empty())
-            Refuse(info.label + " has no vertex ids (TEXCOORD_1): export from Blender with Include > Custom "
-                                "Properties and Mesh > UVs on, and keep both UV maps of the object");
+            CGltfRefusal::Refuse(info.label +
+                                 " has no vertex ids (TEXCOORD_1): export from Blender with Include > Custom "
+                                 "Properties and Mesh > UVs on, and keep both UV maps of the object");
     }
     const int stored = sub.m_Vertices.GetCount();
     const int exported = std::min<int>(stored, sub.m_VertexCount);
@@ -169,9 +167,10 @@ void CGltfMeshChanges::Add(const CGltfTrackIndex::SubInfo& info)
             if (whole && b == static_cast<float>(info.key) && a >= 0 && a < static_cast<float>(exported)) {
                 byId.push_back({static_cast<int>(a), Corner{pi, v}});
             } else if (whole && b >= 2 && a >= 0) {
-                Refuse(info.label + CText::Format(" has a vertex with the id (%g, %g), which points nowhere in "
-                                                  "it (vertices of another object joined to it?)",
-                                                  static_cast<double>(a), static_cast<double>(b)));
+                CGltfRefusal::Refuse(info.label +
+                                     CText::Format(" has a vertex with the id (%g, %g), which points nowhere in "
+                                                   "it (vertices of another object joined to it?)",
+                                                   static_cast<double>(a), static_cast<double>(b)));
             } else {
                 fresh.push_back({pi, v});
             }
@@ -217,7 +216,8 @@ void CGltfMeshChanges::Add(const CGltfTrackIndex::SubInfo& info)
         for (; from < byId.size() && byId[from].first == index; ++from)
             copies.push_back(byId[from].second);
         CVertex* v = sub.m_Vertices.At<CVertex>(index);
-        const Float3 was = {Exported(v->m_X), Exported(v->m_Y), Exported(v->m_Z)};
+        const Float3 was = {CGltfRounding::Exported(v->m_X), CGltfRounding::Exported(v->m_Y),
+                            CGltfRounding::Exported(v->m_Z)};
         // The copies at one position; the one at the stored position (else
         // the first) is the vertex, the others are new ones (an extrusion
         // copies the id).
@@ -273,7 +273,8 @@ void CGltfMeshChanges::Add(const CGltfTrackIndex::SubInfo& info)
         gameIndex[c.prim][c.vertex] = it->second;
     }
     if (next > 65535)
-        Refuse(info.label + CText::Format(" would have %d vertices; a sub-object holds at most 65535", next));
+        CGltfRefusal::Refuse(info.label +
+                             CText::Format(" would have %d vertices; a sub-object holds at most 65535", next));
 
     changed |= Faces(info, prims, gameIndex, change);
     if (changed)
@@ -334,7 +335,8 @@ bool CGltfMeshChanges::Faces(const CGltfTrackIndex::SubInfo& info, const std::ve
     }
     auto at = [&sub](int i) {
         const CVertex* v = sub.m_Vertices.At<CVertex>(i);
-        return Float3{Exported(v->m_X), Exported(v->m_Y), Exported(v->m_Z)};
+        return Float3{CGltfRounding::Exported(v->m_X), CGltfRounding::Exported(v->m_Y),
+                      CGltfRounding::Exported(v->m_Z)};
     };
     std::unique_ptr<Materials> materials;
     // Per pair of materials and primitive: 1 the same, 0 another.
@@ -404,7 +406,8 @@ bool CGltfMeshChanges::Faces(const CGltfTrackIndex::SubInfo& info, const std::ve
     }
     const std::size_t total = static_cast<std::size_t>(np) - change.removed.size() + change.addedPolygons.size();
     if (total > 65535)
-        Refuse(info.label + CText::Format(" would have %zu faces; a sub-object holds at most 65535", total));
+        CGltfRefusal::Refuse(info.label +
+                             CText::Format(" would have %zu faces; a sub-object holds at most 65535", total));
     m_S.facesAdded += static_cast<int>(change.addedPolygons.size());
     m_S.facesRemoved += static_cast<int>(change.removed.size());
     return !change.removed.empty() || !change.addedPolygons.empty();

@@ -20,8 +20,6 @@
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& message) { CGltfRefusal::Refuse(message); }
-
 using Float3 = std::array<float, 3>;
 using Float2 = std::array<float, 2>;
 
@@ -113,8 +111,9 @@ std::unique_ptr<CM3dSubObject> CGltfNewObject::Make(int mesh, const std::string&
         if (CGltfPrimitiveReader::LooseEdgesOrPoints(mode))
             continue;
         if (mode != TINYGLTF_MODE_TRIANGLES)
-            Refuse(label + " has faces that are not plain triangles (strips or fans): export it from Blender, "
-                           "which writes triangles");
+            CGltfRefusal::Refuse(label +
+                                 " has faces that are not plain triangles (strips or fans): export it from Blender, "
+                                 "which writes triangles");
         const CGltfPrimitiveReader::Primitive prim = reader.Read(p, label, mode);
         if (prim.indices.size() < 3)
             continue;
@@ -127,27 +126,30 @@ std::unique_ptr<CM3dSubObject> CGltfNewObject::Make(int mesh, const std::string&
         if (!material.empty() && TrackTexture(material)) {
             texture = edit.Texture(material);
             if (texture < 0)
-                Refuse(label + CText::Format(": the model %s has no room for the texture \"%s\" in its table, "
-                                             "which holds at most %d names: give the object one of the model's "
-                                             "textures",
-                                             modelName.c_str(), material.c_str(), CGltfModelEdit::kMaxTextures));
+                CGltfRefusal::Refuse(label +
+                                     CText::Format(": the model %s has no room for the texture \"%s\" in its table, "
+                                                   "which holds at most %d names: give the object one of the model's "
+                                                   "textures",
+                                                   modelName.c_str(), material.c_str(), CGltfModelEdit::kMaxTextures));
             like = FindSource(model, [&](const CPolygon& q) {
                 return CText::EqualsNoCase(CGltfExport::NameText(model.GetTextureName(q.m_Texture)), material);
             });
         } else if (!material.empty()) {
             like = FindSource(model, [&](const CPolygon& q) { return ColourName(q) == material; });
             if (!like.polygon && TrackColour(material))
-                Refuse(label + " has the material \"" + material +
-                       "\", a colour of another model: give it a "
-                       "texture of the track or a colour of " +
-                       modelName);
+                CGltfRefusal::Refuse(label + " has the material \"" + material +
+                                     "\", a colour of another model: give it a "
+                                     "texture of the track or a colour of " +
+                                     modelName);
             if (!like.polygon)
-                Refuse(label + " has the material \"" + material +
-                       "\", which is not a texture of this track: give it one of the track's materials (those "
-                       "the export made)");
+                CGltfRefusal::Refuse(
+                    label + " has the material \"" + material +
+                    "\", which is not a texture of this track: give it one of the track's materials (those "
+                    "the export made)");
         } else {
-            Refuse(label + " has faces without a material: give it one of the track's materials (those the "
-                           "export made)");
+            CGltfRefusal::Refuse(label +
+                                 " has faces without a material: give it one of the track's materials (those the "
+                                 "export made)");
         }
         if (!like.polygon)
             like = first;
@@ -173,7 +175,7 @@ std::unique_ptr<CM3dSubObject> CGltfNewObject::Make(int mesh, const std::string&
                 vertex->m_U = CGltfRounding::TextureValue(0, uv[0], label);
                 vertex->m_V = CGltfRounding::TextureValue(0, uv[1], label);
                 if (sub->m_Vertices.GetCount() >= 65535)
-                    Refuse(label + " has more than 65535 vertices; a sub-object holds at most 65535");
+                    CGltfRefusal::Refuse(label + " has more than 65535 vertices; a sub-object holds at most 65535");
                 it = made.emplace(std::make_pair(at, uv), sub->m_Vertices.GetCount()).first;
                 sub->m_Vertices.Add(vertex.release());
             }
@@ -199,12 +201,12 @@ std::unique_ptr<CM3dSubObject> CGltfNewObject::Make(int mesh, const std::string&
             polygon->m_P2 = static_cast<std::uint16_t>(b);
             polygon->m_P3 = static_cast<std::uint16_t>(c);
             if (sub->m_Polygons.GetCount() >= 65535)
-                Refuse(label + " has more than 65535 faces; a sub-object holds at most 65535");
+                CGltfRefusal::Refuse(label + " has more than 65535 faces; a sub-object holds at most 65535");
             sub->m_Polygons.Add(polygon.release());
         }
     }
     if (sub->m_Polygons.GetCount() == 0)
-        Refuse(label + " has no faces: a new object of the track needs at least one triangle");
+        CGltfRefusal::Refuse(label + " has no faces: a new object of the track needs at least one triangle");
     sub->m_VertexCount = static_cast<std::uint16_t>(sub->m_Vertices.GetCount());
     sub->m_PolygonCount = static_cast<std::uint16_t>(sub->m_Polygons.GetCount());
     // The size words hold the body's size where the template's did; else

@@ -20,10 +20,6 @@
 #include <cmath>
 #include <utility>
 
-namespace {
-[[noreturn]] void Refuse(const std::string& message) { CGltfRefusal::Refuse(message); }
-} // namespace
-
 CGltfNodeMapper::CGltfNodeMapper(const tinygltf::Model& m, bool zUp, CGltfTrackIndex& index, CGltfPlan& plan,
                                  CGltfImportSummary& summary)
     : m_M(m), m_ZUp(zUp), m_Index(index), m_Plan(plan), m_S(summary)
@@ -95,22 +91,23 @@ void CGltfNodeMapper::Node(int index)
             model < m_Index.Track().GetModelCount() && m_Index.Track().GetModel(model))
             m_GroupModel[index] = model;
         if (!game.Identity())
-            Refuse("the group " + NodeName(index) +
-                   " was moved, turned or scaled in Blender: move the objects in it instead, the groups "
-                   "stay where the export put them");
+            CGltfRefusal::Refuse("the group " + NodeName(index) +
+                                 " was moved, turned or scaled in Blender: move the objects in it instead, the groups "
+                                 "stay where the export put them");
         return;
     }
     const std::string keep = CGltfExtras::TextField(id, "keep");
     if (!keep.empty()) {
         if (!game.Identity())
-            Refuse(NodeName(index) + " of the keep file was moved, turned or scaled as a whole: move its points "
-                                     "in Edit Mode instead");
+            CGltfRefusal::Refuse(NodeName(index) +
+                                 " of the keep file was moved, turned or scaled as a whole: move its points "
+                                 "in Edit Mode instead");
         int line = -1;
         if (keep == "line" &&
             (!CGltfExtras::IntField(id, "line", line) || line < CBfpKeep::kLeftWall || line > CBfpKeep::kPitRightWall))
-            Refuse("the ids of " + NodeName(index) + " point nowhere in the keep file");
+            CGltfRefusal::Refuse("the ids of " + NodeName(index) + " point nowhere in the keep file");
         if (keep != "line" && keep != "physical" && keep != "boundary")
-            Refuse("the ids of " + NodeName(index) + " point nowhere in the keep file");
+            CGltfRefusal::Refuse("the ids of " + NodeName(index) + " point nowhere in the keep file");
         ClaimKeep(keep == "line" ? line : keep == "physical" ? -1 : -2, index);
         return;
     }
@@ -121,10 +118,10 @@ void CGltfNodeMapper::Node(int index)
         model >= track.GetModelCount() || !track.GetModel(model) || block < 0 ||
         block >= track.GetModel(model)->m_Blocks.GetCount() || sub < 0 ||
         sub >= track.GetModel(model)->m_SubObjects.GetCount() || m_Index.Sub(model, sub).key != key)
-        Refuse("the ids of " + NodeName(index) + " point nowhere in this track");
+        CGltfRefusal::Refuse("the ids of " + NodeName(index) + " point nowhere in this track");
     CGltfTrackIndex::Placement* placement = m_Index.Find(model, block, sub);
     if (!placement || (n.mesh >= 0 && static_cast<std::size_t>(n.mesh) >= m_M.meshes.size()))
-        Refuse("the ids of " + NodeName(index) + " point nowhere in this track");
+        CGltfRefusal::Refuse("the ids of " + NodeName(index) + " point nowhere in this track");
     m_Claims[static_cast<std::size_t>(placement - m_Index.Placements().data())].push_back(index);
 }
 
@@ -151,13 +148,13 @@ void CGltfNodeMapper::Place(int node, int model, int block, int sub)
     CGltfTrackIndex::SubInfo& info = m_Index.Sub(model, sub);
     CGltfTrackIndex::Placement* placement = m_Index.Find(model, block, sub);
     if (!placement)
-        Refuse("the ids of " + NodeName(node) + " point nowhere in this track");
+        CGltfRefusal::Refuse("the ids of " + NodeName(node) + " point nowhere in this track");
     if (n.mesh >= 0 && static_cast<std::size_t>(n.mesh) >= m_M.meshes.size())
-        Refuse("the ids of " + NodeName(node) + " point nowhere in this track");
+        CGltfRefusal::Refuse("the ids of " + NodeName(node) + " point nowhere in this track");
     const std::string& label = placement->label;
     if (placement->seen)
-        Refuse(label + " is in the glTF twice, " + NodeName(placement->node) + " and " + NodeName(node) +
-               " (duplicated in Blender?): delete the copy");
+        CGltfRefusal::Refuse(label + " is in the glTF twice, " + NodeName(placement->node) + " and " + NodeName(node) +
+                             " (duplicated in Blender?): delete the copy");
     placement->seen = true;
     placement->node = node;
     // The block's new position: the node's translation to the nearest
@@ -168,8 +165,8 @@ void CGltfNodeMapper::Place(int node, int model, int block, int sub)
     auto it = m_BlockMoves.find(b);
     if (it != m_BlockMoves.end()) {
         if (it->second != xyz)
-            Refuse(label + " and the objects placed with it were moved apart; they share one position in "
-                           "the game: move them together");
+            CGltfRefusal::Refuse(label + " and the objects placed with it were moved apart; they share one position in "
+                                         "the game: move them together");
     } else {
         m_BlockMoves[b] = xyz;
         if (xyz[0] != b->GetX() || xyz[1] != b->GetY() || xyz[2] != b->GetZ()) {
@@ -181,9 +178,10 @@ void CGltfNodeMapper::Place(int node, int model, int block, int sub)
     }
     if (n.mesh >= 0) {
         if (info.mesh >= 0 && info.mesh != n.mesh)
-            Refuse(info.label + " is in the glTF twice with different meshes (made single user in Blender?): its "
-                                "placements share one mesh in the game: undo that, and edit the shared mesh in "
-                                "Edit Mode");
+            CGltfRefusal::Refuse(info.label +
+                                 " is in the glTF twice with different meshes (made single user in Blender?): its "
+                                 "placements share one mesh in the game: undo that, and edit the shared mesh in "
+                                 "Edit Mode");
         info.mesh = n.mesh;
     }
 }
@@ -195,14 +193,15 @@ void CGltfNodeMapper::RefuseTurned(int node, const std::string& label) const
         return;
     auto users = m_MeshUsers.find(n.mesh);
     if (n.mesh >= 0 && users != m_MeshUsers.end() && users->second > 1)
-        Refuse(label + CText::Format(" was rotated or scaled in Blender; the game places models by position "
-                                     "only: clear the object's rotation and scale (Alt+R, Alt+S) and turn or "
-                                     "size the model in Edit Mode instead (select all, then R or S). Its mesh "
-                                     "is used by %d objects, so applying the rotation (Ctrl+A) cannot work, and "
-                                     "an edit in Edit Mode shows in all of them",
-                                     users->second));
-    Refuse(label + " was rotated or scaled in Blender; the game places models by position only: undo the "
-                   "rotation and scale, or apply them to the mesh (Ctrl+A) first");
+        CGltfRefusal::Refuse(label +
+                             CText::Format(" was rotated or scaled in Blender; the game places models by position "
+                                           "only: clear the object's rotation and scale (Alt+R, Alt+S) and turn or "
+                                           "size the model in Edit Mode instead (select all, then R or S). Its mesh "
+                                           "is used by %d objects, so applying the rotation (Ctrl+A) cannot work, and "
+                                           "an edit in Edit Mode shows in all of them",
+                                           users->second));
+    CGltfRefusal::Refuse(label + " was rotated or scaled in Blender; the game places models by position only: undo the "
+                                 "rotation and scale, or apply them to the mesh (Ctrl+A) first");
 }
 
 bool CGltfNodeMapper::Rounded(int node, std::array<int, 3>& xyz) const
@@ -222,9 +221,9 @@ std::array<int, 3> CGltfNodeMapper::Position(int node, const std::string& label)
     std::array<int, 3> xyz{};
     if (!Rounded(node, xyz)) {
         const std::array<double, 3>& t = m_Game[static_cast<std::size_t>(node)].Translation();
-        Refuse(label + CText::Format(" was moved to (%g, %g, %g), outside the range of its position "
-                                     "(-32768 to 32767)",
-                                     t[0], t[1], t[2]));
+        CGltfRefusal::Refuse(label + CText::Format(" was moved to (%g, %g, %g), outside the range of its position "
+                                                   "(-32768 to 32767)",
+                                                   t[0], t[1], t[2]));
     }
     return xyz;
 }
@@ -238,9 +237,10 @@ void CGltfNodeMapper::PlaceWithCopies(CGltfTrackIndex::Placement& placement, con
     for (std::size_t k = 1; k < nodes.size(); ++k) {
         const int mesh = m_M.nodes[static_cast<std::size_t>(nodes[k])].mesh;
         if (mesh >= 0 && first >= 0 && mesh != first && IdsOfMesh(mesh, info.key) != IdsOfMesh(first, info.key))
-            Refuse(placement.label + " is in the glTF in parts, " + NodeName(nodes[0]) + " and " + NodeName(nodes[k]) +
-                   " (separated in Blender?): join them back into one object (select both, "
-                   "Ctrl+J)");
+            CGltfRefusal::Refuse(placement.label + " is in the glTF in parts, " + NodeName(nodes[0]) + " and " +
+                                 NodeName(nodes[k]) +
+                                 " (separated in Blender?): join them back into one object (select both, "
+                                 "Ctrl+J)");
     }
     // The original: the node still at the block's position, else the first
     // by Blender's names.
@@ -275,20 +275,21 @@ void CGltfNodeMapper::AddCopy(int node, const CGltfTrackIndex::Placement& placem
     if (!SameMesh(mesh, m_M.nodes[static_cast<std::size_t>(original)].mesh)) {
         // Its mesh was edited: a new object of its own.
         if (mesh < 0)
-            Refuse(copy + " has no mesh: delete the copy");
+            CGltfRefusal::Refuse(copy + " has no mesh: delete the copy");
         AddObject(node, placement.model, block, *info.sub, copy);
         return;
     }
     if (block.GetValue(CM3dInfo::kPlacedCount) > 1)
-        Refuse(copy + CText::Format(": its block places %d objects together, and a copy of one of them alone "
-                                    "cannot be placed: delete the copy",
-                                    block.GetValue(CM3dInfo::kPlacedCount)));
+        CGltfRefusal::Refuse(copy +
+                             CText::Format(": its block places %d objects together, and a copy of one of them alone "
+                                           "cannot be placed: delete the copy",
+                                           block.GetValue(CM3dInfo::kPlacedCount)));
     RefuseTurned(node, copy);
     const std::array<int, 3> xyz = Position(node, copy);
     CGltfModelEdit& edit = m_Plan.EditOf(model);
     if (edit.BlocksAfter() >= 65535)
-        Refuse(copy + ": the model " + CBfp::RoleName(placement.model) +
-               " would hold more than 65535 blocks, the most its count can say");
+        CGltfRefusal::Refuse(copy + ": the model " + CBfp::RoleName(placement.model) +
+                             " would hold more than 65535 blocks, the most its count can say");
     edit.AddCopy(block, xyz[0], xyz[1], xyz[2]);
     m_S.placementsAdded.push_back(info.label + CText::Format(" at (%d, %d, %d)", xyz[0], xyz[1], xyz[2]));
 }
@@ -304,16 +305,17 @@ void CGltfNodeMapper::AddNewMesh(int node)
         for (const auto& [groupNode, model] : m_GroupModel)
             if (seen.insert(CBfp::RoleName(model)).second)
                 groups += (groups.empty() ? "\"" : ", \"") + std::string(CBfp::RoleName(model)) + "\"";
-        Refuse("the object " + NodeName(node) +
-               " is not under one of the track's groups, so the import cannot tell "
-               "which model it goes into: move it under " +
-               (groups.empty() ? std::string("a group") : groups) + " (Blender's Outliner: drag it onto the group)");
+        CGltfRefusal::Refuse("the object " + NodeName(node) +
+                             " is not under one of the track's groups, so the import cannot tell "
+                             "which model it goes into: move it under " +
+                             (groups.empty() ? std::string("a group") : groups) +
+                             " (Blender's Outliner: drag it onto the group)");
     }
     const int m = m_GroupModel[group];
     CM3d& model = *m_Index.Track().GetModel(m);
     if (model.m_Blocks.GetCount() == 0 || model.m_SubObjects.GetCount() == 0)
-        Refuse("the object " + NodeName(node) + " cannot go into " + CBfp::RoleName(m) +
-               ", which has no object and block to copy: put it under another group");
+        CGltfRefusal::Refuse("the object " + NodeName(node) + " cannot go into " + CBfp::RoleName(m) +
+                             ", which has no object and block to copy: put it under another group");
     // The block copied: the first that places one sub-object alone (not
     // the model's first, which has no parent), else the first.
     const CM3dInfo* block = model.m_Blocks.At<CM3dInfo>(0);
@@ -332,19 +334,21 @@ void CGltfNodeMapper::AddObject(int node, int model, const CM3dInfo& block, cons
 {
     const tinygltf::Node& n = m_M.nodes[static_cast<std::size_t>(node)];
     if (n.mesh < 0 || static_cast<std::size_t>(n.mesh) >= m_M.meshes.size())
-        Refuse("the mesh of " + NodeName(node) + " points nowhere in the glTF");
+        CGltfRefusal::Refuse("the mesh of " + NodeName(node) + " points nowhere in the glTF");
     CM3d& m = *m_Index.Track().GetModel(model);
     const std::string role = CBfp::RoleName(model);
     RefuseTurned(node, label);
     const std::array<int, 3> xyz = Position(node, label);
     if (block.GetValueCount() <= CM3dInfo::kFirstPlaced)
-        Refuse(label + ": the blocks of " + role + " are too short to place an object of their own");
+        CGltfRefusal::Refuse(label + ": the blocks of " + role + " are too short to place an object of their own");
     CGltfModelEdit& edit = m_Plan.EditOf(m);
     if (edit.BlocksAfter() >= 65535)
-        Refuse(label + ": the model " + role + " would hold more than 65535 blocks, the most its count can say");
+        CGltfRefusal::Refuse(label + ": the model " + role +
+                             " would hold more than 65535 blocks, the most its count can say");
     // A block names its first sub-object by a signed 16-bit value.
     if (edit.SubObjectsAfter() >= 32767)
-        Refuse(label + ": the model " + role + " would hold more than 32767 objects, the most a block can point at");
+        CGltfRefusal::Refuse(label + ": the model " + role +
+                             " would hold more than 32767 objects, the most a block can point at");
     const CGltfNewObject maker(m_M, m_ZUp, m_Index.Track());
     std::unique_ptr<CM3dSubObject> sub = maker.Make(n.mesh, n.name, label, role, templateSub, edit);
     const std::string name = sub->GetName();
@@ -411,7 +415,7 @@ bool CGltfNodeMapper::AtExport(const tinygltf::Node& node, const CM3dInfo& block
 void CGltfNodeMapper::ClaimKeep(int piece, int node)
 {
     if (!m_KeepNodes.emplace(piece, node).second)
-        Refuse(NodeName(node) + " is in the glTF twice (duplicated in Blender?): delete the copy");
+        CGltfRefusal::Refuse(NodeName(node) + " is in the glTF twice (duplicated in Blender?): delete the copy");
 }
 
 // Objects whose extras were lost: by name without Blender's ".001", when
@@ -441,5 +445,6 @@ void CGltfNodeMapper::FallBackByName()
                                   (matches ? "its name fits several objects" : "not an object of this track") + ")");
     }
     if (m_Identified == 0)
-        Refuse("the glTF has no ids of this program's export on its objects: " + std::string(CGltfExtras::kExtrasHint));
+        CGltfRefusal::Refuse("the glTF has no ids of this program's export on its objects: " +
+                             std::string(CGltfExtras::kExtrasHint));
 }

@@ -6,10 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-[[noreturn]] void Refuse(const std::string& message) { CGltfRefusal::Refuse(message); }
-} // namespace
-
 bool CGltfPrimitiveReader::LooseEdgesOrPoints(int mode)
 {
     return mode == TINYGLTF_MODE_POINTS || mode == TINYGLTF_MODE_LINE || mode == TINYGLTF_MODE_LINE_LOOP ||
@@ -26,7 +22,7 @@ CGltfPrimitiveReader::Primitive CGltfPrimitiveReader::Read(const tinygltf::Primi
     };
     const int position = attribute("POSITION");
     if (position < 0)
-        Refuse(what + " has no positions");
+        CGltfRefusal::Refuse(what + " has no positions");
     out.xyz = Floats(position, 3, what);
     const std::size_t n = out.Count();
     if (m_ZUp)
@@ -40,7 +36,7 @@ CGltfPrimitiveReader::Primitive CGltfPrimitiveReader::Read(const tinygltf::Primi
     if (attribute("TEXCOORD_1") >= 0)
         out.ids = Floats(attribute("TEXCOORD_1"), 2, what);
     if ((!out.uv.empty() && out.uv.size() != n * 2) || (!out.ids.empty() && out.ids.size() != n * 2))
-        Refuse(what + ": its attributes differ in count (a broken file)");
+        CGltfRefusal::Refuse(what + ": its attributes differ in count (a broken file)");
     if (p.indices >= 0) {
         out.indices = Indices(p.indices, what);
     } else {
@@ -50,10 +46,10 @@ CGltfPrimitiveReader::Primitive CGltfPrimitiveReader::Read(const tinygltf::Primi
     }
     for (std::uint32_t i : out.indices)
         if (i >= n)
-            Refuse(what + ": an index points past its vertices (a broken file)");
+            CGltfRefusal::Refuse(what + ": an index points past its vertices (a broken file)");
     const std::size_t per = mode == TINYGLTF_MODE_TRIANGLES ? 3 : 2;
     if (out.indices.size() % per != 0)
-        Refuse(what + ": its index count does not make whole " + (per == 3 ? "triangles" : "segments"));
+        CGltfRefusal::Refuse(what + ": its index count does not make whole " + (per == 3 ? "triangles" : "segments"));
     if (p.material >= 0 && static_cast<std::size_t>(p.material) < m_M.materials.size())
         out.material = CGltfIdentity::WithoutBlenderSuffix(m_M.materials[static_cast<std::size_t>(p.material)].name);
     return out;
@@ -63,11 +59,12 @@ std::vector<float> CGltfPrimitiveReader::Floats(int index, int components, const
 {
     const tinygltf::Accessor& a = AccessorAt(index, what);
     if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || a.normalized)
-        Refuse(what + " holds quantized data (not 32-bit floats), which the import cannot read: export from "
-                      "Blender without quantization");
+        CGltfRefusal::Refuse(what +
+                             " holds quantized data (not 32-bit floats), which the import cannot read: export from "
+                             "Blender without quantization");
     const int want = components == 3 ? TINYGLTF_TYPE_VEC3 : TINYGLTF_TYPE_VEC2;
     if (a.type != want)
-        Refuse(what + " has the wrong type of values");
+        CGltfRefusal::Refuse(what + " has the wrong type of values");
     const std::uint8_t* base = nullptr;
     std::size_t stride = 0;
     Locate(a, static_cast<std::size_t>(components) * 4, what, base, stride);
@@ -82,7 +79,7 @@ std::vector<std::uint32_t> CGltfPrimitiveReader::Indices(int index, const std::s
 {
     const tinygltf::Accessor& a = AccessorAt(index, what);
     if (a.type != TINYGLTF_TYPE_SCALAR)
-        Refuse(what + " has indices of the wrong type");
+        CGltfRefusal::Refuse(what + " has indices of the wrong type");
     std::size_t size = 0;
     switch (a.componentType) {
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
@@ -95,7 +92,7 @@ std::vector<std::uint32_t> CGltfPrimitiveReader::Indices(int index, const std::s
         size = 4;
         break;
     default:
-        Refuse(what + " has indices of the wrong type");
+        CGltfRefusal::Refuse(what + " has indices of the wrong type");
     }
     const std::uint8_t* base = nullptr;
     std::size_t stride = 0;
@@ -117,11 +114,11 @@ std::vector<std::uint32_t> CGltfPrimitiveReader::Indices(int index, const std::s
 const tinygltf::Accessor& CGltfPrimitiveReader::AccessorAt(int index, const std::string& what) const
 {
     if (index < 0 || static_cast<std::size_t>(index) >= m_M.accessors.size())
-        Refuse(what + " points to data that is not in the file");
+        CGltfRefusal::Refuse(what + " points to data that is not in the file");
     const tinygltf::Accessor& a = m_M.accessors[static_cast<std::size_t>(index)];
     if (a.sparse.isSparse)
-        Refuse(what + " holds sparse data, which the import cannot read: export from Blender without "
-                      "shape keys and without sparse accessors");
+        CGltfRefusal::Refuse(what + " holds sparse data, which the import cannot read: export from Blender without "
+                                    "shape keys and without sparse accessors");
     return a;
 }
 
@@ -129,17 +126,17 @@ void CGltfPrimitiveReader::Locate(const tinygltf::Accessor& a, std::size_t eleme
                                   const std::uint8_t*& base, std::size_t& stride) const
 {
     if (a.bufferView < 0 || static_cast<std::size_t>(a.bufferView) >= m_M.bufferViews.size())
-        Refuse(what + " points to data that is not in the file");
+        CGltfRefusal::Refuse(what + " points to data that is not in the file");
     const tinygltf::BufferView& v = m_M.bufferViews[static_cast<std::size_t>(a.bufferView)];
     if (v.buffer < 0 || static_cast<std::size_t>(v.buffer) >= m_M.buffers.size())
-        Refuse(what + " points to data that is not in the file");
+        CGltfRefusal::Refuse(what + " points to data that is not in the file");
     const std::vector<unsigned char>& data = m_M.buffers[static_cast<std::size_t>(v.buffer)].data;
     stride = v.byteStride ? v.byteStride : element;
     if (stride < element || v.byteOffset > data.size() || v.byteLength > data.size() - v.byteOffset ||
         a.byteOffset > v.byteLength)
-        Refuse(what + " lies outside the file's data (a broken or cut file)");
+        CGltfRefusal::Refuse(what + " lies outside the file's data (a broken or cut file)");
     const std::size_t room = v.byteLength - a.byteOffset;
     if (a.count > 0 && (room < element || (a.count - 1) > (room - element) / stride))
-        Refuse(what + " lies outside the file's data (a broken or cut file)");
+        CGltfRefusal::Refuse(what + " lies outside the file's data (a broken or cut file)");
     base = data.data() + v.byteOffset + a.byteOffset;
 }

@@ -20,7 +20,6 @@ std::atomic<unsigned> g_tempCounter{0};
 // As many links as the system itself follows in one path.
 constexpr int kMaxLinks = 40;
 
-std::string Reason(int err) { return CNativeFile::Reason(err); }
 } // namespace
 
 CAtomicFile::~CAtomicFile() { Abort(); }
@@ -34,7 +33,7 @@ bool CAtomicFile::ResolveLinks(const std::string& path, std::string& target, std
             break; // a file, a folder, or nothing there
         if (links == kMaxLinks) {
             if (error)
-                *error = "cannot write " + path + ": " + Reason(ELOOP);
+                *error = "cannot write " + path + ": " + CNativeFile::Reason(ELOOP);
             return false;
         }
         fs::path next = fs::read_symlink(at, ec);
@@ -74,7 +73,7 @@ bool CAtomicFile::CanReplace(const std::string& path, std::string* error)
     const std::string folder = dir.empty() ? std::string(".") : dir.u8string();
     if (access(folder.c_str(), W_OK | X_OK) != 0) {
         if (error)
-            *error = "cannot write " + path + ": " + Reason(errno);
+            *error = "cannot write " + path + ": " + CNativeFile::Reason(errno);
         return false;
     }
 #endif
@@ -96,7 +95,7 @@ bool CAtomicFile::Open(const std::string& path, std::string* error)
     m_File = CNativeFile::Open(m_Temp, "wb");
     if (!m_File) {
         if (error)
-            *error = "cannot write " + path + ": " + Reason(errno);
+            *error = "cannot write " + path + ": " + CNativeFile::Reason(errno);
         m_Temp.clear();
         return false;
     }
@@ -147,7 +146,7 @@ bool CAtomicFile::Finish(std::string* error)
     m_File = nullptr;
     if (err) {
         if (error)
-            *error = "cannot write " + m_Path + ": " + Reason(err);
+            *error = "cannot write " + m_Path + ": " + CNativeFile::Reason(err);
         Abort();
         return false;
     }

@@ -13,19 +13,19 @@
 #include "ISettingsStore.h"
 
 namespace {
-const char* const kSection = "Settings";
+const char* const kBfpSection = "Settings";
 }
 
 CBfp::CBfp(IDocumentLink* document) : CFileItem(kBfp), m_Document(document)
 {
     ISettingsStore& s = CCoreServices::Settings();
-    m_ShowHills = s.GetFlag(kSection, "showHillsM3d", true);
-    m_ShowTrack = s.GetFlag(kSection, "showTrackM3d", true);
-    m_ShowCones = s.GetFlag(kSection, "showConesM3d", true);
-    m_ShowBarriers = s.GetFlag(kSection, "showBarriersM3d", true);
-    m_ShowTrees = s.GetFlag(kSection, "showTreesM3d", true);
-    m_ShowWalls = s.GetFlag(kSection, "showWallsM3d", true);
-    m_ShowObjects = s.GetFlag(kSection, "showObjectsM3d", true);
+    m_ShowHills = s.GetFlag(kBfpSection, "showHillsM3d", true);
+    m_ShowTrack = s.GetFlag(kBfpSection, "showTrackM3d", true);
+    m_ShowCones = s.GetFlag(kBfpSection, "showConesM3d", true);
+    m_ShowBarriers = s.GetFlag(kBfpSection, "showBarriersM3d", true);
+    m_ShowTrees = s.GetFlag(kBfpSection, "showTreesM3d", true);
+    m_ShowWalls = s.GetFlag(kBfpSection, "showWallsM3d", true);
+    m_ShowObjects = s.GetFlag(kBfpSection, "showObjectsM3d", true);
 }
 
 CBfp::~CBfp()
@@ -39,13 +39,13 @@ CBfp::~CBfp()
 void CBfp::SaveViewFlags()
 {
     ISettingsStore& s = CCoreServices::Settings();
-    s.WriteFlag(kSection, "showHillsM3d", m_ShowHills);
-    s.WriteFlag(kSection, "showTrackM3d", m_ShowTrack);
-    s.WriteFlag(kSection, "showConesM3d", m_ShowCones);
-    s.WriteFlag(kSection, "showBarriersM3d", m_ShowBarriers);
-    s.WriteFlag(kSection, "showTreesM3d", m_ShowTrees);
-    s.WriteFlag(kSection, "showWallsM3d", m_ShowWalls);
-    s.WriteFlag(kSection, "showObjectsM3d", m_ShowObjects);
+    s.WriteFlag(kBfpSection, "showHillsM3d", m_ShowHills);
+    s.WriteFlag(kBfpSection, "showTrackM3d", m_ShowTrack);
+    s.WriteFlag(kBfpSection, "showConesM3d", m_ShowCones);
+    s.WriteFlag(kBfpSection, "showBarriersM3d", m_ShowBarriers);
+    s.WriteFlag(kBfpSection, "showTreesM3d", m_ShowTrees);
+    s.WriteFlag(kBfpSection, "showWallsM3d", m_ShowWalls);
+    s.WriteFlag(kBfpSection, "showObjectsM3d", m_ShowObjects);
 }
 
 bool CBfp::Load(const std::string& path, std::string* error)

@@ -16,7 +16,7 @@
 #include <utility>
 
 namespace {
-const char* const kSection = "Settings";
+const char* const kKeepSection = "Settings";
 
 struct FlagKey {
     const char* key;
@@ -103,7 +103,7 @@ CBfpKeep::CBfpKeep() : CFileItem(kBfpKeep)
 {
     ISettingsStore& s = CCoreServices::Settings();
     for (const FlagKey& f : kFlags)
-        this->*f.flag = s.GetFlag(kSection, f.key, f.defaultValue);
+        this->*f.flag = s.GetFlag(kKeepSection, f.key, f.defaultValue);
     // The numbers start on whatever the store says.
     m_ShowNumbers = true;
 }
@@ -112,7 +112,7 @@ CBfpKeep::~CBfpKeep()
 {
     ISettingsStore& s = CCoreServices::Settings();
     for (const FlagKey& f : kFlags)
-        s.WriteFlag(kSection, f.key, this->*f.flag);
+        s.WriteFlag(kKeepSection, f.key, this->*f.flag);
     ReleaseTreeEntry();
     Clear();
 }
