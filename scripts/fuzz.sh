@@ -18,7 +18,7 @@ fi
 # built and run in the other build folders).
 CC=clang CXX=clang++ TARGETS="zelka ${targets[*]}" bash scripts/build.sh "$BUILD" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZELKA_FUZZ=ON -DZELKA_SANITIZE=ON -DZELKA_BUILD_EDITOR=OFF -DZELKA_BUILD_BENCH=OFF >/dev/null
+  -DZELKA_FUZZ=ON -DZELKA_SANITIZE=ON -DZELKA_BUILD_EDITOR=OFF -DZELKA_BUILD_BENCH=OFF -DZELKA_UNITY=ON >/dev/null
 
 SEEDS=$BUILD/fuzz-seeds
 rm -rf "$SEEDS"
