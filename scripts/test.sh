@@ -136,7 +136,7 @@ tests_normal() {
 # the tests run under Wine, the tool's outputs compared with the Linux
 # tool's byte for byte, and the ZIP for Windows users.
 compare_outputs() {
-  bash scripts/zelka-outputs.sh build/src/cli/zelka build/outputs-linux.txt &&
+  wait "$linux_outputs" &&
     ZELKA_WINE=$PWD/build-windows/wine-run bash scripts/zelka-outputs.sh build-windows/src/cli/zelka.exe \
       build-windows/outputs-windows.txt &&
     diff build/outputs-linux.txt build-windows/outputs-windows.txt
@@ -147,6 +147,10 @@ windows() {
     TARGETS=zelka bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
   fi
   bash scripts/build-windows.sh build-windows "${FAST_BUILD[@]}" || return 1
+  # The Linux tool's outputs are taken beside the tests under Wine, which
+  # keep about one processor busy.
+  bash scripts/zelka-outputs.sh build/src/cli/zelka build/outputs-linux.txt &
+  linux_outputs=$!
   run_ctest build-windows
   check compare_outputs
 }
