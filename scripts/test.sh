@@ -136,7 +136,7 @@ tests_normal() {
 # the tests run under Wine, the tool's outputs compared with the Linux
 # tool's byte for byte, and the ZIP for Windows users.
 compare_outputs() {
-  wait "$linux_outputs" &&
+  bash scripts/zelka-outputs.sh build/src/cli/zelka build/outputs-linux.txt &&
     ZELKA_WINE=$PWD/build-windows/wine-run bash scripts/zelka-outputs.sh build-windows/src/cli/zelka.exe \
       build-windows/outputs-windows.txt &&
     diff build/outputs-linux.txt build-windows/outputs-windows.txt
@@ -147,12 +147,12 @@ windows() {
     TARGETS=zelka bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
   fi
   bash scripts/build-windows.sh build-windows "${FAST_BUILD[@]}" || return 1
-  # The Linux tool's outputs are taken beside the tests under Wine, which
-  # keep about one processor busy.
-  bash scripts/zelka-outputs.sh build/src/cli/zelka build/outputs-linux.txt &
-  linux_outputs=$!
+  # The tests under Wine keep about one processor busy: the outputs are
+  # taken beside them.
+  compare_outputs &
+  local outputs=$!
   run_ctest build-windows
-  check compare_outputs
+  check wait "$outputs"
 }
 
 asan() {
