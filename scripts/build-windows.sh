@@ -21,11 +21,15 @@ if [ "$editor" -eq 1 ]; then
   qt=$(bash scripts/build-qt-windows.sh | tail -1)
   qt_args=(-DZELKA_BUILD_EDITOR=ON "-DZELKA_WINDOWS_QT=$qt")
 fi
-TARGETS=${TARGETS:-all} bash scripts/build.sh "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release "${qt_args[@]}" "$@"
-# The ZIP carries the Blender add-on beside zelka.exe, whatever TARGETS says.
-cmake --build "$dir" --target blender-addon
-# The first run makes the Wine prefix.
+args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release "${qt_args[@]}" "$@")
+# Configured first, with the Blender add-on (the ZIP carries it beside
+# zelka.exe, whatever TARGETS says), so that Wine can make its prefix and
+# start (wine-run --boot) while the programs compile.
+TARGETS=blender-addon bash scripts/build.sh "$dir" "${args[@]}"
+"$dir/wine-run" --boot &
+boot=$!
+TARGETS=${TARGETS:-all} bash scripts/build.sh "$dir" "${args[@]}"
+wait "$boot" || echo "Wine did not start: $dir/wine-boot.log" >&2
 "$dir/wine-run" "$dir/src/cli/zelka.exe" --version
 (cd "$dir" && rm -f ./*.zip && cpack -G ZIP >/dev/null)
 listing=$(cd "$dir" && cmake -E tar tf ./*.zip)

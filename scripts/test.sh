@@ -147,8 +147,12 @@ windows() {
     TARGETS=zelka bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
   fi
   bash scripts/build-windows.sh build-windows "${FAST_BUILD[@]}" || return 1
+  # The tests under Wine keep about one processor busy: the outputs are
+  # taken beside them.
+  compare_outputs &
+  local outputs=$!
   run_ctest build-windows
-  check compare_outputs
+  check wait "$outputs"
 }
 
 # The sanitizer build is made with clang (the normal one with GCC): it
