@@ -156,8 +156,8 @@ windows() {
 }
 
 # The sanitizer build is made with clang (the normal one with GCC): it
-# compiles unoptimised code in half GCC's time, and each compiler warns of
-# its own things.
+# compiles unoptimised, instrumented code in about two thirds of GCC's time,
+# and each compiler warns of its own things.
 asan() {
   bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZELKA_SANITIZE=ON -DZELKA_BUILD_BENCH=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${FAST_BUILD[@]}" || return 1
