@@ -17,7 +17,7 @@ PACKAGES=(
 )
 if [ "${1:-}" != "--editor" ]; then
   PACKAGES+=(
-    clang
+    clang clang-format
     assimp-utils netpbm imagemagick poppler-utils
     desktop-file-utils dpkg-dev file groff-base
     # The Blender add-on's plain Python tests (its Blender tests install

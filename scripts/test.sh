@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test, in stages:
-#   build    the normal build (build/): both programs, the tests, the benchmarks
+#   build    the layout check (clang-format) and the normal build (build/):
+#            both programs, the tests, the benchmarks
 #   tests    its tests (ctest under Xvfb)
 #   windows  the Windows build (build-windows/): zelka.exe and the core's tests
 #            built with MinGW-w64, the tests run under Wine, every output of
@@ -125,7 +126,14 @@ stage() {
 # neither: it is the one that finds a source of the programs missing an
 # include, and its compile_commands.json serves clang-tidy (scripts/tidy.sh).
 FAST_BUILD=(-DZELKA_PCH=ON -DZELKA_UNITY=ON)
-build_normal() { bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+build_normal() {
+  check_format || return 1
+  bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
+# The sources as .clang-format lays them out: drift fails the build stage.
+check_format() {
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+}
 tests_normal() {
   # Run alone, the stage builds what it tests first.
   if ! wanted build; then build_normal || return 1; fi

@@ -28,7 +28,8 @@ bool SaveOrFail(CBfpKeep& keep, const std::string& file, CCliContext& ctx)
 {
     // The stored and new AI sizes are a trace line here (--verbose): the
     // editor's box about them would hide the real warnings of a batch.
-    return SaveWithBackup(file, ctx, [&](std::string* error) { return keep.Save(file, error, CBfpKeep::SizeNote::Trace); });
+    return SaveWithBackup(file, ctx,
+                          [&](std::string* error) { return keep.Save(file, error, CBfpKeep::SizeNote::Trace); });
 }
 
 int Usage(CCliContext& ctx, const std::string& why)

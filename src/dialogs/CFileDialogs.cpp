@@ -45,8 +45,8 @@ QString Run(QWidget* parent, const QString& caption, const QString& initialName,
     // are shown in messages, the tree and the recent files, and stored.
     const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().value(0));
     if (!place.key.isEmpty() && !chosen.isEmpty())
-        CCoreServices::Settings().WriteString(
-            kSection, place.key.toStdString(), QDir::toNativeSeparators(QFileInfo(chosen).absolutePath()).toStdString());
+        CCoreServices::Settings().WriteString(kSection, place.key.toStdString(),
+                                              QDir::toNativeSeparators(QFileInfo(chosen).absolutePath()).toStdString());
     return chosen;
 }
 } // namespace

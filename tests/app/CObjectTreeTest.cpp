@@ -60,7 +60,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("ascii") << QByteArray("Zelka File C:\\Games\\Demo.bfp") << QString("Zelka File C:\\Games\\Demo.bfp");
+        QTest::newRow("ascii") << QByteArray("Zelka File C:\\Games\\Demo.bfp")
+                               << QString("Zelka File C:\\Games\\Demo.bfp");
         QTest::newRow("utf-8 path") << QByteArray("Zelka File Z:\\Spiele \xc3\x9cn\xc3\xab\\Demo.bfp")
                                     << QString::fromUtf8("Zelka File Z:\\Spiele \u00dcn\u00eb\\Demo.bfp");
         QTest::newRow("latin-1 name") << QByteArray("H\xe9USE0") << QString::fromUtf8("H\u00e9USE0");

@@ -6,7 +6,6 @@
 #include <string>
 #include <system_error>
 
-
 namespace fs = std::filesystem;
 
 long CStaleTemps::ProcessOf(const std::string& name)
