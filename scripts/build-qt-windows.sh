@@ -6,6 +6,8 @@
 #                              --present   besides, fail when it is not built
 #   scripts/build-qt-windows.sh --fetch    only fetch the source (with apt),
 #                                          so that the build itself needs no apt
+#   scripts/build-qt-windows.sh --describe only print what the Qt is built
+#                                          from and how (for the licence notice)
 #
 # The Qt is kept in ~/.cache/zelka (ZELKA_CACHE says otherwise) in a folder
 # named after the source version, the compiler and a digest of the configure
@@ -23,12 +25,14 @@ root=$PWD
 
 print_only=0
 fetch_only=0
+describe=0
 case ${1:-} in
 --prefix) print_only=1; [ "${2:-}" = --present ] && print_only=2 ;;
+--describe) describe=1 ;;
 --fetch) fetch_only=1 ;;
 -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
 "") ;;
-*) echo "usage: $0 [--prefix | --fetch]" >&2; exit 2 ;;
+*) echo "usage: $0 [--prefix | --fetch | --describe]" >&2; exit 2 ;;
 esac
 
 SUDO=""
@@ -70,6 +74,12 @@ digest=$( (echo "$RECIPE"; printf '%s\n' "${CONFIGURE_OPTIONS[@]}"; cat cmake/mi
 cache=${ZELKA_CACHE:-$HOME/.cache/zelka}
 prefix=$cache/qt-$host_version-mingw-gcc$gcc_major-$digest
 
+if [ "$describe" -eq 1 ]; then
+  echo "Debian's source package qt6-base, version $host_version, with MinGW-w64 GCC $gcc_version," \
+    "configured with: configure ${CONFIGURE_OPTIONS[*]}" \
+    "-- -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DQT_HOST_PATH=/usr"
+  exit 0
+fi
 if [ "$print_only" -ne 0 ]; then
   echo "$prefix"
   [ "$print_only" -eq 1 ] || [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]

@@ -19,7 +19,9 @@ if [ $# -gt 0 ]; then shift; fi
 qt_args=(-DZELKA_BUILD_EDITOR=OFF -DZELKA_WINDOWS_QT=)
 if [ "$editor" -eq 1 ]; then
   qt=$(bash scripts/build-qt-windows.sh | tail -1)
-  qt_args=(-DZELKA_BUILD_EDITOR=ON "-DZELKA_WINDOWS_QT=$qt")
+  # What the Qt is built from, for the licence notice the ZIP carries.
+  qt_args=(-DZELKA_BUILD_EDITOR=ON "-DZELKA_WINDOWS_QT=$qt"
+    "-DZELKA_QT_BUILT_FROM=$(bash scripts/build-qt-windows.sh --describe)")
 fi
 args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release "${qt_args[@]}" "$@")
 # Configured first, with the Blender add-on (the ZIP carries it beside
@@ -34,7 +36,13 @@ wait "$boot" || echo "Wine did not start: $dir/wine-boot.log" >&2
 (cd "$dir" && rm -f ./*.zip && cpack -G ZIP >/dev/null)
 listing=$(cd "$dir" && cmake -E tar tf ./*.zip)
 grep -q "/io_scene_zelka.zip$" <<<"$listing" || { echo "the ZIP lacks the Blender add-on" >&2; exit 1; }
+for f in COPYING.txt NOTICES.txt; do
+  grep -q "/$f$" <<<"$listing" || { echo "the ZIP lacks $f" >&2; exit 1; }
+done
 if [ "$editor" -eq 1 ]; then
-  grep -q "/zelka-editor.exe$" <<<"$listing" || { echo "the ZIP lacks zelka-editor.exe" >&2; exit 1; }
+  for f in zelka-editor.exe LGPL-3.txt; do
+    grep -q "/$f$" <<<"$listing" || { echo "the ZIP lacks $f" >&2; exit 1; }
+  done
+  grep -q "qt6-base, version" "$dir/NOTICES.txt" || { echo "the notices do not name the Qt's source" >&2; exit 1; }
 fi
 ls "$dir"/*.zip

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Zelka Track: opens a track of the Zelka racing game in Blender and writes
 # the edits back into the game's files, with ZelkaEditor's zelka program
 # doing the reading and writing (through Blender's glTF import and export).
@@ -11,6 +12,7 @@ bl_info = {
                 "3D View > Sidebar > Zelka",
     "description": "Open a Zelka track (big file, keep file, textures) and write the edits back into the game",
     "category": "Import-Export",
+    "license": "SPDX:GPL-3.0-or-later",
 }
 
 if "bpy" in locals():

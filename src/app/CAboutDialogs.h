@@ -2,9 +2,11 @@
 
 class QWidget;
 
-// The About box and the Credits dialog.
+// The About box (with the licences behind its "Licences..." button) and the
+// Credits dialog.
 class CAboutDialogs {
 public:
     static void ShowAbout(QWidget* parent);
     static void ShowCredits(QWidget* parent);
+    static void ShowLicences(QWidget* parent);
 };

@@ -362,7 +362,7 @@ CDocument* CZelkaEditorApp::ActiveDocument() const { return m_MainFrame ? m_Main
 
 void CZelkaEditorApp::AddDocument(std::unique_ptr<CDocument> doc) { m_Documents.push_back(std::move(doc)); }
 
-CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
+CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path, bool models)
 {
     if (CDocument* open = FindOpenDocument(path)) {
         if (!open->GetViews().isEmpty())
@@ -382,6 +382,9 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path)
         return nullptr;
     }
     Adopt(*doc);
+    if (models)
+        if (auto* track = dynamic_cast<CZelkaEditorDoc*>(doc.get()))
+            track->OpenAsModels();
     CBusyCursor busy;
     if (!doc->OnOpenDocument(path)) {
         // An archive has said why already.
@@ -533,7 +536,7 @@ void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& na
             return;
         CloseDocument(open);
     }
-    CDocument* opened = OpenDocumentFile(trackPath);
+    CDocument* opened = OpenDocumentFile(trackPath, true);
     auto* doc = dynamic_cast<CZelkaEditorDoc*>(opened);
     if (!doc)
         return;
@@ -578,7 +581,7 @@ void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& na
 
 CZelkaEditorDoc* CZelkaEditorApp::OpenCar(const QString& path)
 {
-    auto* doc = dynamic_cast<CZelkaEditorDoc*>(OpenDocumentFile(path));
+    auto* doc = dynamic_cast<CZelkaEditorDoc*>(OpenDocumentFile(path, true));
     if (!doc)
         return nullptr;
     doc->m_CarMode = 1;

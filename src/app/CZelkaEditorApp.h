@@ -61,7 +61,9 @@ public:
 
     // Opens a file as the document its extension calls for; an already
     // open file activates its window. Null when it cannot be opened.
-    CDocument* OpenDocumentFile(const QString& path);
+    // models: the caller knows the file holds models (a track's or a car's
+    // model file), whatever its name says.
+    CDocument* OpenDocumentFile(const QString& path, bool models = false);
     // File New: an empty archive document.
     CDocument* NewDocument();
     // Saves doc to path; false (and the document stays modified) on failure.

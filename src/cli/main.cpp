@@ -121,7 +121,13 @@ int ByKind(const std::string& cmd, CCliContext& ctx)
     if (ctx.args.size() != want)
         return UsageError(ctx.err, cmd + " needs " + (want == 2 ? "IN and OUT" : "FILE"));
     const std::string& file = ctx.args[0];
-    switch (CFileKind::FromPath(file)) {
+    // A big file in a name that reads as a keep file is said so, and read
+    // and written as the big file it is.
+    std::string note;
+    const CFileKind::Kind kind = CFileKind::ForReading(file, &note);
+    if (!note.empty())
+        ctx.err << "warning: " << note << std::endl;
+    switch (kind) {
     case CFileKind::Keep:
         if (cmd == "tree")
             return CKeepCommands::Tree(file, ctx);

@@ -36,6 +36,7 @@
 #include <GL/gl.h>
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <ostream>
@@ -92,10 +93,16 @@ bool CZelkaEditorDoc::OnOpenDocument(const QString& qpath)
     const std::string path = qpath.toStdString();
     if (!CFileIO::Exists(path))
         return false;
-    // The file name tells a keep file, not the folders it is in.
-    if (!CFileKind::IsKeepPath(path)) {
+    // The file name tells a keep file, not the folders it is in; a track's
+    // model file is one whatever its name, and models named as a keep file
+    // are read as the big file they are (and said so).
+    std::string note;
+    m_FileIsKeep = !m_ModelsByRole && CFileKind::ForReading(path, &note) == CFileKind::Keep;
+    if (!m_FileIsKeep) {
         std::string error;
         CLoadWarnings warnings(path);
+        if (!note.empty())
+            warnings.Add(note);
         if (!m_Track->Load(Shell().ReadPathFor(path), &error)) {
             warnings.Discard();
             m_LoadError = error;
@@ -114,7 +121,7 @@ bool CZelkaEditorDoc::OnSaveDocument(const QString& qpath)
 {
     const std::string path = qpath.toStdString();
     // A file that is replaced is kept as a backup first.
-    const bool keep = CFileKind::IsKeepPath(path);
+    const bool keep = SavesKeepTo(path);
     return CFileSaver::Save(path, [&](const std::string& to) { return keep ? m_Keep->Save(to) : m_Track->Save(to); });
 }
 
@@ -122,7 +129,7 @@ std::vector<CDocument::FileData> CZelkaEditorDoc::FilesToSave()
 {
     std::vector<FileData> files;
     const std::string path = GetPathName().toStdString();
-    if (CFileKind::IsKeepPath(path)) {
+    if (m_FileIsKeep) {
         files.push_back({"keep", path, m_Keep->Serialize()});
         return files;
     }
@@ -142,7 +149,7 @@ std::string CZelkaEditorDoc::OpenedAs() const
 
 bool CZelkaEditorDoc::SavesAllData(const QString& path) const
 {
-    if (CFileKind::IsKeepPath(path.toStdString()))
+    if (SavesKeepTo(path.toStdString()))
         return m_Track->GetModelCount() == 0;
     return CTrackDocCommands::IsEmptyKeep(*m_Keep);
 }
@@ -151,7 +158,9 @@ void CZelkaEditorDoc::Renamed(const QString& oldPath)
 {
     const std::string path = GetPathName().toStdString();
     ITreeSink* tree = Tree();
-    if (CFileKind::IsKeepPath(path)) {
+    // A new name was written as the kind its name says.
+    m_FileIsKeep = CFileKind::IsKeepPath(path);
+    if (m_FileIsKeep) {
         // The keep file of a track set stays the set's.
         if (m_KeepPath != oldPath.toStdString())
             return;
@@ -162,6 +171,16 @@ void CZelkaEditorDoc::Renamed(const QString& oldPath)
     }
     if (tree && m_Track->GetTreeEntry())
         tree->SetEntryText(m_Track->GetTreeEntry(), CText::Format("Zelka File %s", path.c_str()));
+}
+
+bool CZelkaEditorDoc::SavesKeepTo(const std::string& path) const
+{
+    // The document's own file is written back as the kind it was read as;
+    // another name says by itself what is written there.
+    const QString own = GetPathName();
+    if (!own.isEmpty() && QFileInfo(QString::fromStdString(path)).absoluteFilePath() == own)
+        return m_FileIsKeep;
+    return CFileKind::IsKeepPath(path);
 }
 
 bool CZelkaEditorDoc::SaveAllFiles()

@@ -33,6 +33,9 @@ public:
     explicit CZelkaEditorDoc(int kind);
     ~CZelkaEditorDoc() override;
 
+    // The file the document opens next holds models whatever its name
+    // says (a track's or a car's model file): its role decides, not "_Keep".
+    void OpenAsModels() { m_ModelsByRole = true; }
     bool OnOpenDocument(const QString& path) override;
     bool OnSaveDocument(const QString& path) override;
     std::vector<FileData> FilesToSave() override;
@@ -171,4 +174,8 @@ private:
     std::string m_LoadError;
     std::string m_KeepPath;
     std::set<int> m_UnknownTypes;
+    bool m_ModelsByRole = false;
+    // The document's own file was read as a keep file (saved as one).
+    bool m_FileIsKeep = false;
+    bool SavesKeepTo(const std::string& path) const;
 };

@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -200,6 +201,36 @@ private slots:
         // Tracks open as big-file documents.
         QCOMPARE(env.App().MainFrame()->CurrentMenu(), 130);
         CSynthGame::Write(dir, "Demo", CSynthModels::Size::Small, nullptr, nullptr);
+    }
+
+    // The role of a track's files decides their kind, not "_keep" in the
+    // track's name: its big file opens with its models, and a plain Save
+    // and the recovery data treat it as the big file it is.
+    void aTrackNamedKeepOpensAsATrack()
+    {
+        CGuiTestEnv env;
+        QTemporaryDir game;
+        const std::string dir = game.path().toStdString();
+        QVERIFY(CSynthGame::Write(dir, "Castle_keep", CSynthModels::Size::Small, nullptr, nullptr));
+        const QString bigFile = QString::fromStdString(dir + "/Data/BigFiles/Tracks/Castle_keep.bfp");
+        QFile in(bigFile);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray before = in.readAll();
+        in.close();
+        env.App().OpenTrackSet(dir, "Castle_keep", false);
+        auto* doc = dynamic_cast<CZelkaEditorDoc*>(env.App().Documents().front().get());
+        QVERIFY(doc);
+        QVERIFY(doc->m_Track->GetModelCount() > 0);
+        QVERIFY(doc->m_Keep->m_Points.GetCount() > 0);
+        QVERIFY(env.prompts.messages.empty());
+        std::vector<std::string> roles;
+        for (const CDocument::FileData& f : doc->FilesToSave())
+            roles.push_back(f.role);
+        QCOMPARE(roles, (std::vector<std::string>{"track", "keep"}));
+        QVERIFY(env.App().SaveDocument(doc, doc->GetPathName()));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), before);
+        env.App().CloseDocument(doc);
     }
 
     void aTrackThatCannotBeOpenedAddsNothing()

@@ -23,6 +23,26 @@ for size in small large; do
   done < <(find "$WORK/$size" -type f)
 done
 
+# A track whose name holds "_keep": its big file is read, copied and
+# replaced as the big file it is, and the tool says that its name misleads.
+"$ZELKA" synth "$WORK/castle" --track Castle_keep >/dev/null
+CASTLE="$WORK/castle/Data/BigFiles/Tracks/Castle_keep.bfp"
+cp "$CASTLE" "$WORK/castle.orig"
+"$ZELKA" copy "$CASTLE" "$WORK/castle.out" 2>"$WORK/err" || fail "copy of Castle_keep.bfp"
+cmp "$CASTLE" "$WORK/castle.out" || fail "Castle_keep.bfp copied as a keep file"
+grep -q "^warning: .*Castle_keep.bfp is named as a keep file but holds models" "$WORK/err" \
+  || fail "no word on the misleading name: $(cat "$WORK/err")"
+grep -q Mismatch "$WORK/err" && fail "Castle_keep.bfp read as a keep file: $(cat "$WORK/err")"
+"$ZELKA" copy "$CASTLE" "$CASTLE" 2>/dev/null || fail "copy of Castle_keep.bfp over itself"
+cmp "$CASTLE" "$WORK/castle.orig" || fail "Castle_keep.bfp replaced by other bytes"
+"$ZELKA" tree "$CASTLE" >"$WORK/tree.txt" 2>/dev/null || fail "tree of Castle_keep.bfp"
+[ "$(head -1 "$WORK/tree.txt")" = "Zelka File $CASTLE" ] || fail "tree of Castle_keep.bfp: $(head -1 "$WORK/tree.txt")"
+# Its keep file is a keep file.
+"$ZELKA" copy "$WORK/castle/Data/BigFiles/Data/Castle_keep_Keep.bfp" "$WORK/castle-keep.out" 2>"$WORK/err" \
+  || fail "copy of Castle_keep_Keep.bfp"
+cmp "$WORK/castle/Data/BigFiles/Data/Castle_keep_Keep.bfp" "$WORK/castle-keep.out" || fail "keep copy differs"
+[ -s "$WORK/err" ] && fail "keep copy warned: $(cat "$WORK/err")"
+
 TRACK="$WORK/small/Data/BigFiles/Tracks/Demo.bfp"
 "$ZELKA" tree "$TRACK" >"$WORK/tree.txt"
 first=$(head -1 "$WORK/tree.txt")

@@ -38,7 +38,7 @@ for f in bin/zelka bin/zelka-editor \
          share/icons/hicolor/48x48/apps/zelka-editor.png share/icons/hicolor/256x256/apps/zelka-editor.png \
          share/man/man1/zelka.1 share/man/man1/zelka-editor.1 \
          share/zelka-editor/blender/presets/operator/export_scene.gltf/ZelkaEditor.py \
-         share/zelka-editor/blender/io_scene_zelka.zip; do
+         share/zelka-editor/blender/io_scene_zelka.zip share/doc/zelka-editor/copyright; do
   [ -f "$PREFIX/$f" ] || fail "cmake --install gave no $f"
 done
 desktop=$PREFIX/share/applications/zelka-editor.desktop
@@ -53,6 +53,10 @@ for page in zelka zelka-editor; do
   ! grep -q "@ZELKA_VERSION@" "$man" || fail "$man: version not filled in"
   warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$man" 2>&1)
   [ -z "$warnings" ] || fail "$man: $warnings"
+done
+# The licence notices name the program's licence and each library built in.
+for notice in GPL-3.0-or-later TinyGLTF nlohmann-json stb; do
+  grep -q "$notice" "$PREFIX/share/doc/zelka-editor/copyright" || fail "the copyright file lacks $notice"
 done
 runs_from "$PREFIX"
 

@@ -101,6 +101,37 @@ TEST(FileKind, ChosenFromTheFileNameOnly)
         EXPECT_EQ(CFileKind::FromPath(c.path), c.kind) << c.path;
 }
 
+// A file's bytes overrule its name only where they plainly hold models: a
+// big file named as a keep file is read as the big file it is.
+TEST(FileKind, ModelsInAKeepNameAreReadAsABigFile)
+{
+    const std::vector<std::uint8_t> container = {1, 0, 0, 0, 'M', '3', 'D', 0, 9, 9};
+    const std::vector<std::uint8_t> bare = {'M', '3', 'D', 0, 9, 9};
+    const std::vector<std::uint8_t> keep = {0x40, 0x10, 0, 0, 7, 0, 0, 0, 1, 2};
+    const std::vector<std::uint8_t> zeroLead = {0, 0, 0, 0, 'M', '3', 'D', 0};
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        CFileKind::Kind kind;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"Castle_keep.bfp", container, CFileKind::BigFile, true}, {"Castle_Keep.bfp", bare, CFileKind::BigFile, true},
+        {"Castle_Keep.bfp", keep, CFileKind::Keep, false},        {"Castle_Keep.bfp", zeroLead, CFileKind::Keep, false},
+        {"Castle_Keep.bfp", {}, CFileKind::Keep, false},          {"Castle.bfp", keep, CFileKind::BigFile, false},
+        {"Castle.bfp", container, CFileKind::BigFile, false},
+    };
+    CTestFiles files;
+    for (const Case& c : cases) {
+        const std::string path = files.Path(c.name);
+        CTestFiles::Write(path, c.bytes);
+        std::string note;
+        EXPECT_EQ(CFileKind::ForReading(path, &note), c.kind) << c.name << " " << c.bytes.size();
+        EXPECT_EQ(!note.empty(), c.noted) << c.name;
+    }
+    EXPECT_EQ(CFileKind::ForReading(files.Path("missing_Keep.bfp")), CFileKind::Keep);
+}
+
 TEST(FileIO, AtomicWriteReplacesWholeFile)
 {
     CTestFiles files;
