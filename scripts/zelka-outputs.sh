@@ -25,11 +25,14 @@ trap 'rm -rf "$work_small" "$work_large"' EXIT
 : > "$out"
 
 # run NAME ARGS...: one line "NAME status sha(stdout) sha(stderr)" to $part,
-# with the paths of the part's work folder ($work) taken out of the messages.
+# with the paths of the part's work folder ($work) taken out of the messages
+# (and every '\' read as '/').
 run() {
   local name=$1; shift
   local status=0
   (cd "$work" && "${runner[@]}" "$zelka" "$@" > "$work/stdout" 2> "$work/stderr") || status=$?
+  # Paths are shown with '\' on Windows and '/' elsewhere: both count alike.
+  sed -i 's#\\#/#g' "$work/stdout" "$work/stderr"
   sed -i "s#$work#WORK#g" "$work/stdout" "$work/stderr"
   echo "$name $status $(sha256sum < "$work/stdout" | cut -c1-16) $(sha256sum < "$work/stderr" | cut -c1-16)" >> "$part"
 }

@@ -2,6 +2,7 @@
 
 #include "CDialogRunner.h"
 #include "CDocument.h"
+#include "CIconFactory.h"
 #include "CMainFrame.h"
 #include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
@@ -12,6 +13,9 @@
 CChildFrame::CChildFrame(CDocument* document, QWidget* view) : m_Document(document), m_View(view)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The editor's own icon in the window's corner (a sub-window shows
+    // Qt's logo otherwise).
+    setWindowIcon(CIconFactory::AppIcon());
     setWidget(view);
     document->AddView(view);
     connect(document, &CDocument::ModifiedChanged, this, &CChildFrame::UpdateTitle);

@@ -1,6 +1,24 @@
 #include "CQtSettings.h"
 
-CQtSettings::CQtSettings() : m_Settings(QSettings::UserScope, "RuvedAdoravAdozavud", "ZelkaEditor") {}
+#include <QTemporaryDir>
+
+CQtSettings::CQtSettings()
+    : m_Settings(std::make_unique<QSettings>(QSettings::UserScope, "RuvedAdoravAdozavud", "ZelkaEditor"))
+{
+}
+
+CQtSettings::~CQtSettings() = default;
+
+void CQtSettings::KeepWritesToThisRun()
+{
+    if (m_Scratch)
+        return;
+    m_Scratch = std::make_unique<QTemporaryDir>();
+    auto copy = std::make_unique<QSettings>(m_Scratch->filePath("ZelkaEditor.ini"), QSettings::IniFormat);
+    for (const QString& key : m_Settings->allKeys())
+        copy->setValue(key, m_Settings->value(key));
+    m_Settings = std::move(copy);
+}
 
 QString CQtSettings::Key(const std::string& section, const std::string& key)
 {
@@ -10,23 +28,23 @@ QString CQtSettings::Key(const std::string& section, const std::string& key)
 int CQtSettings::GetInt(const std::string& section, const std::string& key, int defaultValue)
 {
     bool ok = false;
-    int v = m_Settings.value(Key(section, key), defaultValue).toInt(&ok);
+    int v = m_Settings->value(Key(section, key), defaultValue).toInt(&ok);
     return ok ? v : defaultValue;
 }
 
 void CQtSettings::WriteInt(const std::string& section, const std::string& key, int value)
 {
-    m_Settings.setValue(Key(section, key), value);
+    m_Settings->setValue(Key(section, key), value);
 }
 
 std::string CQtSettings::GetString(const std::string& section, const std::string& key, const std::string& defaultValue)
 {
-    return m_Settings.value(Key(section, key), QString::fromStdString(defaultValue)).toString().toStdString();
+    return m_Settings->value(Key(section, key), QString::fromStdString(defaultValue)).toString().toStdString();
 }
 
 void CQtSettings::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
-    m_Settings.setValue(Key(section, key), QString::fromStdString(value));
+    m_Settings->setValue(Key(section, key), QString::fromStdString(value));
 }
 
 QString CQtSettings::MachineGameDirectory()

@@ -24,6 +24,10 @@ public:
     // --view X,Y,Z[,D]: rotation angles (and distance) of the 3D views.
     QList<double> view;
 
+    // A run that only takes a picture (--screenshot): it leaves the user's
+    // settings (recent files, window layout, folders) as they were.
+    bool Scripted() const { return !screenshot.isEmpty(); }
+
     // With --screenshot, lets the dialogs that come up answer themselves
     // (the offer of unsaved work is left for a later start).
     void Prepare() const;

@@ -362,8 +362,11 @@ CDocument* CZelkaEditorApp::ActiveDocument() const { return m_MainFrame ? m_Main
 
 void CZelkaEditorApp::AddDocument(std::unique_ptr<CDocument> doc) { m_Documents.push_back(std::move(doc)); }
 
-CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& path, bool models)
+CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& given, bool models)
 {
+    // Shown in the system's form wherever it appears (the tree, the output
+    // window), however it was given (a recent entry of an older version).
+    const QString path = QDir::toNativeSeparators(given);
     if (CDocument* open = FindOpenDocument(path)) {
         if (!open->GetViews().isEmpty())
             if (auto* frame = qobject_cast<QMdiSubWindow*>(open->GetViews().first()->parentWidget()))
@@ -732,14 +735,16 @@ QStringList CZelkaEditorApp::RecentFiles() const
     QStringList files;
     for (int i = 1; i <= kRecentFiles; ++i) {
         QString f = m_Settings->Store().value(QString("Recent File List/File%1").arg(i)).toString();
+        // Entries of older versions may have '/' on Windows.
         if (!f.isEmpty())
-            files << f;
+            files << QDir::toNativeSeparators(f);
     }
     return files;
 }
 
-void CZelkaEditorApp::AddRecentFile(const QString& path)
+void CZelkaEditorApp::AddRecentFile(const QString& given)
 {
+    const QString path = QDir::toNativeSeparators(given);
     QStringList files = RecentFiles();
     files.removeAll(path);
     files.prepend(path);

@@ -1,4 +1,5 @@
 #include "CConsoleOutput.h"
+#include "CQtSettings.h"
 #include "CStartupOptions.h"
 #include "CZelkaEditorApp.h"
 
@@ -97,6 +98,8 @@ int main(int argc, char* argv[])
     }
 
     CZelkaEditorApp app;
+    if (options.Scripted())
+        app.Settings().KeepWritesToThisRun();
     if (!app.InitInstance())
         return 1;
     QTimer::singleShot(0, [&app, &options] {

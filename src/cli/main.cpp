@@ -5,6 +5,7 @@
 #include "CCommandLine.h"
 #include "CCoreServices.h"
 #include "CFileKind.h"
+#include "CPathResolver.h"
 #include "CGltfCommands.h"
 #include "CKeepCommands.h"
 #include "CMemorySettings.h"
@@ -111,7 +112,7 @@ int Synth(CCliContext& ctx)
         return kExitFailure;
     }
     for (const std::string& f : files)
-        ctx.out << f << "\n";
+        ctx.out << CPathResolver::ForDisplay(f) << "\n";
     return kExitOk;
 }
 

@@ -17,7 +17,13 @@ QString Run(QWidget* parent, const QString& caption, const QString& initialName,
             const QString& filter, bool save, const CFileDialogs::Place& place)
 {
     QFileDialog dialog(parent, caption);
+#if !defined(Q_OS_WIN)
+    // Qt's own dialog, the same on every desktop (and under Xvfb).
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+#endif
+    // On Windows the system's dialog comes up (Explorer's places, file
+    // types and previews), as in every Windows program; scripted runs
+    // answer it through the dialog runner before it is shown.
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // A name that does not exist is handed on too: the commands say what
     // they cannot find (the PPM import takes a base name whose files are

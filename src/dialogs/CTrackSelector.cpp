@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iostream>
+
 CTrackSelector::CTrackSelector(const QString& gameDirectory, QWidget* parent)
     : QDialog(parent), m_GameDirectory(gameDirectory)
 {
@@ -26,7 +28,10 @@ CTrackSelector::CTrackSelector(const QString& gameDirectory, QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &CTrackSelector::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CTrackSelector::reject);
     m_List->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_List->addItems(TrackNames(gameDirectory));
+    const QStringList names = TrackNames(gameDirectory);
+    m_List->addItems(names);
+    if (names.isEmpty())
+        TellWhereTracksWereLookedFor(gameDirectory);
     m_List->setCurrentRow(-1);
     m_List->clearSelection();
     // OK follows the selection itself: a click on the row that is already
@@ -63,6 +68,18 @@ QStringList CTrackSelector::TrackNames(const QString& gameDirectory)
     }
     names.sort();
     return names;
+}
+
+void CTrackSelector::TellWhereTracksWereLookedFor(const QString& gameDirectory)
+{
+    // An empty list says nothing by itself: a game folder one level too
+    // high, or cut short, is the usual cause.
+    const QString folder = QDir::toNativeSeparators(
+        QString::fromStdString(CPathResolver::Map(CGameFolder::TracksFolder(gameDirectory.toStdString()))));
+    const QString why = QDir(folder).exists() ? QString("holds no track (no .bfp file)") : QString("does not exist");
+    std::cerr << "No tracks: " << folder.toStdString() << " " << why.toStdString() << "; the game folder is "
+              << QDir::toNativeSeparators(gameDirectory).toStdString()
+              << " (set it with Edit Zelka Location: the folder the game is installed in)." << std::endl;
 }
 
 void CTrackSelector::showEvent(QShowEvent* event)

@@ -38,6 +38,9 @@ protected:
 private:
     // The chosen track follows the list's selection; OK with it.
     void SelectionChanged();
+    // Says in the output window where tracks were looked for and why none
+    // were found.
+    static void TellWhereTracksWereLookedFor(const QString& gameDirectory);
 
     QListWidget* m_List;
     QCheckBox* m_Check;

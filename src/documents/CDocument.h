@@ -5,6 +5,7 @@
 #include "IEditorShell.h"
 #include "ITreeSink.h"
 
+#include <QDir>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -56,7 +57,10 @@ public:
     bool IsTrackDocument() const { return m_Kind != ImageArchive; }
 
     const QString& GetPathName() const { return m_PathName; }
-    void SetPathName(const QString& path) { m_PathName = path; }
+    // Kept and shown in the system's form (backslashes on Windows): the
+    // title, the recent files, the output window and the recovery data
+    // show it as the user's file manager does.
+    void SetPathName(const QString& path) { m_PathName = QDir::toNativeSeparators(path); }
     // The file name without folder, or "Untitled".
     QString GetTitle() const;
 

@@ -178,7 +178,8 @@ bool CZelkaEditorDoc::SavesKeepTo(const std::string& path) const
     // The document's own file is written back as the kind it was read as;
     // another name says by itself what is written there.
     const QString own = GetPathName();
-    if (!own.isEmpty() && QFileInfo(QString::fromStdString(path)).absoluteFilePath() == own)
+    if (!own.isEmpty() &&
+        QFileInfo(QString::fromStdString(path)).absoluteFilePath() == QFileInfo(own).absoluteFilePath())
         return m_FileIsKeep;
     return CFileKind::IsKeepPath(path);
 }

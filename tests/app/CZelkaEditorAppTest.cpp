@@ -153,6 +153,31 @@ private slots:
         QCOMPARE(CTrackSelector::TrackNames(dir.path()), QStringList({"", "Oval", "Oval_Keep"}));
     }
 
+    // An empty list is explained in the output window: where the tracks were
+    // looked for, and why none were found there.
+    void anEmptyTrackSelectorSaysWhereItLooked_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no tracks folder") << QString("Zelka/readme.txt") << QString("does not exist");
+        QTest::newRow("no .bfp in it") << QString("Data/BigFiles/Tracks/notes.txt")
+                                       << QString("holds no track (no .bfp file)");
+    }
+    void anEmptyTrackSelectorSaysWhereItLooked()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, why);
+        CGuiTestEnv env;
+        QTemporaryDir dir;
+        Touch(dir.path() + "/" + file);
+        CTrackSelector selector(dir.path(), nullptr);
+        const QString folder = QDir::toNativeSeparators(dir.path() + "/Data/BigFiles/Tracks");
+        const std::string line = "No tracks: " + folder.toStdString() + " " + why.toStdString() +
+                                 "; the game folder is " + QDir::toNativeSeparators(dir.path()).toStdString();
+        const std::string output = env.App().MainFrame()->StreamBuffer()->Text();
+        QVERIFY2(output.find(line) != std::string::npos, output.c_str());
+    }
+
     void pathsResolveWithoutRegardToCase()
     {
         QTemporaryDir dir;

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
@@ -387,6 +388,35 @@ private slots:
         QCOMPARE(editor.exitCode(), 0);
         QVERIFY(QFileInfo(picture).size() > 0);
         QCOMPARE(Manifests(), before);
+    }
+
+    // A run that only takes a picture leaves the user's settings as they
+    // were: the file it opened is not a recent file, the window's layout is
+    // not stored, and the settings it was started with are read.
+    void aScreenshotRunChangesNoSetting()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        QSettings user(QSettings::UserScope, "RuvedAdoravAdozavud", "ZelkaEditor");
+        user.setValue("Recent File List/File1", "/somewhere/Earlier.bfp");
+        user.sync();
+        const QString file = QFileInfo(user.fileName()).exists() ? user.fileName() : QString();
+        QVERIFY(!file.isEmpty());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        QProcess editor;
+        editor.setProcessChannelMode(QProcess::MergedChannels);
+        const QString picture = root.filePath("shot.png");
+        editor.start(ZELKA_EDITOR_PATH, {game + "/Data/BigFiles/Tracks/Demo.bfp", "--screenshot", picture});
+        QVERIFY(editor.waitForStarted(10000));
+        QVERIFY(editor.waitForFinished(60000));
+        QCOMPARE(editor.exitCode(), 0);
+        QVERIFY(QFileInfo(picture).size() > 0);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     // An archive changed in the editor is autosaved and recovered too, and

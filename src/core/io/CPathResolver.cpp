@@ -18,6 +18,16 @@ std::string CPathResolver::ToNative(const std::string& path)
     return out;
 }
 
+std::string CPathResolver::ForDisplay(const std::string& path)
+{
+    std::string out = path;
+    if (fs::path::preferred_separator == '\\')
+        for (char& c : out)
+            if (c == '/')
+                c = '\\';
+    return out;
+}
+
 std::string CPathResolver::Resolve(const std::string& path)
 {
     std::error_code ec;

@@ -13,6 +13,10 @@ public:
     // case, from the first that does not exist on; returns the path found,
     // or path unchanged when some component has no match.
     static std::string Resolve(const std::string& path);
+    // The path as the system shows paths: on Windows every '/' becomes
+    // '\' (a folder given with '\' and file names joined with '/' would
+    // show both); elsewhere it is unchanged.
+    static std::string ForDisplay(const std::string& path);
     // ToNative then Resolve.
     static std::string Map(const std::string& path) { return Resolve(ToNative(path)); }
 };

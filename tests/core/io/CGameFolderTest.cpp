@@ -52,3 +52,26 @@ TEST(CGameFolder, EveryFileOfASyntheticGameIsWhereTheEditorLooks)
         EXPECT_TRUE(fs::equivalent(found, c.generator(dir))) << c.what;
     }
 }
+
+// Paths are shown as the system writes them: on Windows with '\' only,
+// whatever mix they were joined with; elsewhere as they are.
+TEST(CPathResolver, PathsAreShownInTheSystemsForm)
+{
+    struct Shown {
+        const char* path;
+        const char* windows;
+    };
+    const Shown cases[] = {
+        {"Z:\\Spiele\\Zelka/Data/BigFiles/Tracks/Demo.bfp", "Z:\\Spiele\\Zelka\\Data\\BigFiles\\Tracks\\Demo.bfp"},
+        {"C:/Games/Zelka", "C:\\Games\\Zelka"},
+        {"/tmp/game/Data", "\\tmp\\game\\Data"},
+        {"Demo.bfp", "Demo.bfp"},
+    };
+    for (const Shown& c : cases) {
+#if defined(_WIN32)
+        EXPECT_EQ(CPathResolver::ForDisplay(c.path), c.windows) << c.path;
+#else
+        EXPECT_EQ(CPathResolver::ForDisplay(c.path), c.path) << c.path;
+#endif
+    }
+}
