@@ -26,6 +26,9 @@ if [ "${1:-}" != "--editor" ]; then
     # The Windows build of the tool (MinGW-w64, GoogleTest's sources) and
     # Wine to run it and its tests.
     g++-mingw-w64-x86-64-posix googletest wine64 wine
+    # The fonts Wine ships: without them the Windows editor's edit fields
+    # draw no text under Wine.
+    fonts-wine
     # The Windows editor's checks click through its dialogs.
     xdotool
   )

@@ -8,6 +8,8 @@
 #     it), the autosave period from the editor's own key.
 #  2. A start on the Demo track with textures and --screenshot: the picture
 #     has the Linux editor's size, and its 3D view draws the same track.
+#     The same start with the point editor open (--command 32780): its edit
+#     fields show their text as the Linux editor's do.
 #  3. Save Track (--save-track) after an edit writes the same bytes as the
 #     Linux editor, and keeps a backup of the file it replaced.
 #  4. An edit autosaved by an editor that is then killed is offered at the
@@ -75,6 +77,28 @@ else
     ok "the Windows editor shows the Demo track as the Linux editor does (game folder from $machine_key)"
   else
     fail "the Windows editor's picture differs from the Linux editor's"
+  fi
+fi
+
+# --- 2b: a dialog's edit fields show their text ------------------------------
+# The point editor of the look point ("0" in X, Y and Z) over the same start:
+# an edit field that draws no text (Wine without fonts) fails here.
+linux_editor --game-dir "$game" --open-track Demo --load-textures --command 32780 \
+  --screenshot "$work/linux-dialog.png"
+timeout 300 "$wine_run" "$editor_exe" --open-track Demo --load-textures --command 32780 \
+  --screenshot "$(winpath "$work/windows-dialog.png")" >/dev/null 2>&1
+if [ ! -s "$work/windows-dialog.png" ] || [ ! -s "$work/linux-dialog.png" ]; then
+  fail "no picture of the point editor (--command 32780)"
+else
+  cp "$work/windows-dialog.png" "$windows/editor-windows-dialog.png"
+  text_linux=$(python3 "$here/field_text.py" "$work/linux.png" "$work/linux-dialog.png" 2>/dev/null)
+  text_windows=$(python3 "$here/field_text.py" "$work/windows.png" "$work/windows-dialog.png" 2>/dev/null)
+  if [ "${text_linux:-0}" -eq 0 ]; then
+    fail "the check sees no text in the Linux editor's point editor"
+  elif [ "${text_windows:-0}" -lt $((text_linux / 3)) ]; then
+    fail "the Windows editor's edit fields draw no text (${text_windows:-0} pixels, Linux $text_linux)"
+  else
+    ok "the point editor's fields show their text ($text_windows pixels, Linux $text_linux)"
   fi
 fi
 
