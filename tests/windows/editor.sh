@@ -138,6 +138,14 @@ else
   kill -9 "$pid"
   wait "$pid" 2>/dev/null
   ok "the edit was autosaved (period from the registry), the editor killed"
+  # Paths in the system's form: the recovery data names the track's files
+  # with '\' only.
+  slashed=$(manifests | while IFS= read -r m; do grep -E '^(dir|file)=' "$m"; done | grep '[A-Za-z]:.*/')
+  if [ -n "$slashed" ]; then
+    fail "the recovery data names paths with '/': $slashed"
+  else
+    ok "the recovery data names its paths with '\\'"
+  fi
   # The next start offers the edit; Recover, then close the editor and
   # answer Yes to saving the recovered track.
   "$wine_run" "$editor_exe" --game-dir "$(winpath "$base/recover-game")" >/dev/null 2>&1 &
@@ -147,6 +155,15 @@ else
       ok "the killed editor's edit is recovered and saved"
     else
       fail "the recovered and saved keep file differs from the Linux editor's save"
+    fi
+    # The recent files (registry and menu) show the track with '\' only.
+    recent=$("$wine_run" reg query "$user_key\\Recent File List" 2>/dev/null | tr -d '\r' | grep File)
+    if [ -z "$recent" ]; then
+      fail "no recent file after the recovered track was saved"
+    elif grep -q '/' <<<"$recent"; then
+      fail "recent files with '/': $recent"
+    else
+      ok "recent files in the system's form: $(head -1 <<<"$recent" | sed 's/^ *//')"
     fi
   else
     fail "recovering the killed editor's edit (pictures in $work/recover*)"
