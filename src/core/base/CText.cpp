@@ -53,8 +53,3 @@ std::string CText::FileName(const std::string& path)
     std::size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
-
-bool CText::FileNameContains(const std::string& path, const std::string& part)
-{
-    return FileName(path).find(part) != std::string::npos;
-}

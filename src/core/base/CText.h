@@ -18,8 +18,6 @@ public:
     static std::string FromFixed(const char* bytes, std::size_t n);
     static bool EqualsNoCase(const std::string& a, const std::string& b);
     static std::string ToLower(std::string s);
-    // True when the file name part of path (not its folders) contains part.
-    static bool FileNameContains(const std::string& path, const std::string& part);
     // The file name part of path (after the last '/' or '\').
     static std::string FileName(const std::string& path);
 };
