@@ -142,12 +142,13 @@ int ExportObj(CCliContext& ctx)
 
 int CArchiveCommands::Tree(const std::string& file, CCliContext& ctx)
 {
-    CMemoryTree tree;
     switch (CFileKind::FromPath(file)) {
     case CFileKind::Lap: {
         CLapFile lap;
         if (!LoadOrFail(lap, file, ctx))
             return kExitFailure;
+        // A lap file adds its own entry.
+        CMemoryTree tree;
         TreeEntry entry = lap.FillTree(tree.GetRootEntry(), tree);
         tree.Print(ctx.out, entry, 0);
         return kExitOk;
@@ -156,23 +157,14 @@ int CArchiveCommands::Tree(const std::string& file, CCliContext& ctx)
         CDam dam;
         if (!LoadOrFail(dam, file, ctx))
             return kExitFailure;
-        TreeEntry entry =
-            tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka Damage File %s", file.c_str()), 2);
-        tree.SetEntryData(entry, &dam);
-        dam.FillTree(entry, tree);
-        tree.Print(ctx.out, entry, 0);
-        return kExitOk;
+        return PrintFileTree(dam, "Zelka Damage File", file, ctx);
     }
     default: {
         CBfa bfa;
         bfa.SetReadInPlace(true);
         if (!LoadOrFail(bfa, file, ctx))
             return kExitFailure;
-        TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka File %s", file.c_str()), 2);
-        tree.SetEntryData(entry, &bfa);
-        bfa.FillTree(entry, tree);
-        tree.Print(ctx.out, entry, 0);
-        return kExitOk;
+        return PrintFileTree(bfa, "Zelka File", file, ctx);
     }
     }
 }

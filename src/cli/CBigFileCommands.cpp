@@ -12,17 +12,10 @@
 
 int CBigFileCommands::Tree(const std::string& file, CCliContext& ctx)
 {
-    CMemoryTree tree;
-    {
-        CBfp bfp(nullptr);
-        if (!LoadOrFail(bfp, file, ctx))
-            return kExitFailure;
-        TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("Zelka File %s", file.c_str()), 2);
-        tree.SetEntryData(entry, &bfp);
-        bfp.FillTree(entry, tree);
-        tree.Print(ctx.out, entry, 0);
-    }
-    return kExitOk;
+    CBfp bfp(nullptr);
+    if (!LoadOrFail(bfp, file, ctx))
+        return kExitFailure;
+    return PrintFileTree(bfp, "Zelka File", file, ctx);
 }
 
 int CBigFileCommands::Copy(const std::string& in, const std::string& out, CCliContext& ctx)

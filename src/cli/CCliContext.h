@@ -1,7 +1,9 @@
 #pragma once
 
 #include "CFileBackups.h"
+#include "CMemoryTree.h"
 #include "CObject.h"
+#include "CText.h"
 
 #include <functional>
 #include <ostream>
@@ -57,4 +59,17 @@ template <class File> bool LoadOrFail(File& object, const std::string& file, CCl
     for (const std::string& line : LoadWarningsOf(object))
         ctx.err << "warning: " << file << " " << line << std::endl;
     return true;
+}
+
+// Writes the object tree of a loaded file, fully expanded, under an entry of
+// its own, "LABEL FILE" (as the editor's tree shows the file); the exit code
+// of the tree command.
+template <class File> int PrintFileTree(File& object, const char* label, const std::string& file, CCliContext& ctx)
+{
+    CMemoryTree tree;
+    TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), CText::Format("%s %s", label, file.c_str()), 2);
+    tree.SetEntryData(entry, &object);
+    object.FillTree(entry, tree);
+    tree.Print(ctx.out, entry, 0);
+    return kExitOk;
 }
