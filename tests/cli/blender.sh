@@ -266,8 +266,9 @@ cat >"$WORK/separate-all.json" <<EOF
  {"kind": "new-cube", "group": null, "name": "Cube", "size": 2, "location": [0, 0, 0], "material": "Material"}]
 EOF
 blender_trip "$WORK/track.glb" "$WORK/separate-all.glb" "$WORK/separate-all.json"
-"$ZELKA" import-gltf "$track" "$WORK/separate-all.glb" "$WORK/separate-all.bfp" >"$WORK/separate-all.out" \
-  2>"$WORK/separate-all.err" || fail "all faces separated: $(cat "$WORK/separate-all.err")"
+"$ZELKA" import-gltf "$track" "$WORK/separate-all.glb" "$WORK/separate-all.bfp" --keep "$keep" \
+  "$WORK/separate-all_Keep.bfp" >"$WORK/separate-all.out" 2>"$WORK/separate-all.err" \
+  || fail "all faces separated: $(cat "$WORK/separate-all.err")"
 cat >"$WORK/separate-all.want" <<'EOF'
 Demo.bfp:
   objects moved: Scenery/HILL0
@@ -276,6 +277,7 @@ Demo.bfp:
   vertices added: 0
   faces added: 0
   faces removed: 0
+Demo_Keep.bfp: no changes
 not imported: object "Cube" (not under one of the track's groups, so no model of the track takes it; to add it to the track as a new object, move it under "Scenery", "Road", "Objects", "Unknown" in Blender's Outliner and export again)
 note: "HILL0" has no faces left (separated in Blender?), so "HILL0.001" is Scenery/HILL0
 EOF

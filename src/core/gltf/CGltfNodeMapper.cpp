@@ -342,10 +342,14 @@ void CGltfNodeMapper::AddNewMesh(int node)
     if (group < 0 || !m_GroupModel.count(group)) {
         // An object of the scene that is no part of the track (Blender's
         // start-up cube): named, and how it would become one.
-        std::string groups;
-        std::set<std::string> seen;
+        // The groups in the track's order, whatever the file's.
+        std::set<int> models;
         for (const auto& [groupNode, model] : m_GroupModel)
-            if (seen.insert(CBfp::RoleName(model)).second)
+            models.insert(model);
+        std::string groups;
+        std::set<std::string> named;
+        for (int model : models)
+            if (named.insert(CBfp::RoleName(model)).second)
                 groups += (groups.empty() ? "\"" : ", \"") + std::string(CBfp::RoleName(model)) + "\"";
         m_S.notImported.push_back("object " + NodeName(node) +
                                   " (not under one of the track's groups, so no model of the track takes it; to add "
