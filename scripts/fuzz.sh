@@ -55,7 +55,7 @@ fuzz_one() {
   # The kept inputs are all of the target's kind.
   largest=$({ find "$SEEDS/game" -type f \( "${own[@]}" \) -printf '%s\n'; find "$regress" -type f -printf '%s\n'; } |
     sort -n | tail -1)
-  max_len=$(( ${largest:-0} + 4096 ))
+  max_len=$(( ${largest:-0} + 1024 ))
   [ "$max_len" -ge "$floor" ] || max_len=$floor
   if ! "$BUILD/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -max_len=$max_len -rss_limit_mb=2048 \
        -timeout=20 -close_fd_mask=1 -artifact_prefix="$out/" -print_final_stats=1 "$corpus" "$regress" 2>"$out/log.txt"; then

@@ -341,8 +341,8 @@ void CGltfNodeMapper::AddNewMesh(int node)
         group = m_ParentOf[static_cast<std::size_t>(group)];
     if (group < 0 || !m_GroupModel.count(group)) {
         // An object of the scene that is no part of the track (Blender's
-        // start-up cube): named, and how it would become one.
-        // The groups in the track's order, whatever the file's.
+        // start-up cube): named, and how it would become one, with the
+        // groups in the track's order, whatever the file's.
         std::set<int> models;
         for (const auto& [groupNode, model] : m_GroupModel)
             models.insert(model);

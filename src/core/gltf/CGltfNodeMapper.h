@@ -28,10 +28,10 @@ class CM3dSubObject;
 // other one a new block, a copy of the original's at the node's position.
 // Nodes with parts of its mesh are a separated object, refused; a node left
 // without faces beside those with them is not the object (its faces were
-// separated into another). A copy
-// whose mesh differs, and a mesh without ids under one of the track's
-// model groups, become a new sub-object of the model placed by a new block
-// (CGltfNewObject).
+// separated into another). A copy whose mesh differs, and a mesh without
+// ids under one of the track's model groups, become a new sub-object of
+// the model placed by a new block (CGltfNewObject); a mesh without ids
+// outside the groups is named as not imported.
 //
 // A node is placed by its whole transform in the game's axes (its parents'
 // included, the root's turn taken off), so a file without the track's root
