@@ -36,19 +36,34 @@ fuzz_one() {
   mkdir -p "$corpus" "$out" "$regress"
   # Seeds: every synthetic file (each target meets the other kinds too).
   find "$SEEDS/game" -type f -size -2M -exec cp {} "$corpus/" \;
-  # Inputs long enough for every structure; the damage file's tree grows
-  # with its length and nothing else does.
+  # Inputs long enough for every structure and past the largest seed of
+  # the target's own kind (a seed cut short reaches only the "cut short"
+  # paths), with room to grow; the damage file's tree grows with its
+  # length and nothing else does, so its floor is small.
+  local own floor=16384 largest
   case $t in
-    fuzzdam) max_len=2048 ;;
-    *) max_len=16384 ;;
+    fuzzbfa) own=(-name '*.bfa') ;;
+    fuzzbigfile) own=(-name '*.bfp' -o -name '*.m3d') ;;
+    fuzzbmp) own=(-name '*.bmp') ;;
+    fuzzdam) own=(-name '*.dam'); floor=2048 ;;
+    fuzzgltf) own=(-name '*.glb') ;;
+    fuzzkeep) own=(-iname '*_keep.bfp') ;;
+    fuzzlap) own=(-name '*.lap') ;;
+    fuzzppm) own=(-name '*.ppm') ;;
+    *) own=(-name '*') ;;
   esac
+  # The kept inputs are all of the target's kind.
+  largest=$({ find "$SEEDS/game" -type f \( "${own[@]}" \) -printf '%s\n'; find "$regress" -type f -printf '%s\n'; } |
+    sort -n | tail -1)
+  max_len=$(( ${largest:-0} + 1024 ))
+  [ "$max_len" -ge "$floor" ] || max_len=$floor
   if ! "$BUILD/fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -max_len=$max_len -rss_limit_mb=2048 \
        -timeout=20 -close_fd_mask=1 -artifact_prefix="$out/" -print_final_stats=1 "$corpus" "$regress" 2>"$out/log.txt"; then
     echo "== $t: FINDING; see $out/ and $out/log.txt"
     tail -40 "$out/log.txt"
     return 1
   fi
-  echo "== $t: ${SECONDS_PER_TARGET}s"
+  echo "== $t: ${SECONDS_PER_TARGET}s, inputs up to $max_len bytes"
   grep -E "^stat::number_of_executed_units|^stat::average_exec_per_sec|^stat::peak_rss_mb" "$out/log.txt" | sed "s/^/  /"
 }
 

@@ -205,7 +205,8 @@ int ImportGltf(CCliContext& ctx)
     import.SetDeleteMissing(deleteMissing);
     std::string error;
     if (!import.ReadFile(files[1], &error))
-        return Fail(ctx, files[1] + ": " + error + (import.DigestsDiffer() ? "; --force imports it anyway" : "") +
+        return Fail(ctx, files[1] + ": " + error +
+                             (import.DigestsDiffer() && !force ? "; --force imports it anyway" : "") +
                              "; nothing written");
     ctx.out << import.SummaryText(CText::FileName(files[0]), CText::FileName(keepPath));
     if (dryRun) {

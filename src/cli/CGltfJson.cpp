@@ -44,7 +44,9 @@ CJsonObject CGltfJson::Import(const CGltfImport::Summary& s)
         .Add("linePointsMoved", s.linePointsMoved)
         .Add("linesChanged", s.linesChanged)
         .Add("linesMissing", s.linesMissing)
-        .Add("notImported", s.notImported);
+        .Add("notImported", s.notImported)
+        .Add("changedSince", s.changedSince)
+        .Add("notes", s.notes);
     return o;
 }
 

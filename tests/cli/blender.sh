@@ -25,7 +25,9 @@
 #     --delete-missing, each result taken around once more;
 # (e) a new cube under "Objects" with a texture of the track becomes a new
 #     object of that model (taken around once more); one with a material
-#     made in Blender is refused naming it.
+#     made in Blender is refused naming it;
+# (f) all of an object's faces separated (P) and moved: the object moved,
+#     no second copy; a cube beside the groups named as not imported.
 #
 # Blender comes from Debian's apt, installed the first time (about 90 MB).
 set -euo pipefail
@@ -254,4 +256,36 @@ cmp "$WORK/cube.bfp" "$WORK/cube-same.bfp" || fail "the new cube's second round 
   || fail "a cube with a material of its own was imported"
 grep -qF 'the object "SHED" has the material "Brick", which is not a texture of this track' "$WORK/brick.err" \
   || fail "the foreign material's refusal: $(cat "$WORK/brick.err")"
+# (f) All of HILL0's faces separated (P) and the new object moved: it is
+# HILL0, moved, never a second copy; the emptied HILL0 is named in a note. A
+# cube beside the groups (as Blender's start-up cube) is not imported, and
+# the summary says so before telling how it would be added.
+cat >"$WORK/separate-all.json" <<EOF
+[{"kind": "separate", "object": "HILL0", "faces": "all"},
+ {"kind": "move-object", "object": "HILL0.001", "offset": [4, 0, 0]},
+ {"kind": "new-cube", "group": null, "name": "Cube", "size": 2, "location": [0, 0, 0], "material": "Material"}]
+EOF
+blender_trip "$WORK/track.glb" "$WORK/separate-all.glb" "$WORK/separate-all.json"
+"$ZELKA" import-gltf "$track" "$WORK/separate-all.glb" "$WORK/separate-all.bfp" --keep "$keep" \
+  "$WORK/separate-all_Keep.bfp" >"$WORK/separate-all.out" 2>"$WORK/separate-all.err" \
+  || fail "all faces separated: $(cat "$WORK/separate-all.err")"
+cat >"$WORK/separate-all.want" <<'EOF'
+Demo.bfp:
+  objects moved: Scenery/HILL0
+  vertices moved: 0
+  U/Vs changed: 0
+  vertices added: 0
+  faces added: 0
+  faces removed: 0
+Demo_Keep.bfp: no changes
+not imported: object "Cube" (not under one of the track's groups, so no model of the track takes it; to add it to the track as a new object, move it under "Scenery", "Road", "Objects", "Unknown" in Blender's Outliner and export again)
+note: "HILL0" has no faces left (separated in Blender?), so "HILL0.001" is Scenery/HILL0
+EOF
+diff "$WORK/separate-all.want" "$WORK/separate-all.out" || fail "all faces separated: the summary differs (above)"
+[ "$(stat -c %s "$WORK/separate-all.bfp")" = "$(stat -c %s "$track")" ] \
+  || fail "all faces separated: the big file's size changed (a second copy?)"
+changes "$track" "$WORK/separate-all.bfp" >"$WORK/separate-all.diff"
+[ "$(grep -c '^<' "$WORK/separate-all.diff")" -ge 1 ] && ! grep -q 'HILL0\|Pts=' "$WORK/separate-all.diff" \
+  || fail "all faces separated: more than HILL0's block changed: $(cat "$WORK/separate-all.diff")"
 echo "1 passed, 0 failed"
+

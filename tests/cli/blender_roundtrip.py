@@ -130,12 +130,13 @@ for e in edits:
         obj.data.transform(Matrix.Rotation(math.radians(e["degrees"]), 4, 'Y'))
         obj.data.update()
     elif kind == "separate":
-        # Edit Mode, the listed faces selected, Mesh > Separate > Selection (P).
+        # Edit Mode, the listed faces ("all": every face) selected, Mesh >
+        # Separate > Selection (P).
         for o in bpy.data.objects:
             o.select_set(o == obj)
         bpy.context.view_layer.objects.active = obj
         for p in obj.data.polygons:
-            p.select = p.index in e["faces"]
+            p.select = e["faces"] == "all" or p.index in e["faces"]
         for edge in obj.data.edges:
             edge.select = False
         for v in obj.data.vertices:
@@ -148,6 +149,10 @@ for e in edits:
         bpy.ops.mesh.select_mode(type='FACE')
         bpy.ops.mesh.separate(type='SELECTED')
         bpy.ops.object.mode_set(mode='OBJECT')
+    elif kind == "move-object":
+        # Object Mode, G: the object moved by the offset (Blender's axes).
+        for k in range(3):
+            obj.location[k] += e["offset"][k]
     elif kind == "export":
         # An export on the way, with some of the guide's settings changed
         # and, for Limit to Selected Objects, the objects to select.
@@ -181,10 +186,10 @@ for e in edits:
         for k in range(3):
             copy.location[k] += e["offset"][k]
     elif kind == "new-cube":
-        # A cube made anew (Add > Mesh > Cube, with its UVs) under a group,
-        # at a place in the game's units, with a material: one of the
-        # track's, or a new one.
-        group = find(e["group"])
+        # A cube made anew (Add > Mesh > Cube, with its UVs) under a group
+        # (none: in the scene, as Blender's start-up cube), at a place in the
+        # game's units, with a material: one of the track's, or a new one.
+        group = find(e["group"]) if e.get("group") else None
         bm = bmesh.new()
         bm.loops.layers.uv.new("UVMap")
         bmesh.ops.create_cube(bm, size=e["size"], calc_uvs=True)
@@ -194,7 +199,7 @@ for e in edits:
         material = bpy.data.materials.get(e["material"]) or bpy.data.materials.new(e["material"])
         mesh.materials.append(material)
         cube = bpy.data.objects.new(e["name"], mesh)
-        for collection in group.users_collection:
+        for collection in group.users_collection if group else [bpy.context.scene.collection]:
             collection.objects.link(cube)
         cube.parent = group
         cube.location = e["location"]

@@ -97,6 +97,10 @@ expect_exit 1 "$WORK/i.bfp" import-gltf "$track" "$WORK/large.glb" "$WORK/i.bfp"
 grep -qF "exported from another big file" "$WORK/err" || fail "no digest refusal: $(cat "$WORK/err")"
 grep -qF "its digest differs; --force imports it anyway; nothing written" "$WORK/err" \
   || fail "the digest refusal does not name --force: $(cat "$WORK/err")"
+# With --force given, a refusal does not advise it.
+expect_exit 1 "$WORK/i.bfp" import-gltf "$track" "$WORK/large.glb" "$WORK/i.bfp" --force
+grep -qF "point nowhere in this track; nothing written" "$WORK/err" && ! grep -qF -- "--force" "$WORK/err" \
+  || fail "the refusal under --force: $(cat "$WORK/err")"
 expect_exit 1 "$WORK/i.bfp" import-gltf "$track" "$WORK/no-such.glb" "$WORK/i.bfp"
 expect_exit 2 "$WORK/i.bfp" import-gltf "$track" "$WORK/own.glb"
 expect_exit 2 "$WORK/i.bfp" import-gltf "$track" "$WORK/own.glb" "$WORK/i.bfp" --keep "$keep"

@@ -3,11 +3,30 @@
 #include "CText.h"
 
 namespace {
+// Names past these are counted, not listed (the JSON summary lists them
+// all): a glTF with thousands of copies must not give a line of thousands
+// of names.
+const std::size_t kListed = 10;
+
+// n with its thousands set apart: 12,345.
+std::string Grouped(std::size_t n)
+{
+    std::string digits = std::to_string(n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 std::string List(const std::vector<std::string>& names)
 {
     std::string text;
-    for (const std::string& n : names)
-        text += (text.empty() ? "" : ", ") + n;
+    for (std::size_t i = 0; i < names.size() && i < kListed; ++i)
+        text += (text.empty() ? "" : ", ") + names[i];
+    if (names.size() > kListed)
+        text += " ... and " + Grouped(names.size() - kListed) + " more";
     return text;
 }
 } // namespace
@@ -59,7 +78,9 @@ std::string CGltfImportSummary::Text(const std::string& trackName, const std::st
                List(changedSince) + "\n";
     if (!notImported.empty())
         out += "not imported: " + List(notImported) + "\n";
-    for (const std::string& note : notes)
-        out += "note: " + note + "\n";
+    for (std::size_t i = 0; i < notes.size() && i < kListed; ++i)
+        out += "note: " + notes[i] + "\n";
+    if (notes.size() > kListed)
+        out += "note: ... and " + Grouped(notes.size() - kListed) + " more\n";
     return out;
 }

@@ -126,20 +126,42 @@ void CGltfNodeMapper::Node(int index)
 }
 
 // The vertex ids of key that the triangles of mesh use.
-std::set<int> CGltfNodeMapper::IdsOfMesh(int mesh, int key) const
+std::set<int> CGltfNodeMapper::IdsOfMesh(int mesh, int key, const std::string& label) const
 {
     std::set<int> ids;
     const CGltfPrimitiveReader reader(m_M, m_ZUp);
     for (const tinygltf::Primitive& p : m_M.meshes[static_cast<std::size_t>(mesh)].primitives) {
         if (CGltfPrimitiveReader::ModeOf(p) != TINYGLTF_MODE_TRIANGLES)
             continue;
-        const CGltfPrimitiveReader::Primitive prim = reader.Read(p, "the mesh", TINYGLTF_MODE_TRIANGLES);
-        for (std::uint32_t i : prim.indices)
-            if (static_cast<std::size_t>(i) * 2 + 1 < prim.ids.size() &&
-                prim.ids[static_cast<std::size_t>(i) * 2 + 1] == static_cast<float>(key))
-                ids.insert(static_cast<int>(prim.ids[static_cast<std::size_t>(i) * 2]));
+        const CGltfPrimitiveReader::Primitive prim = reader.Read(p, label, TINYGLTF_MODE_TRIANGLES);
+        for (std::uint32_t i : prim.indices) {
+            if (static_cast<std::size_t>(i) * 2 + 1 >= prim.ids.size() ||
+                prim.ids[static_cast<std::size_t>(i) * 2 + 1] != static_cast<float>(key))
+                continue;
+            // A sub-object's vertex ids are below 65536; others point nowhere.
+            const float a = prim.ids[static_cast<std::size_t>(i) * 2];
+            ids.insert(a >= 0 && a < 65536.f && a == std::floor(a) ? static_cast<int>(a) : -1);
+        }
     }
     return ids;
+}
+
+// Whether node's mesh has a triangle.
+bool CGltfNodeMapper::HasFaces(int node) const
+{
+    const int mesh = m_M.nodes[static_cast<std::size_t>(node)].mesh;
+    if (mesh < 0 || static_cast<std::size_t>(mesh) >= m_M.meshes.size())
+        return false;
+    for (const tinygltf::Primitive& p : m_M.meshes[static_cast<std::size_t>(mesh)].primitives) {
+        if (CGltfPrimitiveReader::ModeOf(p) != TINYGLTF_MODE_TRIANGLES)
+            continue;
+        auto position = p.attributes.find("POSITION");
+        const int corners = p.indices >= 0 ? p.indices : position == p.attributes.end() ? -1 : position->second;
+        if (corners >= 0 && static_cast<std::size_t>(corners) < m_M.accessors.size() &&
+            m_M.accessors[static_cast<std::size_t>(corners)].count >= 3)
+            return true;
+    }
+    return false;
 }
 
 void CGltfNodeMapper::Place(int node, int model, int block, int sub)
@@ -228,15 +250,33 @@ std::array<int, 3> CGltfNodeMapper::Position(int node, const std::string& label)
     return xyz;
 }
 
-void CGltfNodeMapper::PlaceWithCopies(CGltfTrackIndex::Placement& placement, const std::vector<int>& nodes)
+void CGltfNodeMapper::PlaceWithCopies(CGltfTrackIndex::Placement& placement, const std::vector<int>& claimed)
 {
     const CGltfTrackIndex::SubInfo& info = m_Index.Sub(placement.model, placement.sub);
+    // Separating all of an object's faces (P) leaves its own node without
+    // faces, still with its ids, and a new one with them: a node without
+    // faces beside nodes with faces is set aside, and the others are the
+    // object (and its copies).
+    std::vector<int> nodes, faceless;
+    for (int node : claimed)
+        (HasFaces(node) ? nodes : faceless).push_back(node);
+    if (nodes.empty())
+        nodes.swap(faceless);
+    for (int node : faceless)
+        m_S.notes.push_back(NodeName(node) + " has no faces left (separated in Blender?), so " +
+                            (nodes.size() == 1 ? NodeName(nodes[0]) + " is " : "the objects with its ids are ") +
+                            placement.label);
+    if (nodes.size() == 1) {
+        Place(nodes[0], placement.model, placement.block, placement.sub);
+        return;
+    }
     // Separate (P) leaves two objects with the placement's ids, each with
     // a part of the mesh; a copy has all of it.
     const int first = m_M.nodes[static_cast<std::size_t>(nodes[0])].mesh;
     for (std::size_t k = 1; k < nodes.size(); ++k) {
         const int mesh = m_M.nodes[static_cast<std::size_t>(nodes[k])].mesh;
-        if (mesh >= 0 && first >= 0 && mesh != first && IdsOfMesh(mesh, info.key) != IdsOfMesh(first, info.key))
+        if (mesh >= 0 && first >= 0 && mesh != first &&
+            IdsOfMesh(mesh, info.key, placement.label) != IdsOfMesh(first, info.key, placement.label))
             CGltfRefusal::Refuse(placement.label + " is in the glTF in parts, " + NodeName(nodes[0]) + " and " +
                                  NodeName(nodes[k]) +
                                  " (separated in Blender?): join them back into one object (select both, "
@@ -272,7 +312,7 @@ void CGltfNodeMapper::AddCopy(int node, const CGltfTrackIndex::Placement& placem
     const int mesh = m_M.nodes[static_cast<std::size_t>(node)].mesh;
     CM3d& model = *m_Index.Track().GetModel(placement.model);
     const CM3dInfo& block = *model.m_Blocks.At<CM3dInfo>(placement.block);
-    if (!SameMesh(mesh, m_M.nodes[static_cast<std::size_t>(original)].mesh)) {
+    if (!SameMesh(mesh, m_M.nodes[static_cast<std::size_t>(original)].mesh, copy)) {
         // Its mesh was edited: a new object of its own.
         if (mesh < 0)
             CGltfRefusal::Refuse(copy + " has no mesh: delete the copy");
@@ -300,16 +340,23 @@ void CGltfNodeMapper::AddNewMesh(int node)
     for (std::size_t steps = 0; group >= 0 && !m_GroupModel.count(group) && steps < m_M.nodes.size(); ++steps)
         group = m_ParentOf[static_cast<std::size_t>(group)];
     if (group < 0 || !m_GroupModel.count(group)) {
-        std::string groups;
-        std::set<std::string> seen;
+        // An object of the scene that is no part of the track (Blender's
+        // start-up cube): named, and how it would become one, with the
+        // groups in the track's order, whatever the file's.
+        std::set<int> models;
         for (const auto& [groupNode, model] : m_GroupModel)
-            if (seen.insert(CBfp::RoleName(model)).second)
+            models.insert(model);
+        std::string groups;
+        std::set<std::string> named;
+        for (int model : models)
+            if (named.insert(CBfp::RoleName(model)).second)
                 groups += (groups.empty() ? "\"" : ", \"") + std::string(CBfp::RoleName(model)) + "\"";
-        CGltfRefusal::Refuse("the object " + NodeName(node) +
-                             " is not under one of the track's groups, so the import cannot tell "
-                             "which model it goes into: move it under " +
-                             (groups.empty() ? std::string("a group") : groups) +
-                             " (Blender's Outliner: drag it onto the group)");
+        m_S.notImported.push_back("object " + NodeName(node) +
+                                  " (not under one of the track's groups, so no model of the track takes it; to add "
+                                  "it to the track as a new object, move it under " +
+                                  (groups.empty() ? std::string("a group") : groups) +
+                                  " in Blender's Outliner and export again)");
+        return;
     }
     const int m = m_GroupModel[group];
     CM3d& model = *m_Index.Track().GetModel(m);
@@ -369,7 +416,7 @@ void CGltfNodeMapper::NameNewBlocks()
 
 // Whether meshes a and b have the same triangles: every vertex at its
 // position, with the same U/Vs, ids and materials.
-bool CGltfNodeMapper::SameMesh(int a, int b) const
+bool CGltfNodeMapper::SameMesh(int a, int b, const std::string& label) const
 {
     if (a == b)
         return true;
@@ -386,8 +433,8 @@ bool CGltfNodeMapper::SameMesh(int a, int b) const
             return false;
         if (mode != TINYGLTF_MODE_TRIANGLES)
             continue;
-        const CGltfPrimitiveReader::Primitive x = reader.Read(pa[i], "the mesh", mode);
-        const CGltfPrimitiveReader::Primitive y = reader.Read(pb[i], "the mesh", mode);
+        const CGltfPrimitiveReader::Primitive x = reader.Read(pa[i], label, mode);
+        const CGltfPrimitiveReader::Primitive y = reader.Read(pb[i], label, mode);
         if (x.xyz != y.xyz || x.uv != y.uv || x.ids != y.ids || x.indices != y.indices || x.material != y.material)
             return false;
     }

@@ -26,10 +26,12 @@ class CM3dSubObject;
 // their meshes are the same: the node still at the block's position is the
 // original (else the first by Blender's names, NAME before NAME.001), each
 // other one a new block, a copy of the original's at the node's position.
-// Nodes with parts of its mesh are a separated object, refused. A copy
-// whose mesh differs, and a mesh without ids under one of the track's
-// model groups, become a new sub-object of the model placed by a new block
-// (CGltfNewObject).
+// Nodes with parts of its mesh are a separated object, refused; a node left
+// without faces beside those with them is not the object (its faces were
+// separated into another). A copy whose mesh differs, and a mesh without
+// ids under one of the track's model groups, become a new sub-object of
+// the model placed by a new block (CGltfNewObject); a mesh without ids
+// outside the groups is named as not imported.
 //
 // A node is placed by its whole transform in the game's axes (its parents'
 // included, the root's turn taken off), so a file without the track's root
@@ -61,15 +63,17 @@ private:
     void Node(int index);
     void Place(int node, int model, int block, int sub);
     // A placement found on several nodes: parts of it, or copies.
-    void PlaceWithCopies(CGltfTrackIndex::Placement& placement, const std::vector<int>& nodes);
+    void PlaceWithCopies(CGltfTrackIndex::Placement& placement, const std::vector<int>& claimed);
+    bool HasFaces(int node) const;
     void AddCopy(int node, const CGltfTrackIndex::Placement& placement, int original);
-    bool SameMesh(int a, int b) const;
+    // Meshes read as label's (named in refusals).
+    bool SameMesh(int a, int b, const std::string& label) const;
     // A new sub-object of model made of node's mesh, placed by a copy of
     // block; its header values from templateSub.
     void AddObject(int node, int model, const CM3dInfo& block, const CM3dSubObject& templateSub,
                    const std::string& label);
     // A mesh node without ids: a new object of the model of the group it
-    // is under, refused when it is under none.
+    // is under, named as not imported when it is under none.
     void AddNewMesh(int node);
     void RefuseTurned(int node, const std::string& label) const;
     // The node's position in whole units; false outside a block's range.
@@ -78,7 +82,7 @@ private:
     void ClaimKeep(int piece, int node);
     static bool AtExport(const tinygltf::Node& node, const CM3dInfo& block);
     void FallBackByName();
-    std::set<int> IdsOfMesh(int mesh, int key) const;
+    std::set<int> IdsOfMesh(int mesh, int key, const std::string& label) const;
     std::string NodeName(int node) const { return "\"" + m_M.nodes[static_cast<std::size_t>(node)].name + "\""; }
 
     const tinygltf::Model& m_M;

@@ -1,9 +1,12 @@
 #include "CGltfPrimitiveReader.h"
 
+#include "CFixedPoint.h"
 #include "CGltfIdentity.h"
 #include "CGltfRefusal.h"
+#include "CText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 bool CGltfPrimitiveReader::LooseEdgesOrPoints(int mode)
@@ -47,6 +50,20 @@ CGltfPrimitiveReader::Primitive CGltfPrimitiveReader::Read(const tinygltf::Primi
     for (std::uint32_t i : out.indices)
         if (i >= n)
             CGltfRefusal::Refuse(what + ": an index points past its vertices (a broken file)");
+    // Every position used, before anything converts it to the files'
+    // fixed point (which would clamp it).
+    for (std::uint32_t i : out.indices) {
+        const float* at = &out.xyz[static_cast<std::size_t>(i) * 3];
+        if (CFixedPoint::Holds(at[0]) && CFixedPoint::Holds(at[1]) && CFixedPoint::Holds(at[2]))
+            continue;
+        const bool numbers = std::isfinite(at[0]) && std::isfinite(at[1]) && std::isfinite(at[2]);
+        CGltfRefusal::Refuse(what +
+                             CText::Format(" has a vertex at (%g, %g, %g), ", static_cast<double>(at[0]),
+                                           static_cast<double>(at[1]), static_cast<double>(at[2])) +
+                             (numbers ? "outside the range of the game's coordinates (-32768 to 32768): move it back "
+                                        "inside"
+                                      : "which is not a position (a broken file)"));
+    }
     const std::size_t per = mode == TINYGLTF_MODE_TRIANGLES ? 3 : 2;
     if (out.indices.size() % per != 0)
         CGltfRefusal::Refuse(what + ": its index count does not make whole " + (per == 3 ? "triangles" : "segments"));

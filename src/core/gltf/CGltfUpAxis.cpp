@@ -34,8 +34,9 @@ bool CGltfUpAxis::IsZUp(const tinygltf::Model& m, CGltfTrackIndex& index, const 
             }
             for (std::size_t v = 0; v < prim.Count() && v * 2 + 1 < prim.ids.size(); ++v) {
                 const float a = prim.ids[v * 2], b = prim.ids[v * 2 + 1];
-                if (!(a >= 0 && a == std::floor(a) && b == std::floor(b) && b >= CGltfIdentity::kPhysicalKey &&
-                      b < 1e7f))
+                // Ids past any a file can hold tell nothing (and fit no int).
+                if (!(a >= 0 && a < 1e7f && a == std::floor(a) && b == std::floor(b) &&
+                      b >= CGltfIdentity::kPhysicalKey && b < 1e7f))
                     continue;
                 const CVertex* stored = nullptr;
                 const int i = static_cast<int>(a), key = static_cast<int>(b);

@@ -8,6 +8,14 @@ class CFixedPoint {
 public:
     static double ToDouble(std::int32_t v) { return static_cast<double>(v) / 65535.0; }
 
+    // Whether d has a value in the files' range: FromDouble holds it
+    // without clamping (NaN and the infinities have none).
+    static bool Holds(double d)
+    {
+        const double scaled = std::round(d * 65535.0);
+        return scaled >= -2147483648.0 && scaled <= 2147483647.0;
+    }
+
     // Rounded to the nearest integer (not truncated), so that every stored
     // value comes back unchanged; values beyond the 32-bit range are clamped.
     static std::int32_t FromDouble(double d)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -238,6 +239,22 @@ TEST_F(CGltfImportTest, Refusals)
              g.FloatAt(ids, 3, 0) = 999;
          },
          "Scenery/HILL0 has a vertex with the id (999, 3), which points nowhere"},
+        {"vertex id past any int",
+         [&](Glb& g) {
+             const int ids = g.MeshOf("HILL0")["primitives"][0]["attributes"]["TEXCOORD_1"].get<int>();
+             g.FloatAt(ids, 3, 0) = 1e33f;
+         },
+         "Scenery/HILL0 has a vertex with the id (1e+33, 3), which points nowhere"},
+        {"a vertex moved past the range", [&](Glb& g) { g.FloatAt(positions(g, "HILL0"), 0, 0) = 1e30f; },
+         "Scenery/HILL0 has a vertex at (1e+30, "},
+        {"a vertex moved just past the range", [&](Glb& g) { g.FloatAt(positions(g, "HILL0"), 0, 2) = -40000.f; },
+         "-40000), outside the range of the game's coordinates (-32768 to 32768)"},
+        {"a vertex at NaN", [&](Glb& g) { g.FloatAt(positions(g, "ROAD0"), 1, 1) = std::nanf(""); },
+         "which is not a position (a broken file)"},
+        {"a physical point past the range", [&](Glb& g) { g.FloatAt(positions(g, "Physical Data"), 0, 0) = 40000.f; },
+         "the physical mesh has a vertex at (40000, "},
+        {"a line point past the range", [&](Glb& g) { g.FloatAt(positions(g, "Racing Line"), 5, 1) = 1e30f; },
+         "the line \"Racing Line\" has a vertex at ("},
         {"vertex of another object",
          [&](Glb& g) {
              const int ids = g.MeshOf("HILL0")["primitives"][0]["attributes"]["TEXCOORD_1"].get<int>();
@@ -288,11 +305,12 @@ TEST_F(CGltfImportTest, Refusals)
          "Road/ROAD0: a U/V of 1.5 lies outside 0 to 1"},
         {"too many vertices",
          [&](Glb& g) {
-             // 70000 new vertices of their own in one triangle list.
+             // 70000 new vertices of their own (in the range of positions) in one
+             // triangle list.
              const std::size_t n = 69999, start = (g.bin.size() + 3) & ~std::size_t(3);
              g.bin.resize(start + n * 12 + n * 8 + n * 4);
              for (std::size_t i = 0; i < n; ++i) {
-                 const float xyz[3] = {static_cast<float>(i), 1.f, 2.f};
+                 const float xyz[3] = {static_cast<float>(i % 1000), static_cast<float>(i / 1000), 2.f};
                  std::memcpy(&g.bin[start + i * 12], xyz, 12);
                  const std::uint32_t index = static_cast<std::uint32_t>(i);
                  std::memcpy(&g.bin[start + n * 20 + i * 4], &index, 4);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -133,7 +134,15 @@ TEST_F(CGltfSceneryImportTest, CopiesBecomeNewBlocks)
         const char* what;
         std::function<void(Glb&)> edit;
         Strings added, moved;
+        std::string line = {}; // the summary's line of the placements added, when not the whole list
     };
+    const int many = 1012;
+    Strings manyAdded;
+    for (int k = 1; k <= many; ++k)
+        manyAdded.push_back(CText::Format("Objects/HOUSE0 at (%d, 0, 0)", k));
+    std::string firstTen;
+    for (int k = 0; k < 10; ++k)
+        firstTen += (k ? ", " : "") + manyAdded[static_cast<std::size_t>(k)];
     const Case cases[] = {
         {"Shift+D, the copy moved by +40",
          [](Glb& g) {
@@ -162,6 +171,14 @@ TEST_F(CGltfSceneryImportTest, CopiesBecomeNewBlocks)
          },
          {"Objects/HOUSE0 at (-5, 6, 7)", "Objects/HOUSE0 at (0, 0, 0)"},
          {}},
+        {"a thousand copies: the summary names ten and counts the others",
+         [&](Glb& g) {
+             for (int k = 1; k <= many; ++k)
+                 Copy(g, 7, CText::Format("HOUSE0.%04d", k), {static_cast<double>(k), 0, 0}, true);
+         },
+         manyAdded,
+         {},
+         "  placements added: " + firstTen + " ... and 1,002 more\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +189,9 @@ TEST_F(CGltfSceneryImportTest, CopiesBecomeNewBlocks)
         EXPECT_EQ(s.placementsAdded, c.added);
         EXPECT_EQ(s.objectsMoved, c.moved);
         EXPECT_TRUE(s.objectsMissing.empty());
-        EXPECT_NE(m_Import->SummaryText("Demo.bfp", "").find("  placements added: " + c.added[0]), std::string::npos);
+        EXPECT_NE(
+            m_Import->SummaryText("Demo.bfp", "").find(c.line.empty() ? "  placements added: " + c.added[0] : c.line),
+            std::string::npos);
         const std::vector<std::uint8_t> out = ApplyAndCheck();
         // The new blocks after the last, copies of block 1 but for x, y and z.
         const std::size_t n = c.added.size();
@@ -192,6 +211,83 @@ TEST_F(CGltfSceneryImportTest, CopiesBecomeNewBlocks)
             EXPECT_EQ(s.placementsAdded[k],
                       CText::Format("Objects/HOUSE0 at (%d, %d, %d)", copy.GetX(), copy.GetY(), copy.GetZ()));
         }
+    }
+}
+
+// All of HILL0's faces separated (Blender's P > Selection with all
+// selected): a new object HILL0.001 with its mesh and ids, moved by d; HILL0
+// keeps its ids and no mesh.
+static void SeparateAll(Glb& g, const std::vector<double>& d)
+{
+    const int hill = g.Node("HILL0");
+    Json part = g.json["nodes"][hill];
+    part["name"] = "HILL0.001";
+    std::vector<double> t = part.value("translation", std::vector<double>{0, 0, 0});
+    for (std::size_t k = 0; k < 3; ++k)
+        t[k] += d[k];
+    part["translation"] = t;
+    g.json["meshes"].push_back(g.json["meshes"][part["mesh"].get<int>()]);
+    part["mesh"] = g.json["meshes"].size() - 1;
+    g.json["nodes"][hill].erase("mesh");
+    g.json["nodes"].push_back(part);
+    g.json["nodes"][g.Node("Scenery")]["children"].push_back(g.json["nodes"].size() - 1);
+}
+
+// The object left without faces is not the object: the one that took its
+// faces is (moved, if it was), never a new object beside it.
+TEST_F(CGltfSceneryImportTest, AllFacesSeparatedAreTheObject)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Glb&)> edit;
+        Strings moved, changed;
+        bool same; // the track's bytes unchanged
+    };
+    const Case cases[] = {
+        {"in place",
+         [](Glb& g) {
+             SeparateAll(g, {0, 0, 0});
+         },
+         {},
+         {},
+         true},
+        {"then moved",
+         [](Glb& g) {
+             SeparateAll(g, {5, 2, 0});
+         },
+         {"Scenery/HILL0"},
+         {},
+         false},
+        {"then a face deleted",
+         [](Glb& g) {
+             SeparateAll(g, {0, 0, 0});
+             Json& indices = g.json["accessors"][g.MeshOf("HILL0.001")["primitives"][0]["indices"].get<int>()];
+             indices["count"] = indices["count"].get<int>() - 3;
+         },
+         {},
+         {"Scenery/HILL0"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Glb g = Glb::Parse(m_Glb);
+        c.edit(g);
+        ASSERT_EQ(Import(g.Pack()), "");
+        const CGltfImport::Summary& s = m_Import->GetSummary();
+        EXPECT_TRUE(s.objectsAdded.empty());
+        EXPECT_TRUE(s.placementsAdded.empty());
+        EXPECT_TRUE(s.objectsMissing.empty());
+        EXPECT_EQ(s.objectsMoved, c.moved);
+        EXPECT_EQ(s.objectsChanged, c.changed);
+        EXPECT_NE(
+            m_Import->SummaryText("Demo.bfp", "")
+                .find("note: \"HILL0\" has no faces left (separated in Blender?), so \"HILL0.001\" is Scenery/HILL0"),
+            std::string::npos);
+        const int subs = Model(0).m_SubObjects.GetCount(), blocks = Model(0).m_Blocks.GetCount();
+        const std::vector<std::uint8_t> out = ApplyAndCheck();
+        EXPECT_EQ(out == m_TrackBytes, c.same);
+        EXPECT_EQ(Model(0).m_SubObjects.GetCount(), subs);
+        EXPECT_EQ(Model(0).m_Blocks.GetCount(), blocks);
     }
 }
 
@@ -233,6 +329,28 @@ static void Material(Glb& g, const std::string& name)
         p["material"] = index;
 }
 
+// The last mesh's positions made its own (a copy of the shared data), so
+// that a test can change them alone.
+static void OwnPositions(Glb& g)
+{
+    for (Json& p : g.json["meshes"].back()["primitives"]) {
+        Json a = g.json["accessors"][p["attributes"]["POSITION"].get<int>()];
+        const int from = p["attributes"]["POSITION"].get<int>();
+        const std::size_t n = a["count"].get<std::size_t>(), start = (g.bin.size() + 3) & ~std::size_t(3);
+        std::vector<float> xyz;
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t k = 0; k < 3; ++k)
+                xyz.push_back(g.FloatAt(from, i, k));
+        g.bin.resize(start + n * 12);
+        std::memcpy(&g.bin[start], xyz.data(), n * 12);
+        g.json["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", start}, {"byteLength", n * 12}});
+        a["bufferView"] = g.json["bufferViews"].size() - 1;
+        a.erase("byteOffset");
+        g.json["accessors"].push_back(a);
+        p["attributes"]["POSITION"] = g.json["accessors"].size() - 1;
+    }
+}
+
 // A copy whose mesh was edited and a mesh without ids under a group become
 // new sub-objects of the group's model, each placed by a new block.
 TEST_F(CGltfSceneryImportTest, NewMeshesBecomeNewObjects)
@@ -260,6 +378,7 @@ TEST_F(CGltfSceneryImportTest, NewMeshesBecomeNewObjects)
         Strings textures;    // the model's table after
         int texture;         // of the new faces; -1 as HOUSE0's
         bool remove = false; // deleted objects removed: HOUSE0's node of block 2 is
+        Strings notImported = {};
     };
     const Case cases[] = {
         {"Shift+D, then the copy given a texture of another model",
@@ -309,6 +428,19 @@ TEST_F(CGltfSceneryImportTest, NewMeshesBecomeNewObjects)
          {"HOUSE1", "ROOF1"},
          -1,
          true},
+        {"a mesh beside the groups (Blender's start-up cube) is not imported, and says how it would be",
+         [](Glb& g) {
+             NewMesh(g, "SHED", {100, 200, 3});
+             NewMesh(g, "Cube", {0, 0, 0}, "");
+         },
+         kObjects,
+         {"Objects/SHED " + counts + ", new block 4)"},
+         {"HOUSE1", "ROOF1"},
+         -1,
+         false,
+         {"object \"Cube\" (not under one of the track's groups, so no model of the track takes it; to add it to the "
+          "track as a new object, move it under \"Scenery\", \"Road\", \"Objects\", \"Unknown\" in Blender's "
+          "Outliner and export again)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,7 +452,7 @@ TEST_F(CGltfSceneryImportTest, NewMeshesBecomeNewObjects)
         EXPECT_TRUE(s.placementsAdded.empty());
         EXPECT_TRUE(s.objectsMissing.empty());
         EXPECT_EQ(s.placementsRemoved.size(), c.remove ? 1u : 0u);
-        EXPECT_TRUE(s.notImported.empty());
+        EXPECT_EQ(s.notImported, c.notImported);
         EXPECT_NE(m_Import->SummaryText("Demo.bfp", "").find("  objects added: " + c.added[0]), std::string::npos);
         const std::vector<std::uint8_t> out = ApplyAndCheck();
         CBfp read(nullptr);
@@ -378,12 +510,13 @@ TEST_F(CGltfSceneryImportTest, NewObjectsRefused)
              Material(g, "R70G140B60");
          },
          "\"HOUSE0.001\" (a copy of Objects/HOUSE0) has the material \"R70G140B60\", a colour of another model"},
-        {"not under a group", nullptr,
+        {"a new mesh's vertex outside the range", nullptr,
          [](Glb& g) {
-             NewMesh(g, "SHED", {0, 0, 0}, "");
+             NewMesh(g, "SHED", {0, 0, 0});
+             OwnPositions(g);
+             g.FloatAt(g.MeshOf("SHED")["primitives"][0]["attributes"]["POSITION"].get<int>(), 0, 1) = 40000.f;
          },
-         "the object \"SHED\" is not under one of the track's groups, so the import cannot tell which model it goes "
-         "into: move it under \"Scenery\", \"Road\", \"Objects\", \"Unknown\""},
+         "the object \"SHED\" has a vertex at ("},
         {"a texture table already full",
          [](CBfp& t) {
              CM3d& m = *t.GetModel(kObjects);

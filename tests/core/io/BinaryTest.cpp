@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <fcntl.h>
 #include <filesystem>
 #if !defined(_WIN32)
@@ -72,8 +73,13 @@ TEST(FixedPoint, StoredValuesComeBackUnchanged)
 {
     const std::int32_t values[] = {0,         1,         -1,        65535,   -65535,        65536,
                                    123456789, INT32_MAX, INT32_MIN, 1 << 29, (1 << 29) + 1, -(1 << 30) - 3};
-    for (std::int32_t v : values)
+    for (std::int32_t v : values) {
         EXPECT_EQ(CFixedPoint::FromDouble(CFixedPoint::ToDouble(v)), v) << v;
+        EXPECT_TRUE(CFixedPoint::Holds(CFixedPoint::ToDouble(v))) << v;
+    }
+    // What FromDouble would clamp (or make 0) it does not hold.
+    for (double d : {32768.5, -32768.51, 1e30, -1e30, std::nan(""), HUGE_VAL, -HUGE_VAL})
+        EXPECT_FALSE(CFixedPoint::Holds(d)) << d;
     EXPECT_DOUBLE_EQ(CFixedPoint::ToDouble(65535), 1.0);
     EXPECT_EQ(CFixedPoint::FromDouble(1e12), INT32_MAX);
     EXPECT_EQ(CFixedPoint::FromDouble(-1e12), INT32_MIN);
