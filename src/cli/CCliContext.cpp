@@ -2,6 +2,55 @@
 
 #include "CBfa.h"
 #include "CBfp.h"
+#include "CCoreServices.h"
+#include "IPrompts.h"
+
+namespace {
+// Holds the boxes that a save shows while it runs. A save that fails shows
+// one with the program's words, the file and the reason: the tool says that
+// once, as the error. Other boxes go on to the prompts in use.
+class CSaveBoxes : public IPrompts {
+public:
+    CSaveBoxes() : m_Outer(CCoreServices::Prompts()) { CCoreServices::SetPrompts(this); }
+    ~CSaveBoxes() override { CCoreServices::SetPrompts(&m_Outer); }
+    CSaveBoxes(const CSaveBoxes&) = delete;
+    CSaveBoxes& operator=(const CSaveBoxes&) = delete;
+
+    void Message(const std::string& text) override { m_Boxes.push_back(text); }
+    void Error(const std::string& text) override { m_Outer.Error(text); }
+    bool YesNo(const std::string& text) override { return m_Outer.YesNo(text); }
+
+    // The boxes shown so far go on; the one that tells error, when there is
+    // one, comes back as a line instead ("WORDS: FILE AND REASON"), else
+    // the error itself.
+    std::string Failure(const std::string& error)
+    {
+        std::string line = error;
+        if (!m_Boxes.empty() && !error.empty() && m_Boxes.back().find(error) != std::string::npos) {
+            line = m_Boxes.back();
+            m_Boxes.pop_back();
+            const std::size_t cut = line.find('\n');
+            if (cut != std::string::npos)
+                line.replace(cut, 1, ": ");
+            for (char& c : line)
+                if (c == '\n' || c == '\r')
+                    c = ' ';
+        }
+        PassOn();
+        return line;
+    }
+    void PassOn()
+    {
+        for (const std::string& box : m_Boxes)
+            m_Outer.Message(box);
+        m_Boxes.clear();
+    }
+
+private:
+    IPrompts& m_Outer;
+    std::vector<std::string> m_Boxes;
+};
+} // namespace
 
 bool SaveWithBackup(const std::string& path, CCliContext& ctx, const std::function<bool(std::string*)>& save)
 {
@@ -11,9 +60,19 @@ bool SaveWithBackup(const std::string& path, CCliContext& ctx, const std::functi
         return false;
     }
     std::string error;
-    if (!save(&error)) {
+    bool saved;
+    std::string failure;
+    {
+        CSaveBoxes boxes;
+        saved = save(&error);
+        if (saved)
+            boxes.PassOn();
+        else
+            failure = boxes.Failure(error);
+    }
+    if (!saved) {
         ctx.backups.Withdraw(path, r);
-        ctx.err << "error: " << error << std::endl;
+        ctx.err << "error: " << failure << std::endl;
         return false;
     }
     if (!r.message.empty())
