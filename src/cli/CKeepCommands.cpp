@@ -228,9 +228,11 @@ const char* CKeepCommands::Usage()
 {
     return "  zelka export-csv KEEP OUT       write the AI lines of KEEP as comma-separated values\n"
            "  zelka ai-remove KEEP FROM TO OUT\n"
-           "                                  remove AI sections FROM..TO (inclusive), write OUT\n"
+           "                                  remove AI sections FROM..TO (inclusive; those past\n"
+           "                                  the last section are skipped), write OUT\n"
            "  zelka ai-insert KEEP INDEX COUNT OUT\n"
-           "                                  insert COUNT copies of AI section INDEX after it\n"
+           "                                  insert COUNT (1 or more) copies of AI section INDEX\n"
+           "                                  after it, write OUT\n"
            "  zelka ai-copy-best KEEP TARGET OUT\n"
            "                                  copy the racing line onto line TARGET (2 overtaking,\n"
            "                                  3 back markers), write OUT\n";

@@ -187,9 +187,8 @@ CFileBackups::Result CFileBackups::Keep(const std::string& path)
     r.backupPath = target;
     r.message = CText::Format("Backup of %s kept as %s", path.c_str(), target.c_str());
     if (!r.originalPath.empty())
-        r.message += CText::Format("; %s as it was before this program first replaced it stays in %s until you "
-                                   "delete it",
-                                   path.c_str(), r.originalPath.c_str());
+        r.message += "; the file as it was before this program first replaced it is kept as " + r.originalPath +
+                     " until you delete it";
     return r;
 }
 
