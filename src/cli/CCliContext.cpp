@@ -20,21 +20,25 @@ public:
     void Error(const std::string& text) override { m_Outer.Error(text); }
     bool YesNo(const std::string& text) override { return m_Outer.YesNo(text); }
 
-    // The boxes shown so far go on; the one that tells error, when there is
-    // one, comes back as a line instead ("WORDS: FILE AND REASON"), else
-    // the error itself.
+    // The boxes shown so far go on but the last, the failure's: it comes
+    // back as one line with the reason, "WORDS: FILE AND REASON" (or the
+    // reason alone when the save showed no box).
     std::string Failure(const std::string& error)
     {
         std::string line = error;
-        if (!m_Boxes.empty() && !error.empty() && m_Boxes.back().find(error) != std::string::npos) {
-            line = m_Boxes.back();
+        if (!m_Boxes.empty()) {
+            std::string box = m_Boxes.back();
             m_Boxes.pop_back();
-            const std::size_t cut = line.find('\n');
+            // The box's first line is the program's words; the rest, when
+            // there is any, names the file and the reason.
+            const bool hasReason = !error.empty() && box.find(error) != std::string::npos;
+            const std::size_t cut = box.find('\n');
             if (cut != std::string::npos)
-                line.replace(cut, 1, ": ");
-            for (char& c : line)
+                box.replace(cut, 1, ": ");
+            for (char& c : box)
                 if (c == '\n' || c == '\r')
                     c = ' ';
+            line = hasReason || error.empty() ? box : box + ": " + error;
         }
         PassOn();
         return line;
@@ -52,16 +56,11 @@ private:
 };
 } // namespace
 
-bool SaveWithBackup(const std::string& path, CCliContext& ctx, const std::function<bool(std::string*)>& save)
+bool SaveOrTell(CCliContext& ctx, const std::function<bool(std::string*)>& save)
 {
-    const CFileBackups::Result r = ctx.backups.Keep(path);
-    if (r.status == CFileBackups::Status::Failed) {
-        ctx.err << "error: " << r.message << "; " << path << " is left as it was" << std::endl;
-        return false;
-    }
     std::string error;
-    bool saved;
     std::string failure;
+    bool saved;
     {
         CSaveBoxes boxes;
         saved = save(&error);
@@ -70,9 +69,20 @@ bool SaveWithBackup(const std::string& path, CCliContext& ctx, const std::functi
         else
             failure = boxes.Failure(error);
     }
-    if (!saved) {
-        ctx.backups.Withdraw(path, r);
+    if (!saved)
         ctx.err << "error: " << failure << std::endl;
+    return saved;
+}
+
+bool SaveWithBackup(const std::string& path, CCliContext& ctx, const std::function<bool(std::string*)>& save)
+{
+    const CFileBackups::Result r = ctx.backups.Keep(path);
+    if (r.status == CFileBackups::Status::Failed) {
+        ctx.err << "error: " << r.message << "; " << path << " is left as it was" << std::endl;
+        return false;
+    }
+    if (!SaveOrTell(ctx, save)) {
+        ctx.backups.Withdraw(path, r);
         return false;
     }
     if (!r.message.empty())

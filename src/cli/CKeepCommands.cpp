@@ -64,12 +64,9 @@ int ExportCsv(CCliContext& ctx)
         ctx.err << "error: " << CBfpKeep::NoAIText() << std::endl;
         return kExitFailure;
     }
-    std::string error;
-    if (!CKeepCsv::Export(keep, ctx.args[1], &error)) {
-        ctx.err << "error: " << error << std::endl;
-        return kExitFailure;
-    }
-    return kExitOk;
+    const std::string& out = ctx.args[1];
+    return SaveOrTell(ctx, [&](std::string* error) { return CKeepCsv::Export(keep, out, error); }) ? kExitOk
+                                                                                                   : kExitFailure;
 }
 
 // "AI section N" or "AI sections FROM to TO".
