@@ -5,6 +5,8 @@
 #include "CCoreServices.h"
 #include "IPrompts.h"
 
+#include <algorithm>
+
 namespace {
 // Holds the boxes that a save shows while it runs. A save that fails shows
 // one with the program's words, the file and the reason: the tool says that
@@ -35,9 +37,8 @@ public:
             const std::size_t cut = box.find('\n');
             if (cut != std::string::npos)
                 box.replace(cut, 1, ": ");
-            for (char& c : box)
-                if (c == '\n' || c == '\r')
-                    c = ' ';
+            std::replace_if(
+                box.begin(), box.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
             line = hasReason || error.empty() ? box : box + ": " + error;
         }
         PassOn();

@@ -22,9 +22,9 @@ bool CNativeFile::Replace(const std::string& source, const std::string& target, 
     return !ec;
 }
 
-bool CNativeFile::HardLink(const std::string& existing, const std::string& link, std::string* reason)
+bool CNativeFile::HardLink(const std::string& existing, const std::string& name, std::string* reason)
 {
-    if (::link(existing.c_str(), link.c_str()) == 0)
+    if (::link(existing.c_str(), name.c_str()) == 0)
         return true;
     if (reason)
         *reason = Reason(errno);

@@ -99,9 +99,9 @@ bool CNativeFile::Replace(const std::string& source, const std::string& target, 
     return false;
 }
 
-bool CNativeFile::HardLink(const std::string& existing, const std::string& link, std::string* reason)
+bool CNativeFile::HardLink(const std::string& existing, const std::string& name, std::string* reason)
 {
-    if (CreateHardLinkW(Wide(link).c_str(), Wide(existing).c_str(), nullptr))
+    if (CreateHardLinkW(Wide(name).c_str(), Wide(existing).c_str(), nullptr))
         return true;
     if (reason)
         *reason = Reason(LastError());
