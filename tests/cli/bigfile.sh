@@ -76,8 +76,8 @@ set -e
 # and the tool says so on standard output; a file written anew gets none.
 # The first backup is also kept as the original, which later runs leave as
 # it is; both are the old file under other names (hard links), not copies.
-original_kept() { # FILE: the words the first backup of FILE adds
-  echo "; the file as it was before this program first replaced it is kept as $(dirname "$1")/ZelkaEditor Backups/$(basename "$1").original.bak until you delete it"
+original_kept() { # FILE: the line the first backup of FILE adds
+  echo "The file as it was before this program first replaced it is kept as $(dirname "$1")/ZelkaEditor Backups/$(basename "$1").original.bak until you delete it"
 }
 G="$WORK/small"
 KEEP="$G/Data/BigFiles/Data/Demo_Keep.bfp"
@@ -95,7 +95,7 @@ while IFS='|' read -r name source args; do
   bak="$O/ZelkaEditor Backups/$name.1.bak"
   original="$O/ZelkaEditor Backups/$name.original.bak"
   cmp -s "$bak" "$WORK/before" || fail "$name: no backup of the file as it was ($args)"
-  grep -qxF "Backup of $O/$name kept as $bak$(original_kept "$O/$name")" "$WORK/out" ||
+  grep -qxF "Backup of $O/$name kept as $bak" "$WORK/out" && grep -qxF "$(original_kept "$O/$name")" "$WORK/out" ||
     fail "$name: backup not named: $(cat "$WORK/out")"
   [ "$(find "$O/ZelkaEditor Backups" -type f | wc -l)" = 2 ] || fail "$name: more than a backup and the original"
   [ "$bak" -ef "$original" ] && [ "$(stat -c %h "$bak")" = 2 ] || fail "$name: the backups are not the old file"
@@ -137,7 +137,8 @@ for glb in t moved; do
   cmp -s "$KEEP" "$O/Demo_Keep.bfp" || fail "import-gltf $glb.glb changed the keep file"
   [ ! -e "$O/ZelkaEditor Backups/Demo_Keep.bfp.1.bak" ] || fail "import-gltf $glb.glb kept the unchanged keep file"
 done
-grep -qxF "Backup of $O/Demo.bfp kept as $O/ZelkaEditor Backups/Demo.bfp.1.bak$(original_kept "$O/Demo.bfp")" "$WORK/out" ||
+grep -qxF "Backup of $O/Demo.bfp kept as $O/ZelkaEditor Backups/Demo.bfp.1.bak" "$WORK/out" &&
+  grep -qxF "$(original_kept "$O/Demo.bfp")" "$WORK/out" ||
   fail "import-gltf: the track's backup not named: $(cat "$WORK/out")"
 cmp -s "$O/ZelkaEditor Backups/Demo.bfp.1.bak" "$TRACK" || fail "import-gltf: no backup of the track as it was"
 cmp -s "$O/Demo.bfp" "$TRACK" && fail "import-gltf of moved.glb wrote no change"

@@ -59,7 +59,8 @@ Demo.bfp:
   faces added: 0
   faces removed: 0
 Demo_Keep.bfp: no changes
-Backup of $g/$T kept as $g/Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.1.bak; the file as it was before this program first replaced it is kept as $g/Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.original.bak until you delete it
+Backup of $g/$T kept as $g/Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.1.bak
+The file as it was before this program first replaced it is kept as $g/Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.original.bak until you delete it
 Saved $g/$T
 EOF
 diff "$WORK/moved.want" "$WORK/moved.out" || fail "the human output (above)"

@@ -187,7 +187,7 @@ CFileBackups::Result CFileBackups::Keep(const std::string& path)
     r.backupPath = target;
     r.message = CText::Format("Backup of %s kept as %s", path.c_str(), target.c_str());
     if (!r.originalPath.empty())
-        r.message += "; the file as it was before this program first replaced it is kept as " + r.originalPath +
+        r.message += "\nThe file as it was before this program first replaced it is kept as " + r.originalPath +
                      " until you delete it";
     return r;
 }

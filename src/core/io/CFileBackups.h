@@ -46,7 +46,8 @@ public:
         // backupPath is a second name of the file, not a copy.
         bool linked = false;
         std::string error;
-        // The line for the output window; empty when there is nothing to say.
+        // The lines for the output window (a second one names the original
+        // when it was made); empty when there is nothing to say.
         std::string message;
     };
 
