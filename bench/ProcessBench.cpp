@@ -1,7 +1,9 @@
 // The zelka tool timed as whole processes (start-up, reading, writing and
 // exit, as a user pays for them) against cat and cp of the same files:
 // reading the large track fresh, the large archive's summary, and copies of
-// the large track and keep files, and the peak memory of those copies.
+// the large track and keep files, and the peak memory of those copies. A
+// copy over an existing track keeps a backup of it, as cp --backup=numbered
+// keeps one.
 
 #include "CBenchGame.h"
 #include "CBenchProcess.h"
@@ -84,6 +86,43 @@ void BM_TrackCpProcess(benchmark::State& state)
     RunEach(state, {"cp", CBenchGame::TrackFile(), CBenchGame::Scratch("cp.bfp")});
 }
 
+// Copies onto a file that is there already, with its backup, in a folder of
+// their own: what each run leaves beside the target besides the backups
+// the command keeps (cp's NAME.~N~) goes while the clock is stopped.
+void RunOver(benchmark::State& state, const std::vector<std::string>& argv, const std::string& folder,
+             const std::string& target)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = CBenchGame::Scratch(folder);
+    std::error_code error;
+    fs::remove_all(dir, error);
+    fs::create_directories(dir, error);
+    fs::copy_file(CBenchGame::TrackFile(), dir / target, error);
+    for (auto _ : state) {
+        if (!CBenchProcess::Run(argv)) {
+            state.SkipWithError("the command failed");
+            break;
+        }
+        state.PauseTiming();
+        for (const fs::directory_entry& e : fs::directory_iterator(dir, error))
+            if (e.path().filename() != target && e.is_regular_file())
+                fs::remove(e.path(), error);
+        state.ResumeTiming();
+    }
+}
+
+void BM_TrackCopyOverProcess(benchmark::State& state)
+{
+    RunOver(state, {CBenchProcess::Zelka(), "copy", CBenchGame::TrackFile(), CBenchGame::Scratch("over/Demo.bfp")},
+            "over", "Demo.bfp");
+}
+
+void BM_TrackCpBackupProcess(benchmark::State& state)
+{
+    RunOver(state, {"cp", "--backup=numbered", CBenchGame::TrackFile(), CBenchGame::Scratch("cpover/Demo.bfp")},
+            "cpover", "Demo.bfp");
+}
+
 void BM_KeepCopyProcess(benchmark::State& state)
 {
     RunEach(state, {CBenchProcess::Zelka(), "copy", CBenchGame::KeepFile(), CBenchGame::Scratch("copy_Keep.bfp")});
@@ -100,6 +139,8 @@ BENCHMARK(BM_ArchiveInfoProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ArchiveCatProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TrackCopyProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TrackCpProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TrackCopyOverProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TrackCpBackupProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeepCopyProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeepCpProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TrackCopyPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -110,6 +151,8 @@ const bool registered = [] {
     CBenchRatios::Register("archive: zelka info / cat (processes)", "BM_ArchiveInfoProcess", "BM_ArchiveCatProcess");
     CBenchRatios::Register("track file: zelka copy / cp (processes)", "BM_TrackCopyProcess", "BM_TrackCpProcess");
     CBenchRatios::Register("keep file: zelka copy / cp (processes)", "BM_KeepCopyProcess", "BM_KeepCpProcess");
+    CBenchRatios::Register("track file over itself, with a backup: zelka copy / cp --backup=numbered (processes)",
+                           "BM_TrackCopyOverProcess", "BM_TrackCpBackupProcess");
     return true;
 }();
 

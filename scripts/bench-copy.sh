@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `zelka copy` against `cp` of the same file, side by side: runs both in
 # turn, N times each, and prints the median times, their ratio and the peak
-# memory of zelka against the file size.
+# memory of zelka against the file size; then the same over a file that is
+# there already, zelka keeping its backup and cp --backup=numbered its own.
 #   bench-copy.sh ZELKA FILE [N]
 set -euo pipefail
 ZELKA=$1
@@ -19,6 +20,18 @@ for i in $(seq "$N"); do
   cmp -s "$FILE" "$TMP/z$i.$ext" || { echo "copy differs" >&2; exit 1; }
   rm -f "$TMP/z$i.$ext" "$TMP/c$i.$ext"
 done
+# Over an existing file: each command's backups (zelka's rotate; cp's pile
+# up and go after each run, outside the clock).
+mkdir -p "$TMP/zo" "$TMP/co"
+cp "$FILE" "$TMP/zo/t.$ext"; cp "$FILE" "$TMP/co/t.$ext"
+zo=(); co=()
+for i in $(seq "$N"); do
+  t0=$(now); "$ZELKA" copy "$FILE" "$TMP/zo/t.$ext" >/dev/null 2>&1; t1=$(now)
+  cp --backup=numbered "$FILE" "$TMP/co/t.$ext"; t2=$(now)
+  zo+=($(( (t1 - t0) / 1000 ))); co+=($(( (t2 - t1) / 1000 )))
+  cmp -s "$FILE" "$TMP/zo/t.$ext" || { echo "copy over differs" >&2; exit 1; }
+  rm -f "$TMP/co/t.$ext".~*~
+done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 zm=$(median "${zt[@]}"); cm=$(median "${ct[@]}")
 size=$(stat -c %s "$FILE")
@@ -26,4 +39,6 @@ size=$(stat -c %s "$FILE")
 peak=$(tail -1 "$TMP/peak")
 echo "file: $FILE ($size bytes)"
 echo "zelka copy median: ${zm} us; cp median: ${cm} us; ratio $(awk "BEGIN {printf \"%.2f\", $zm / $cm}")"
+zom=$(median "${zo[@]}"); com=$(median "${co[@]}")
+echo "over an existing file: zelka copy median: ${zom} us; cp --backup=numbered median: ${com} us; ratio $(awk "BEGIN {printf \"%.2f\", $zom / $com}")"
 echo "zelka copy peak memory: ${peak} KiB = $(awk "BEGIN {printf \"%.2f\", $peak * 1024 / $size}") x file size"

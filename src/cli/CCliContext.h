@@ -36,6 +36,12 @@ std::vector<std::string> LoadWarningsOf(const CBfp& bigFile);
 std::vector<std::string> LoadWarningsOf(const CBfa& archive);
 template <class File> std::vector<std::string> LoadWarningsOf(const File&) { return {}; }
 
+// Runs save(&reason), a writer that shows its own box when it fails: the
+// tool says such a failure once, as one line on the error stream with the
+// box's words and the reason ("error: Failed to Save BFP file: X is
+// read-only"). Other boxes are shown as they come. False when save failed.
+bool SaveOrTell(CCliContext& ctx, const std::function<bool(std::string*)>& save);
+
 // Writes a game file over with save(&reason), which replaces path whole or
 // not at all. The first time in the run that path is replaced, the file as
 // it was is kept in "ZelkaEditor Backups" beside it first, and once the

@@ -54,6 +54,7 @@ bool CFileSetWriter::Write(std::string* error)
             if (!m_Files[i].backupPath.empty())
                 backups.Withdraw(m_Files[i].path, kept[i]);
             m_Files[i].backupPath.clear();
+            m_Files[i].backupMessage.clear();
         }
     };
     for (std::size_t i = 0; i < m_Files.size(); ++i) {
@@ -67,6 +68,7 @@ bool CFileSetWriter::Write(std::string* error)
             return fail("no backup of " + f.path + " could be kept (" + r.error + "); nothing written");
         }
         f.backupPath = r.backupPath;
+        f.backupMessage = r.message;
     }
     for (std::size_t i = 0; i < m_Files.size(); ++i) {
         if (!temps[i])

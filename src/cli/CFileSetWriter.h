@@ -20,6 +20,7 @@ public:
         bool changed = false; // the new bytes differ from those on disk
         bool placed = false;  // renamed into place
         std::string backupPath;
+        std::string backupMessage; // what the backup unit says of it
     };
 
     CFileSetWriter();

@@ -226,8 +226,8 @@ int ImportGltf(CCliContext& ctx)
         set.Add(outKeep, std::move(keepBytes));
     const bool written = set.Write(&error);
     for (const CFileSetWriter::File& f : set.Files())
-        if (!f.backupPath.empty() && f.placed)
-            ctx.out << "Backup of " << f.path << " kept as " << f.backupPath << "\n";
+        if (!f.backupMessage.empty() && f.placed)
+            ctx.out << f.backupMessage << "\n";
     if (!written)
         return Fail(ctx, error);
     return kExitOk;

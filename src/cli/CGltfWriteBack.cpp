@@ -30,6 +30,7 @@ struct FileState {
     bool changed = false;
     bool written = false;
     std::string backup;
+    std::string backupMessage; // "Backup of ... kept as ..."
     std::string newDigest;
 
     CJsonObject Json() const
@@ -112,6 +113,7 @@ int CGltfWriteBack::Run(const Options& opt, CCliContext& ctx)
             s.changed = f.changed;
             s.written = f.placed;
             s.backup = f.backupPath;
+            s.backupMessage = f.backupMessage;
             if (f.placed)
                 s.newDigest = CGltfIdentity::Digest(f.bytes);
         }
@@ -135,8 +137,8 @@ int CGltfWriteBack::Run(const Options& opt, CCliContext& ctx)
     for (const FileState* s : {&track, &keepState}) {
         if (!s->written)
             continue;
-        if (!s->backup.empty())
-            ctx.out << "Backup of " << s->target << " kept as " << s->backup << "\n";
+        if (!s->backupMessage.empty())
+            ctx.out << s->backupMessage << "\n";
         ctx.out << "Saved " << s->target << "\n";
     }
     return kExitOk;

@@ -7,6 +7,7 @@
 #include "CText.h"
 #include "CWall.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -63,12 +64,15 @@ int ExportCsv(CCliContext& ctx)
         ctx.err << "error: " << CBfpKeep::NoAIText() << std::endl;
         return kExitFailure;
     }
-    std::string error;
-    if (!CKeepCsv::Export(keep, ctx.args[1], &error)) {
-        ctx.err << "error: " << error << std::endl;
-        return kExitFailure;
-    }
-    return kExitOk;
+    const std::string& out = ctx.args[1];
+    return SaveOrTell(ctx, [&](std::string* error) { return CKeepCsv::Export(keep, out, error); }) ? kExitOk
+                                                                                                   : kExitFailure;
+}
+
+// "AI section N" or "AI sections FROM to TO".
+std::string SectionsText(int from, int to)
+{
+    return from == to ? CText::Format("AI section %d", from) : CText::Format("AI sections %d to %d", from, to);
 }
 
 int RemoveSections(CCliContext& ctx)
@@ -76,8 +80,8 @@ int RemoveSections(CCliContext& ctx)
     int from = 0, to = 0;
     if (ctx.args.size() != 4)
         return Usage(ctx, "ai-remove needs KEEP FROM TO OUT");
-    if (!ParseInt(ctx.args[1], from) || !ParseInt(ctx.args[2], to))
-        return Usage(ctx, "FROM and TO must be whole numbers");
+    if (!ParseInt(ctx.args[1], from) || !ParseInt(ctx.args[2], to) || from < 0 || to < 0)
+        return Usage(ctx, "FROM and TO must be AI section positions (0, 1, ...)");
     if (from > to)
         return Usage(ctx, "FROM must not come after TO");
     CBfpKeep& keep = LongLived(ctx);
@@ -87,11 +91,18 @@ int RemoveSections(CCliContext& ctx)
         ctx.err << "error: " << CBfpKeep::NoAIText() << std::endl;
         return kExitFailure;
     }
-    // A section that is not there would leave the file as it was.
-    if (from < 0 || to >= keep.GetAISectionCount()) {
-        const int missing = from < 0 ? from : to;
-        ctx.err << "error: " << CBfpKeep::AddCheckText(CBfpKeep::AddCheck::NoSuchSection, missing, 0) << std::endl;
-        return kExitFailure;
+    // As the editor does, the sections of the range that exist go; a range
+    // of which nothing exists would leave the file as it was.
+    const int count = keep.GetAISectionCount();
+    if (to >= count) {
+        const int first = std::max(from, count);
+        const std::string missing = SectionsText(first, to) + (first == to ? " does not exist" : " do not exist");
+        const std::string has = CText::Format(" (%s has %d)", ctx.args[0].c_str(), count);
+        if (from >= count) {
+            ctx.err << "error: " << missing << has << "; nothing written" << std::endl;
+            return kExitFailure;
+        }
+        ctx.err << "warning: " << missing << has << "; removing " << SectionsText(from, count - 1) << std::endl;
     }
     keep.RemoveAISections(from, to);
     return SaveOrFail(keep, ctx.args[3], ctx) ? kExitOk : kExitFailure;
@@ -104,6 +115,10 @@ int InsertSections(CCliContext& ctx)
         return Usage(ctx, "ai-insert needs KEEP INDEX COUNT OUT");
     if (!ParseInt(ctx.args[1], index) || !ParseInt(ctx.args[2], count))
         return Usage(ctx, "INDEX and COUNT must be whole numbers");
+    if (index < 0)
+        return Usage(ctx, "INDEX must be an AI section position (0, 1, ...)");
+    if (count <= 0)
+        return Usage(ctx, "COUNT must be 1 or more");
     CBfpKeep& keep = LongLived(ctx);
     if (!LoadOrFail(keep, ctx.args[0], ctx))
         return kExitFailure;
@@ -210,9 +225,11 @@ const char* CKeepCommands::Usage()
 {
     return "  zelka export-csv KEEP OUT       write the AI lines of KEEP as comma-separated values\n"
            "  zelka ai-remove KEEP FROM TO OUT\n"
-           "                                  remove AI sections FROM..TO (inclusive), write OUT\n"
+           "                                  remove AI sections FROM..TO (inclusive; those past\n"
+           "                                  the last section are skipped), write OUT\n"
            "  zelka ai-insert KEEP INDEX COUNT OUT\n"
-           "                                  insert COUNT copies of AI section INDEX after it\n"
+           "                                  insert COUNT (1 or more) copies of AI section INDEX\n"
+           "                                  after it, write OUT\n"
            "  zelka ai-copy-best KEEP TARGET OUT\n"
            "                                  copy the racing line onto line TARGET (2 overtaking,\n"
            "                                  3 back markers), write OUT\n";

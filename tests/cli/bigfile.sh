@@ -94,6 +94,11 @@ set -e
 
 # A game file written over is kept in "ZelkaEditor Backups" beside it first,
 # and the tool says so on standard output; a file written anew gets none.
+# The first backup is also kept as the original, which later runs leave as
+# it is; both are the old file under other names (hard links), not copies.
+original_kept() { # FILE: the line the first backup of FILE adds
+  echo "The file as it was before this program first replaced it is kept as $(dirname "$1")/ZelkaEditor Backups/$(basename "$1").original.bak until you delete it"
+}
 G="$WORK/small"
 KEEP="$G/Data/BigFiles/Data/Demo_Keep.bfp"
 ARCHIVE="$G/Data/BFAs/Demo.bfa"
@@ -108,12 +113,17 @@ while IFS='|' read -r name source args; do
   # shellcheck disable=SC2086
   "$ZELKA" ${args//@T@/$O\/$name} >"$WORK/out" 2>"$WORK/err" || fail "$args: $(cat "$WORK/err")"
   bak="$O/ZelkaEditor Backups/$name.1.bak"
+  original="$O/ZelkaEditor Backups/$name.original.bak"
   cmp -s "$bak" "$WORK/before" || fail "$name: no backup of the file as it was ($args)"
-  grep -qxF "Backup of $O/$name kept as $bak" "$WORK/out" || fail "$name: backup not named: $(cat "$WORK/out")"
-  [ "$(find "$O/ZelkaEditor Backups" -type f | wc -l)" = 1 ] || fail "$name: more than one backup"
-  # A second run keeps a second backup.
-  "$ZELKA" ${args//@T@/$O\/$name} >/dev/null 2>&1 || fail "$args again"
+  grep -qxF "Backup of $O/$name kept as $bak" "$WORK/out" && grep -qxF "$(original_kept "$O/$name")" "$WORK/out" ||
+    fail "$name: backup not named: $(cat "$WORK/out")"
+  [ "$(find "$O/ZelkaEditor Backups" -type f | wc -l)" = 2 ] || fail "$name: more than a backup and the original"
+  [ "$bak" -ef "$original" ] && [ "$(stat -c %h "$bak")" = 2 ] || fail "$name: the backups are not the old file"
+  # A second run keeps a second backup; the original stays as it was.
+  "$ZELKA" ${args//@T@/$O\/$name} >"$WORK/out" 2>&1 || fail "$args again"
   [ -f "$O/ZelkaEditor Backups/$name.2.bak" ] || fail "$name: the second run kept no backup"
+  grep -q original "$WORK/out" && fail "$name: the second run named an original: $(cat "$WORK/out")"
+  cmp -s "$original" "$WORK/before" || fail "$name: the original changed"
 done <<ROWS
 Demo.bfp|$TRACK|copy $TRACK @T@
 Demo_Keep.bfp|$KEEP|copy $KEEP @T@
@@ -147,7 +157,8 @@ for glb in t moved; do
   cmp -s "$KEEP" "$O/Demo_Keep.bfp" || fail "import-gltf $glb.glb changed the keep file"
   [ ! -e "$O/ZelkaEditor Backups/Demo_Keep.bfp.1.bak" ] || fail "import-gltf $glb.glb kept the unchanged keep file"
 done
-grep -qxF "Backup of $O/Demo.bfp kept as $O/ZelkaEditor Backups/Demo.bfp.1.bak" "$WORK/out" ||
+grep -qxF "Backup of $O/Demo.bfp kept as $O/ZelkaEditor Backups/Demo.bfp.1.bak" "$WORK/out" &&
+  grep -qxF "$(original_kept "$O/Demo.bfp")" "$WORK/out" ||
   fail "import-gltf: the track's backup not named: $(cat "$WORK/out")"
 cmp -s "$O/ZelkaEditor Backups/Demo.bfp.1.bak" "$TRACK" || fail "import-gltf: no backup of the track as it was"
 cmp -s "$O/Demo.bfp" "$TRACK" && fail "import-gltf of moved.glb wrote no change"

@@ -71,6 +71,7 @@ cmp "$WORK/byhand/Demo_Keep.bfp" "$WORK/edited/$keep" || fail "the keep file dif
 for f in "$track" "$keep"; do
   b="$(dirname "$WORK/edited/$f")/ZelkaEditor Backups/$(basename "$f").1.bak"
   cmp "$WORK/original/$f" "$b" || fail "no backup of $f"
+  cmp "$WORK/original/$f" "${b%.1.bak}.original.bak" || fail "no original of $f kept"
   rm -r "$(dirname "$b")"
   cp "$WORK/edited/$f" "$WORK/original/$f"
 done

@@ -4,8 +4,9 @@
 # OBJ, glTF and PPM-import outputs): a read-only target folder, a disk that
 # fills up mid-write, a read-only target file, and the process killed during a
 # write. The original file must stay byte-identical, the error must name the
-# file, and no temporary file may be left behind except after the kill. A
-# target that is a link is written through, and stays a link.
+# file, once (one line per failure), and nothing may be left behind (no
+# temporary file except after the kill, no backup folder a failed save
+# made). A target that is a link is written through, and stays a link.
 set -euo pipefail
 ZELKA=$1
 WORK=$2
@@ -31,6 +32,8 @@ as_user() {
 }
 
 no_temp_files() { ! find "$1" -name '.*.tmp' | grep -q .; }
+# The failure is told once: one line names the file.
+told_once() { [ "$(grep -cF "$1" "$WORK/err")" = 1 ]; }
 
 # check_faults NAME CMD...: runs the tool's command CMD, whose output path
 # is written @OUT@, into a target called NAME under each fault.
@@ -61,6 +64,7 @@ check_faults() {
   chmod 755 "$dir"
   [ $rc -eq 1 ] || fail "$name: read-only folder gave exit $rc"
   grep -qF "$dir/$name" "$WORK/err" || fail "$name: read-only message does not name the file: $(cat "$WORK/err")"
+  told_once "$dir/$name" || fail "$name: read-only folder told more than once: $(cat "$WORK/err")"
   cmp -s "$dir/$name" "$WORK/expected" || fail "$name: read-only folder changed the original"
   no_temp_files "$dir" || fail "$name: temporary file left in read-only folder"
 
@@ -76,9 +80,29 @@ check_faults() {
   if [ "$size" -gt 65536 ]; then
     [ $rc -eq 1 ] || fail "$name: full disk gave exit $rc"
     grep -qF "$dir/$name" "$WORK/err" || fail "$name: full-disk message does not name the file: $(cat "$WORK/err")"
+    told_once "$dir/$name" || fail "$name: full disk told more than once: $(cat "$WORK/err")"
     cmp -s "$dir/$name" "$WORK/expected" || fail "$name: full disk changed the original"
+    [ ! -e "$dir/ZelkaEditor Backups" ] || fail "$name: a failed save left its backup folder"
   fi
   no_temp_files "$dir" || fail "$name: temporary file left after a full disk"
+
+  # 2b. The same with a target that has a second name (its backup is then a
+  #     copy, not a link) too big to copy on that disk: the backup fails,
+  #     and nothing is left of it.
+  dir="$WORK/fullcopy-$name"
+  mkdir -p "$dir"
+  head -c 100000 /dev/zero >"$dir/$name"
+  ln "$dir/$name" "$dir/second-name"
+  cp "$dir/$name" "$WORK/expected-big"
+  set +e
+  ( trap '' XFSZ; ulimit -f 64; exec "$ZELKA" "${@//@OUT@/$dir/$name}" ) >/dev/null 2>"$WORK/err"
+  rc=$?
+  set -e
+  [ $rc -eq 1 ] || fail "$name: full disk (backup copy) gave exit $rc"
+  told_once "$dir/$name" || fail "$name: full disk (backup copy) not told once: $(cat "$WORK/err")"
+  cmp -s "$dir/$name" "$WORK/expected-big" || fail "$name: full disk (backup copy) changed the original"
+  [ ! -e "$dir/ZelkaEditor Backups" ] || fail "$name: a failed backup copy left its folder"
+  no_temp_files "$dir" || fail "$name: temporary file left after a full disk (backup copy)"
 
   # 3. A read-only target file in a writable folder: the rename could replace
   #    it, but the file's mode says it is not to be written, whoever runs
@@ -93,6 +117,7 @@ check_faults() {
   set -e
   [ $rc -eq 1 ] || fail "$name: read-only file gave exit $rc"
   grep -qF "$dir/$name is read-only" "$WORK/err" || fail "$name: no read-only message: $(cat "$WORK/err")"
+  told_once "$dir/$name" || fail "$name: read-only file told more than once: $(cat "$WORK/err")"
   cmp -s "$dir/$name" "$WORK/expected" || fail "$name: read-only file changed"
   [ "$(stat -c %a "$dir/$name")" = 444 ] || fail "$name: read-only file's mode changed"
   no_temp_files "$dir" || fail "$name: temporary file left beside a read-only file"

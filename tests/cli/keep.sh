@@ -88,31 +88,58 @@ grep -q '^warning: Physical Data Mismatch' "$WORK/err" || fail "cut file not rep
 
 # Exit codes: usage 2; failure 1 without an output file.
 set +e
-"$ZELKA" ai-insert "$KEEP" 200 1 "$WORK/x_Keep.bfp" >/dev/null 2>"$WORK/err"; [ $? -eq 1 ] || fail "insert past the end"
-grep -q '^error: AI section 200 does not exist$' "$WORK/err" || fail "insert past the end message"
-"$ZELKA" ai-insert "$KEEP" 0 0 "$WORK/x_Keep.bfp" >/dev/null 2>&1; [ $? -eq 1 ] || fail "insert of nothing"
-"$ZELKA" ai-insert "$KEEP" 0 70000 "$WORK/x_Keep.bfp" >/dev/null 2>&1; [ $? -eq 1 ] || fail "insert of too many"
-[ -e "$WORK/x_Keep.bfp" ] && fail "failed insert left a file"
-"$ZELKA" ai-insert "$KEEP" 1x 1 "$WORK/x_Keep.bfp" >/dev/null 2>&1; [ $? -eq 2 ] || fail "bad number"
+# ai-insert: a position or count that cannot be one is a usage error (2);
+# a section that is not there or too many of them a failure (1). Neither
+# writes a file.
+while read -r index count rc message; do
+  "$ZELKA" ai-insert "$KEEP" "$index" "$count" "$WORK/x_Keep.bfp" >"$WORK/out" 2>"$WORK/err"
+  [ $? -eq "$rc" ] || fail "ai-insert $index $count: exit not $rc"
+  grep -q "^$message" "$WORK/err" || fail "ai-insert $index $count: $(head -1 "$WORK/err")"
+  [ "$rc" = 2 ] && { grep -q '^usage:$' "$WORK/err" || fail "ai-insert $index $count: no usage"; }
+  [ -e "$WORK/x_Keep.bfp" ] && fail "ai-insert $index $count wrote a file"
+done <<'ROWS'
+200 1 1 error: AI section 200 does not exist$
+0 0 2 zelka: COUNT must be 1 or more$
+3 -1 2 zelka: COUNT must be 1 or more$
+-1 1 2 zelka: INDEX must be an AI section position
+0 70000 1 error: Too many AI sections
+1x 1 2 zelka: INDEX and COUNT must be whole numbers$
+ROWS
 "$ZELKA" ai-remove "$KEEP" 1 2 >/dev/null 2>&1; [ $? -eq 2 ] || fail "ai-remove arguments"
-# Sections that are not there: refused, nothing written.
-while read -r from to rc message; do
+# ai-remove: the sections of the range that exist go, as in the editor, and
+# the part past the end is named; a range of which nothing exists is
+# refused and writes nothing. LEFT is the count of sections written, - for
+# no file.
+while read -r from to rc left message; do
+  rm -f "$WORK/x_Keep.bfp"
   "$ZELKA" ai-remove "$KEEP" "$from" "$to" "$WORK/x_Keep.bfp" >"$WORK/out" 2>"$WORK/err"
   [ $? -eq "$rc" ] || fail "ai-remove $from $to: exit not $rc"
-  grep -q "^$message" "$WORK/err" || fail "ai-remove $from $to: $(head -1 "$WORK/err")"
+  grep -qx "$message" "$WORK/err" || fail "ai-remove $from $to: $(head -1 "$WORK/err")"
   [ "$rc" = 2 ] && { grep -q '^usage:$' "$WORK/err" || fail "ai-remove $from $to: no usage"; }
-  [ -e "$WORK/x_Keep.bfp" ] && fail "ai-remove $from $to wrote a file"
-done <<'ROWS'
-4 2 2 zelka: FROM must not come after TO
--1 2 1 error: AI section -1 does not exist
-190 200 1 error: AI section 200 does not exist
+  if [ "$left" = - ]; then
+    [ -e "$WORK/x_Keep.bfp" ] && fail "ai-remove $from $to wrote a file"
+  else
+    "$ZELKA" info "$WORK/x_Keep.bfp" >"$WORK/info" 2>/dev/null || fail "ai-remove $from $to: no file"
+    grep -q "^AI sections: $left$" "$WORK/info" || fail "ai-remove $from $to: $(grep 'AI sections' "$WORK/info")"
+  fi
+done <<ROWS
+4 2 2 - zelka: FROM must not come after TO
+-1 2 2 - zelka: FROM and TO must be AI section positions (0, 1, ...)
+200 200 1 - error: AI section 200 does not exist ($KEEP has 200); nothing written
+200 260 1 - error: AI sections 200 to 260 do not exist ($KEEP has 200); nothing written
+190 200 0 190 warning: AI section 200 does not exist ($KEEP has 200); removing AI sections 190 to 199
+8 300 0 8 warning: AI sections 200 to 300 do not exist ($KEEP has 200); removing AI sections 8 to 199
 ROWS
+rm -f "$WORK/x_Keep.bfp"
 "$ZELKA" ai-copy-best "$KEEP" 4 "$WORK/x_Keep.bfp" >/dev/null 2>&1; [ $? -eq 2 ] || fail "copy-best target"
 "$ZELKA" export-csv "$WORK/none_Keep.bfp" "$WORK/x.csv" >/dev/null 2>&1; [ $? -eq 1 ] || fail "csv of a missing file"
 "$ZELKA" export-csv "$KEEP" "$WORK/no/dir/x.csv" >/dev/null 2>"$WORK/err"; [ $? -eq 1 ] || fail "csv unwritable"
-grep -q '^warning: Cannot Open CSV file$' "$WORK/err" || fail "csv failure message"
+grep -q "^error: Cannot Open CSV file: cannot write $WORK/no/dir/x.csv: " "$WORK/err" || fail "csv failure message"
+[ "$(wc -l <"$WORK/err")" = 1 ] || fail "csv failure told more than once: $(cat "$WORK/err")"
 "$ZELKA" copy "$KEEP" "$WORK/no/dir/x_Keep.bfp" >/dev/null 2>"$WORK/err"; [ $? -eq 1 ] || fail "copy unwritable"
-grep -q "^warning: Failed to Save Keep file cannot write $WORK/no/dir/x_Keep.bfp: " "$WORK/err" || fail "save failure message"
+# One line: the program's words, the file and the reason.
+grep -q "^error: Failed to Save Keep file: cannot write $WORK/no/dir/x_Keep.bfp: " "$WORK/err" || fail "save failure message"
+[ "$(wc -l <"$WORK/err")" = 1 ] || fail "save failure told more than once: $(cat "$WORK/err")"
 # (Read from a file: grep -q would end the pipe before zelka has written all.)
 "$ZELKA" help >"$WORK/help" || fail "usage lines"
 grep -q 'ai-copy-best KEEP TARGET OUT' "$WORK/help" || fail "usage lines"

@@ -46,7 +46,8 @@ fresh
 run moved 0 import-gltf "$g/$T" "$WORK/moved.glb" --in-place --keep "$g/$K"
 cmp "$WORK/pristine/$K" "$g/$K" || fail "the unchanged keep file was rewritten"
 cmp "$WORK/pristine/$T" "$g/Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.1.bak" || fail "no backup of the big file"
-[ "$(backups)" = "Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.1.bak " ] || fail "backups: $(backups)"
+[ "$(backups)" = "Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.1.bak Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.original.bak " ] ||
+  fail "backups: $(backups)"
 "$ZELKA" import-gltf "$WORK/pristine/$T" "$WORK/moved.glb" "$WORK/byhand.bfp" >/dev/null
 cmp "$WORK/byhand.bfp" "$g/$T" || fail "in place writes another big file than OUT"
 cat >"$WORK/moved.want" <<EOF
@@ -59,6 +60,7 @@ Demo.bfp:
   faces removed: 0
 Demo_Keep.bfp: no changes
 Backup of $g/$T kept as $g/Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.1.bak
+The file as it was before this program first replaced it is kept as $g/Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.original.bak until you delete it
 Saved $g/$T
 EOF
 diff "$WORK/moved.want" "$WORK/moved.out" || fail "the human output (above)"
@@ -76,7 +78,8 @@ PY
 grep -q "^error: .*digest differs" "$WORK/again.err" || fail "the refusal is not on standard error"
 run forced 0 import-gltf "$g/$T" "$WORK/moved.glb" --in-place --keep "$g/$K" --force --json
 cmp "$WORK/written.bfp" "$g/$T" || fail "a forced write of no changes changed the big file"
-[ "$(backups)" = "Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.1.bak " ] || fail "backups: $(backups)"
+[ "$(backups)" = "Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.1.bak Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.original.bak " ] ||
+  fail "backups: $(backups)"
 
 # Unedited: a dry run and a write change nothing and keep no backup.
 fresh

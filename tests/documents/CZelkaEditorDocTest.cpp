@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -322,11 +323,18 @@ private slots:
             QVERIFY(!doc->IsModified());
         }
         const QString backups = game + "/Data/BigFiles/Data/ZelkaEditor Backups";
-        QCOMPARE(QDir(backups).entryList(QDir::Files), QStringList{"Demo_Keep.bfp.1.bak"});
+        // The run's backup, and the original kept beside the numbered ones:
+        // both the old file itself under other names, not copies.
+        QCOMPARE(QDir(backups).entryList(QDir::Files),
+                 (QStringList{"Demo_Keep.bfp.1.bak", "Demo_Keep.bfp.original.bak"}));
         QCOMPARE(ReadFile(backups + "/Demo_Keep.bfp.1.bak"), original);
+        QCOMPARE(ReadFile(backups + "/Demo_Keep.bfp.original.bak"), original);
+        QVERIFY(std::filesystem::equivalent((backups + "/Demo_Keep.bfp.1.bak").toStdString(),
+                                            (backups + "/Demo_Keep.bfp.original.bak").toStdString()));
         const std::string output = frame->StreamBuffer()->Text();
         QVERIFY(output.find("Backup of " + keepPath.toStdString() + " kept as ") != std::string::npos);
         QVERIFY(output.find("Demo_Keep.bfp.1.bak") != std::string::npos);
+        QVERIFY(output.find("Demo_Keep.bfp.original.bak until you delete it") != std::string::npos);
 
         // Undoing both moves and saving writes the original bytes.
         frame->OnCommand(ID_EDIT_UNDO);

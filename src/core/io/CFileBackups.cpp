@@ -2,19 +2,20 @@
 
 #include "CAtomicFile.h"
 #include "CCoreServices.h"
-#include "CFileIO.h"
+#include "CMappedFile.h"
+#include "CNativeFile.h"
 #include "CText.h"
 #include "IPrompts.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 fs::path FolderOf(const std::string& path) { return fs::u8path(path).parent_path() / CFileBackups::FolderName(); }
+
+const char kOriginalSuffix[] = ".original.bak";
 
 // n when name is "<file>.<n>.bak", else -1.
 int NumberOf(const std::string& name, const std::string& file)
@@ -34,6 +35,35 @@ int NumberOf(const std::string& name, const std::string& file)
     }
     return n;
 }
+
+// A copy of the file from as the new file to, written whole or not at all.
+bool CopyFile(const std::string& from, const std::string& to, std::string* error)
+{
+    CMappedFile source;
+    if (!source.Open(from, error))
+        return false;
+    CAtomicFile file;
+    if (!file.Open(to, error))
+        return false;
+    source.WriteTo(file);
+    return file.Commit(error);
+}
+
+// Gives the file from the name to: a hard link where the file system
+// allows one, else a copy. A game file that has other names already is
+// copied (another program may change it in place through one of those); a
+// backup's other names are backups.
+bool LinkOrCopy(const std::string& from, const std::string& to, bool fromBackup, bool& linked, std::string* error)
+{
+    linked = (fromBackup || CNativeFile::LinkCount(from) == 1) && CNativeFile::HardLink(from, to, nullptr);
+    return linked || CopyFile(from, to, error);
+}
+
+void RemoveFile(const std::string& path)
+{
+    std::error_code ec;
+    fs::remove(fs::u8path(path), ec);
+}
 } // namespace
 
 std::string CFileBackups::Key(const std::string& path)
@@ -45,18 +75,27 @@ std::string CFileBackups::Key(const std::string& path)
     return p.lexically_normal().u8string();
 }
 
-std::string CFileBackups::BackupPath(const std::string& path, int n)
+std::string CFileBackups::InFolder(const std::string& path, const std::string& name)
 {
-    const std::string file = fs::u8path(path).filename().u8string();
-    const std::string name = file + "." + std::to_string(n) + ".bak";
     // Spelled the way the path is, folder and separator as given, so that
     // "C:/Games/x.bfp" is kept as "C:/Games/ZelkaEditor Backups/x.bfp.1.bak"
     // on every system.
+    const std::string file = fs::u8path(path).filename().u8string();
     const std::string separators = {'/', static_cast<char>(fs::path::preferred_separator)};
     const std::size_t cut = path.find_last_of(separators);
     if (cut != std::string::npos && cut + 1 + file.size() == path.size())
         return path.substr(0, cut + 1) + FolderName() + path[cut] + name;
     return (FolderOf(path) / fs::u8path(name)).u8string();
+}
+
+std::string CFileBackups::BackupPath(const std::string& path, int n)
+{
+    return InFolder(path, fs::u8path(path).filename().u8string() + "." + std::to_string(n) + ".bak");
+}
+
+std::string CFileBackups::OriginalPath(const std::string& path)
+{
+    return InFolder(path, fs::u8path(path).filename().u8string() + kOriginalSuffix);
 }
 
 std::set<int> CFileBackups::ExistingNumbers(const std::string& path)
@@ -71,6 +110,18 @@ std::set<int> CFileBackups::ExistingNumbers(const std::string& path)
             numbers.insert(n);
     }
     return numbers;
+}
+
+void CFileBackups::RemoveFolderIfMadeAndEmpty(const std::string& path)
+{
+    const std::string folder = Key(FolderOf(path).u8string());
+    if (!m_MadeFolders.count(folder))
+        return;
+    std::error_code ec;
+    if (fs::is_empty(fs::u8path(folder), ec) && !ec)
+        fs::remove(fs::u8path(folder), ec);
+    if (!fs::exists(fs::u8path(folder), ec))
+        m_MadeFolders.erase(folder);
 }
 
 CFileBackups::Result CFileBackups::Keep(const std::string& path)
@@ -90,41 +141,54 @@ CFileBackups::Result CFileBackups::Keep(const std::string& path)
     }
     // A save that cannot replace the file leaves it as it is: no backup
     // of it, and none counted as made for the next save.
-    if (!CAtomicFile::CanReplace(path, &r.error)) {
+    std::string source;
+    if (!CAtomicFile::CanReplace(path, &r.error) || !CAtomicFile::ResolveLinks(path, source, &r.error)) {
         r.status = Status::CannotSave;
         return r;
     }
     r.status = Status::Failed;
-    std::vector<std::uint8_t> data;
-    if (!CFileIO::ReadAll(path, data, &r.error)) {
-        r.message = CText::Format("Could not keep a backup of %s: %s", path.c_str(), r.error.c_str());
+    auto fail = [&](const std::string& why) {
+        r.error = why;
+        r.message = CText::Format("Could not keep a backup of %s: %s", path.c_str(), why.c_str());
+        RemoveFolderIfMadeAndEmpty(path);
         return r;
-    }
+    };
     const fs::path folder = FolderOf(path);
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder)) {
-        r.error = ec ? ec.message() : std::string("not a folder");
-        r.error = "cannot make the folder " + folder.u8string() + ": " + r.error;
-        r.message = CText::Format("Could not keep a backup of %s: %s", path.c_str(), r.error.c_str());
-        return r;
-    }
+    if (fs::create_directories(folder, ec) && !ec)
+        m_MadeFolders.insert(Key(folder.u8string()));
+    if (ec || !fs::is_directory(folder))
+        return fail("cannot make the folder " + folder.u8string() + ": " +
+                    (ec ? ec.message() : std::string("not a folder")));
     std::set<int> numbers = ExistingNumbers(path);
     const int next = numbers.empty() ? 1 : *numbers.rbegin() + 1;
     const std::string target = BackupPath(path, next);
-    if (!CFileIO::WriteAtomic(target, data, &r.error)) {
-        r.message = CText::Format("Could not keep a backup of %s: %s", path.c_str(), r.error.c_str());
-        return r;
+    std::string why;
+    if (!LinkOrCopy(source, target, false, r.linked, &why))
+        return fail(why);
+    // The file as it was before its first replacement: this backup when it
+    // is the first, or backup 1 where that is still kept.
+    const std::string original = OriginalPath(path);
+    if (!fs::exists(fs::symlink_status(fs::u8path(original), ec)) && (numbers.empty() || numbers.count(1))) {
+        bool linked = false;
+        if (!LinkOrCopy(numbers.empty() ? target : BackupPath(path, 1), original, true, linked, &why)) {
+            RemoveFile(target);
+            return fail(why);
+        }
+        r.originalPath = original;
     }
     numbers.insert(next);
-    // The oldest go once there are more than the limit.
+    // The oldest numbered backups go once there are more than the limit.
     while (static_cast<int>(numbers.size()) > kMaxBackups) {
-        fs::remove(fs::u8path(BackupPath(path, *numbers.begin())), ec);
+        RemoveFile(BackupPath(path, *numbers.begin()));
         numbers.erase(numbers.begin());
     }
     m_Done.insert(key);
     r.status = Status::Kept;
     r.backupPath = target;
     r.message = CText::Format("Backup of %s kept as %s", path.c_str(), target.c_str());
+    if (!r.originalPath.empty())
+        r.message += "\nThe file as it was before this program first replaced it is kept as " + r.originalPath +
+                     " until you delete it";
     return r;
 }
 
@@ -144,9 +208,12 @@ void CFileBackups::Withdraw(const std::string& path, const Result& result)
 {
     if (result.status != Status::Kept && result.status != Status::NoFile)
         return;
-    if (result.status == Status::Kept && !result.backupPath.empty()) {
-        std::error_code ec;
-        fs::remove(fs::u8path(result.backupPath), ec);
+    if (result.status == Status::Kept) {
+        if (!result.backupPath.empty())
+            RemoveFile(result.backupPath);
+        if (!result.originalPath.empty())
+            RemoveFile(result.originalPath);
     }
     m_Done.erase(Key(path));
+    RemoveFolderIfMadeAndEmpty(path);
 }

@@ -3,10 +3,23 @@
 #include <set>
 #include <string>
 
-// Numbered backups of game files that a save is about to replace: the first
-// time in a run that a file is replaced, the file as it was is copied into
-// the folder "ZelkaEditor Backups" beside it as "<name>.<n>.bak", n one more
-// than the highest kept; only the newest five backups of a file are kept.
+// Backups of game files that a save is about to replace, in the folder
+// "ZelkaEditor Backups" beside the file:
+// - "<name>.<n>.bak": the first time in a run that a file is replaced, the
+//   file as it was, n one more than the highest kept; only the newest five
+//   numbered backups of a file are kept;
+// - "<name>.original.bak": the file as it was before this program first
+//   replaced it. It is never rotated away: it stays until the user deletes
+//   it. It is made with backup 1 (the first), and from backup 1 for as long
+//   as that one is kept and the original is missing (backups made before
+//   there were originals, one deleted early); otherwise a deleted original
+//   is made again only when no numbered backup of the file is left.
+//
+// Saves put a complete new file in place under the old name, so the old
+// file's bytes are never written again: a backup is a second name (a hard
+// link) of the old file where the file system allows one, which costs no
+// copy. It is a copy where the file system has no hard links, and for a file
+// that already has other names (another program may change those in place).
 //
 // A backup that cannot be made does not touch the original. The save then
 // goes ahead only when the user says so (IPrompts::YesNo): refusing outright
@@ -28,12 +41,18 @@ public:
     struct Result {
         Status status = Status::NoFile;
         std::string backupPath;
+        // The original backup when this call made it, else empty.
+        std::string originalPath;
+        // backupPath is a second name of the file, not a copy.
+        bool linked = false;
         std::string error;
-        // The line for the output window; empty when there is nothing to say.
+        // The lines for the output window (a second one names the original
+        // when it was made); empty when there is nothing to say.
         std::string message;
     };
 
-    // Keeps the backup of path if this run has not yet done so.
+    // Keeps the backup of path if this run has not yet done so. Nothing is
+    // left behind when it fails: no backup, and no folder it made.
     Result Keep(const std::string& path);
 
     // Keep, and on failure asks "Save anyway?" through the prompts. True
@@ -42,20 +61,33 @@ public:
     // outcome for the output window.
     bool BeforeSave(const std::string& path, Result* result = nullptr);
     // The save that result was kept for did not replace path after all:
-    // the backup it made goes again (it holds what the file still holds),
-    // and the next save of path keeps one as the first of the run would.
+    // the backups it made go again (they hold what the file still holds),
+    // and so does the backup folder when this object made it and it is
+    // empty then; the next save of path keeps one as the first of the run
+    // would.
     void Withdraw(const std::string& path, const Result& result);
 
     // Path of backup n of path (without checking anything).
     static std::string BackupPath(const std::string& path, int n);
+    // Path of the original backup of path (without checking anything).
+    static std::string OriginalPath(const std::string& path);
     // The numbers of the backups of path that exist, lowest first.
     static std::set<int> ExistingNumbers(const std::string& path);
 
     // Forgets which files were backed up (a new run, for tests).
-    void Reset() { m_Done.clear(); }
+    void Reset()
+    {
+        m_Done.clear();
+        m_MadeFolders.clear();
+    }
 
 private:
     static std::string Key(const std::string& path);
+    static std::string InFolder(const std::string& path, const std::string& name);
+    // Removes the backup folder of path when this object made it and
+    // nothing is in it.
+    void RemoveFolderIfMadeAndEmpty(const std::string& path);
 
     std::set<std::string> m_Done;
+    std::set<std::string> m_MadeFolders;
 };

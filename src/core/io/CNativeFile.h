@@ -19,6 +19,16 @@ public:
     // system refused (source is then still there).
     static bool Replace(const std::string& source, const std::string& target, std::string* reason);
 
+    // Gives the existing file a second name in the same file system: both
+    // names then hold the same bytes, without a copy. False with the
+    // reason where the system or the file system cannot (name exists, a
+    // file system without hard links, another device); nothing is made
+    // then.
+    static bool HardLink(const std::string& existing, const std::string& name, std::string* reason);
+    // How many names the existing file has (1 for a file that has no hard
+    // links to it); 0 when that cannot be told.
+    static unsigned long LinkCount(const std::string& path);
+
     // Whether the system marks the existing file read-only for this user:
     // on POSIX no write permission in its mode for anybody, or none for
     // this user; on Windows the read-only attribute.

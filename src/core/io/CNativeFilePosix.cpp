@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -19,6 +20,23 @@ bool CNativeFile::Replace(const std::string& source, const std::string& target, 
     if (ec && reason)
         *reason = ec.message();
     return !ec;
+}
+
+bool CNativeFile::HardLink(const std::string& existing, const std::string& name, std::string* reason)
+{
+    if (::link(existing.c_str(), name.c_str()) == 0)
+        return true;
+    if (reason)
+        *reason = Reason(errno);
+    return false;
+}
+
+unsigned long CNativeFile::LinkCount(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return 0;
+    return static_cast<unsigned long>(st.st_nlink);
 }
 
 bool CNativeFile::IsReadOnly(const std::string& path)

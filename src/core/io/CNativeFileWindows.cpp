@@ -62,6 +62,10 @@ int FromWindows(DWORD code)
         return ENOTDIR;
     case ERROR_FILENAME_EXCED_RANGE:
         return ENAMETOOLONG;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_TOO_MANY_LINKS:
+        return EMLINK;
     default:
         return EIO;
     }
@@ -93,6 +97,29 @@ bool CNativeFile::Replace(const std::string& source, const std::string& target, 
     if (reason)
         *reason = Reason(LastError());
     return false;
+}
+
+bool CNativeFile::HardLink(const std::string& existing, const std::string& name, std::string* reason)
+{
+    if (CreateHardLinkW(Wide(name).c_str(), Wide(existing).c_str(), nullptr))
+        return true;
+    if (reason)
+        *reason = Reason(LastError());
+    return false;
+}
+
+unsigned long CNativeFile::LinkCount(const std::string& path)
+{
+    // Opened for its information only: no access to the bytes, and every
+    // other user's access shared.
+    HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    return ok ? static_cast<unsigned long>(info.nNumberOfLinks) : 0;
 }
 
 bool CNativeFile::IsReadOnly(const std::string& path)

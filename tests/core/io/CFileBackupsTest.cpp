@@ -1,5 +1,6 @@
 // Backups of files that a save replaces: numbering, the limit of five, once
-// per run, and what happens when no backup can be made.
+// per run, the original kept beside them, links and copies, and what
+// happens when no backup can be made or the save does not happen.
 
 #include "CCoreServices.h"
 #include "CFileBackups.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -19,6 +21,14 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// What the program's saves do: a new file under the name (the old file's
+// bytes, which a backup may share, stay as they are).
+void Save(const std::string& path, const Bytes& bytes)
+{
+    CTestFiles::Write(path + ".new", bytes);
+    fs::rename(path + ".new", path);
+}
 
 class FileBackupsTest : public ::testing::Test {
 protected:
@@ -54,7 +64,7 @@ TEST_F(FileBackupsTest, OncePerRunNumberedAndAtMostFive)
     for (int run = 1; run <= 7; ++run) {
         CFileBackups backups; // a new run of the program
         const Bytes before{static_cast<std::uint8_t>(run), 0, 1};
-        CTestFiles::Write(path, before);
+        Save(path, before);
         CFileBackups::Result r;
         ASSERT_TRUE(backups.BeforeSave(path, &r));
         ASSERT_EQ(r.status, CFileBackups::Status::Kept) << r.error;
@@ -62,13 +72,18 @@ TEST_F(FileBackupsTest, OncePerRunNumberedAndAtMostFive)
         EXPECT_EQ(fs::path(r.backupPath), fs::path(Folder()) / ("TRACK.BFP." + std::to_string(run) + ".bak"));
         EXPECT_EQ(CTestFiles::Read(r.backupPath), before);
         EXPECT_NE(r.message.find(r.backupPath), std::string::npos);
+        // Only the first save makes the original, and says so.
+        EXPECT_EQ(r.originalPath, run == 1 ? CFileBackups::OriginalPath(path) : std::string());
+        EXPECT_EQ(r.message.find(CFileBackups::OriginalPath(path)) != std::string::npos, run == 1) << r.message;
         // Saving again in the same run keeps no further backup.
-        CTestFiles::Write(path, Bytes{42});
+        Save(path, Bytes{42});
         EXPECT_EQ(backups.Keep(path).status, CFileBackups::Status::DoneBefore);
         EXPECT_EQ(backups.Keep(files.Dir() + "/./TRACK.BFP").status, CFileBackups::Status::DoneBefore);
     }
     EXPECT_EQ(CFileBackups::ExistingNumbers(path), (std::set<int>{3, 4, 5, 6, 7}));
     EXPECT_EQ(CTestFiles::Read(CFileBackups::BackupPath(path, 3)), (Bytes{3, 0, 1}));
+    // The file as it was before the first save outlives the rotation.
+    EXPECT_EQ(CTestFiles::Read(CFileBackups::OriginalPath(path)), (Bytes{1, 0, 1}));
     EXPECT_TRUE(fs::exists(Folder() + "/TRACK.BFP.x.bak"));
     EXPECT_TRUE(fs::exists(Folder() + "/TRACK.BFP.2"));
 
@@ -105,6 +120,134 @@ TEST_F(FileBackupsTest, AWithdrawnBackupGoesAndIsKeptAgainNextTime)
     EXPECT_EQ(later.status, CFileBackups::Status::DoneBefore);
     backups.Withdraw(path, later);
     EXPECT_TRUE(fs::exists(again.backupPath));
+}
+
+// "<name>.original.bak" is the file as it was before the program first
+// replaced it: made with backup 1, or from backup 1 for backups kept before
+// there were originals; once backup 1 is gone it is not made up from a later
+// one, and one that is there is never replaced.
+TEST_F(FileBackupsTest, TheOriginalIsTheFileBeforeTheFirstSave)
+{
+    const Bytes now{7, 7};
+    const Bytes older{1};
+    struct Case {
+        const char* name;
+        std::set<int> numbered; // backups already there, backup n holding {n}
+        bool originalThere;     // an original already there, holding {9}
+        bool made;
+        Bytes original; // what the original holds afterwards (empty: none)
+    } cases[] = {
+        {"first save", {}, false, true, now},
+        {"backups from before originals", {1, 2, 3}, false, true, older},
+        {"backup 1 rotated away", {3, 4, 5, 6, 7}, false, false, {}},
+        {"original kept", {1}, true, false, {9}},
+        {"deleted original, backup 1 still kept", {1, 2}, false, true, older},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = files.Path(std::string(c.name) + ".bfp");
+        CTestFiles::Write(path, now);
+        fs::create_directories(Folder());
+        for (int n : c.numbered)
+            CTestFiles::Write(CFileBackups::BackupPath(path, n), Bytes{static_cast<std::uint8_t>(n)});
+        if (c.originalThere)
+            CTestFiles::Write(CFileBackups::OriginalPath(path), Bytes{9});
+        CFileBackups backups;
+        const CFileBackups::Result r = backups.Keep(path);
+        ASSERT_EQ(r.status, CFileBackups::Status::Kept) << r.error;
+        EXPECT_EQ(CTestFiles::Read(r.backupPath), now);
+        EXPECT_EQ(r.originalPath.empty(), !c.made);
+        EXPECT_EQ(fs::exists(CFileBackups::OriginalPath(path)), !c.original.empty());
+        if (!c.original.empty()) {
+            EXPECT_EQ(CTestFiles::Read(CFileBackups::OriginalPath(path)), c.original);
+        }
+        // The original is not one of the numbered backups.
+        EXPECT_EQ(CFileBackups::ExistingNumbers(path).count(0), 0u);
+    }
+}
+
+// A backup is a second name of the old file where the file system has hard
+// links (the save puts a new file under the name, so the old bytes stay as
+// they are), but a copy for a file that has other names already: another
+// program may change those in place, and the backup must not change with
+// them.
+TEST_F(FileBackupsTest, ALinkWhereItIsSafeElseACopy)
+{
+    struct Case {
+        const char* name;
+        bool secondName;
+        bool linked;
+    } cases[] = {
+        {"plain.bfp", false, true},
+        {"linked-elsewhere.bfp", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = files.Path(c.name);
+        const Bytes old{1, 2, 3, 4};
+        CTestFiles::Write(path, old);
+        const std::string other = files.Path(std::string(c.name) + ".elsewhere");
+        if (c.secondName)
+            fs::create_hard_link(path, other);
+        CFileBackups backups;
+        const CFileBackups::Result r = backups.Keep(path);
+        ASSERT_EQ(r.status, CFileBackups::Status::Kept) << r.error;
+        EXPECT_EQ(r.linked, c.linked);
+        EXPECT_EQ(fs::equivalent(path, r.backupPath), c.linked);
+        EXPECT_EQ(CTestFiles::Read(r.backupPath), old);
+        EXPECT_EQ(CTestFiles::Read(r.originalPath), old);
+        // The save: a new file under the name. The backups keep the old
+        // bytes, also when the file's other name is then written in place.
+        Save(path, Bytes{5});
+        if (c.secondName) {
+            std::FILE* f = std::fopen(other.c_str(), "r+b");
+            ASSERT_NE(f, nullptr);
+            std::fputc(0, f);
+            std::fclose(f);
+            EXPECT_EQ(CTestFiles::Read(other), (Bytes{0, 2, 3, 4}));
+        }
+        EXPECT_EQ(CTestFiles::Read(r.backupPath), old);
+        EXPECT_EQ(CTestFiles::Read(r.originalPath), old);
+    }
+}
+
+// A save that failed leaves nothing behind: the backups it kept go, and so
+// does the backup folder it made; a folder that was there stays.
+TEST_F(FileBackupsTest, AFailedSaveLeavesNoFolderItMade)
+{
+    const std::string path = files.Path("TRACK.BFP");
+    CTestFiles::Write(path, Bytes{1});
+    CFileBackups backups;
+    CFileBackups::Result r = backups.Keep(path);
+    ASSERT_EQ(r.status, CFileBackups::Status::Kept) << r.error;
+    ASSERT_TRUE(fs::is_directory(Folder()));
+    backups.Withdraw(path, r);
+    EXPECT_FALSE(fs::exists(r.backupPath));
+    EXPECT_FALSE(fs::exists(r.originalPath));
+    EXPECT_FALSE(fs::exists(Folder()));
+
+    // The folder was there before (with another file's backup in it).
+    const std::string other = files.Path("OTHER.BFP");
+    CTestFiles::Write(other, Bytes{2});
+    CFileBackups earlier;
+    ASSERT_EQ(earlier.Keep(other).status, CFileBackups::Status::Kept);
+    r = backups.Keep(path);
+    ASSERT_EQ(r.status, CFileBackups::Status::Kept) << r.error;
+    backups.Withdraw(path, r);
+    EXPECT_FALSE(fs::exists(r.backupPath));
+    EXPECT_TRUE(fs::exists(CFileBackups::BackupPath(other, 1)));
+
+    // Two files of one folder whose save failed as a set: the folder goes
+    // with the last of them, whichever order they are withdrawn in.
+    fs::remove_all(Folder());
+    const CFileBackups::Result a = backups.Keep(path);
+    const CFileBackups::Result b = backups.Keep(other);
+    ASSERT_EQ(a.status, CFileBackups::Status::Kept) << a.error;
+    ASSERT_EQ(b.status, CFileBackups::Status::Kept) << b.error;
+    backups.Withdraw(path, a);
+    EXPECT_TRUE(fs::exists(Folder()));
+    backups.Withdraw(other, b);
+    EXPECT_FALSE(fs::exists(Folder()));
 }
 
 TEST_F(FileBackupsTest, FailureKeepsTheOriginalAndAsks)
