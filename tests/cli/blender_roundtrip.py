@@ -27,7 +27,19 @@ def preset(operator):
     op = Settings()
     source = open(os.path.join(PRESETS, operator, "ZelkaEditor.py")).read()
     exec(source.replace("op = bpy.context.active_operator", ""), {"bpy": bpy, "op": op})
-    return vars(op)
+    # Only the settings this Blender's operator has, as the add-on does
+    # (Blender 4.x has no export_colors, for one).
+    group, name = operator.split(".")
+    props = getattr(getattr(bpy.ops, group), name).get_rna_type().properties
+    settings = {}
+    for key, value in vars(op).items():
+        if key not in props.keys():
+            continue
+        prop = props[key]
+        if prop.type == 'ENUM' and not prop.is_enum_flag and value not in {i.identifier for i in prop.enum_items}:
+            continue
+        settings[key] = value
+    return settings
 
 
 bpy.ops.wm.read_factory_settings(use_empty=True)
