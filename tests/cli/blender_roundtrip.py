@@ -98,7 +98,19 @@ for e in edits:
         bm = bmesh.new()
         bm.from_mesh(obj.data)
         bm.edges.ensure_lookup_table()
-        bmesh.ops.subdivide_edges(bm, edges=[bm.edges[e["edge"]]], cuts=1)
+        # The edge between the vertices of those record indices (Blender
+        # versions number a mesh's edges otherwise).
+        ids = vertex_ids(obj.data)
+        ends = {v for v, (record, key) in ids.items() if record in e["edge"]}
+        edge = [edge for edge in bm.edges if {v.index for v in edge.verts} == ends]
+        if len(edge) != 1:
+            raise SystemExit("no edge between vertices %s of %s" % (e["edge"], obj.name))
+        made = bmesh.ops.subdivide_edges(bm, edges=edge, cuts=1)
+        # The faces it splits triangulated here, by their shape: Blender
+        # versions triangulate them otherwise on export.
+        middle = [g for g in made["geom_inner"] + made["geom_split"] if isinstance(g, bmesh.types.BMVert)]
+        faces = {f for v in middle for f in v.link_faces}
+        bmesh.ops.triangulate(bm, faces=list(faces), quad_method='BEAUTY', ngon_method='BEAUTY')
         bm.to_mesh(obj.data)
         bm.free()
     elif kind in ("delete-face", "extrude-face"):
