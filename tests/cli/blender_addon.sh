@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Blender add-on (blender/io_scene_zelka) in a real Blender (Debian's,
 # or the one ZELKA_BLENDER runs), in background mode, enabled from the
-# source tree: the Demo track imported through its File > Import operator, edited (a moved house, moved vertices,
-# a moved AI point) and written back through its File > Export operator:
+# source tree: the Demo track imported through its File > Import operator,
+# edited (a moved house, moved vertices, a moved AI point) and written back
+# through its File > Export operator:
 # - the game folder's files change exactly as the same edits through the
 #   by-hand route (export-gltf, Blender's glTF import and export with the
 #   guide's settings, import-gltf) change them, with backups of both;
