@@ -18,8 +18,9 @@
 #                                repository and the current folder seen at
 #                                their own paths
 #
-# It exits non-zero when a Blender that could be provided failed; a chroot
-# that cannot be made for want of a mirror is skipped with a message.
+# The Blenders are made at once. It exits non-zero when a Blender that could
+# be provided failed; a chroot that cannot be made for want of a mirror is
+# skipped with a message.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 REPO=$(cd "$HERE/.." && pwd)
@@ -164,10 +165,20 @@ esac
 
 names=("$@")
 [ ${#names[@]} -gt 0 ] || names=("${ALL[@]}")
+# Each made at once (making a chroot mostly waits for the mirror), the
+# lines printed in the order named.
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+pids=()
+for i in "${!names[@]}"; do
+  provide "${names[$i]}" >"$out/$i" &
+  pids+=($!)
+done
 status=0
-for name in "${names[@]}"; do
+for i in "${!names[@]}"; do
   rc=0
-  provide "$name" || rc=$?
+  wait "${pids[$i]}" || rc=$?
+  cat "$out/$i"
   case $rc in
   0 | 2) ;;
   *) status=1 ;;
