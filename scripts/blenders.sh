@@ -96,10 +96,13 @@ make_chroot() {
   [ "$suite" = sid ] && apt_opts=(-o Acquire::Check-Valid-Until=false)
   local log=$CACHE/chroot-$name.log
   echo "Making the chroot of Debian $suite with Blender ($dir, log: $log)" >&2
-  $SUDO rm -rf "$dir"
+  # A chroot left unfinished is made again. Its mounts, like those of
+  # debootstrap, were in a mount namespace that ended with their process;
+  # rm does not cross into a mount all the same.
+  $SUDO rm -rf --one-file-system "$dir"
   mkdir -p "$CACHE"
   local start=$SECONDS
-  if ! $SUDO debootstrap --variant=minbase "$suite" "$dir" "$url" >"$log" 2>&1; then
+  if ! $SUDO unshare -m --propagation private debootstrap --variant=minbase "$suite" "$dir" "$url" >"$log" 2>&1; then
     echo "$name: debootstrap $suite failed: $(tail -3 "$log")" >&2
     return 1
   fi

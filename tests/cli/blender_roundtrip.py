@@ -23,7 +23,8 @@ PRESETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 def preset(operator):
     """The settings of an operator preset file, as keyword arguments."""
     class Settings:
-        pass
+        def __getattr__(self, name):  # the preset sets what the operator has
+            return None
     op = Settings()
     source = open(os.path.join(PRESETS, operator, "ZelkaEditor.py")).read()
     exec(source.replace("op = bpy.context.active_operator", ""), {"bpy": bpy, "op": op})
