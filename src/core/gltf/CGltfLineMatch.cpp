@@ -134,7 +134,6 @@ public:
                     part.push_back(static_cast<int>(i));
             State best;
             double bestCost = std::numeric_limits<double>::infinity();
-            m_Tries = 0;
             Search(s, part, 0, best, bestCost);
             if (best.seen.empty())
                 return {};
@@ -240,8 +239,12 @@ private:
         // its direction); beyond, the part stays unplaced.
         if (depth >= 4)
             return;
+        // The work is bounded (a vertex looked at counts one), so that a
+        // large line of a hostile file ends soon: refused.
+        m_Work -= static_cast<long long>(nextToFound ? part.size() : m_Want.size());
         for (int k : Candidates(s, open)) {
-            if (++m_Tries > kMaxTries)
+            m_Work -= static_cast<long long>(part.size());
+            if (m_Work < 0)
                 return;
             State t = s;
             std::deque<int> next;
@@ -282,7 +285,7 @@ private:
         return true;
     }
 
-    static constexpr int kMaxTries = 1 << 16;
+    static constexpr long long kMaxWork = 100'000'000;
 
     const Adjacency& m_Want;
     const Adjacency& m_Got;
@@ -290,7 +293,7 @@ private:
     const std::vector<float>& m_Xyz;
     std::vector<int> m_WantPart, m_GotPart;
     std::vector<std::size_t> m_WantSizes, m_GotSizes;
-    int m_Tries = 0;
+    long long m_Work = kMaxWork; // left
 };
 
 } // namespace

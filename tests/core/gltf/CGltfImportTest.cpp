@@ -554,6 +554,12 @@ TEST_F(CGltfImportTest, LinesInAnotherOrder)
                  g.FloatAt(a, i, 0) += 3.f;
          },
          200, nullptr},
+        {"every point moved", "Boundary",
+         [](Glb& g, int a) {
+             for (std::size_t i = 0; i < g.json["accessors"][a]["count"].get<std::size_t>(); ++i)
+                 g.FloatAt(a, i, 1) -= 0.5f;
+         },
+         -1, nullptr},
         {"two points swapped", "Racing Line",
          [](Glb& g, int a) {
              for (std::size_t k = 0; k < 3; ++k)
@@ -575,7 +581,10 @@ TEST_F(CGltfImportTest, LinesInAnotherOrder)
             continue;
         }
         ASSERT_EQ(error, "") << t.what;
-        EXPECT_EQ(m_Import->GetSummary().linePointsMoved, t.moved) << t.what;
+        if (t.moved >= 0)
+            EXPECT_EQ(m_Import->GetSummary().linePointsMoved, t.moved) << t.what;
+        else
+            EXPECT_GT(m_Import->GetSummary().linePointsMoved, 0) << t.what;
         m_Import->Apply();
         if (t.moved == 0) {
             EXPECT_EQ(m_Keep->Serialize(), m_KeepBytes) << t.what;
