@@ -22,8 +22,8 @@
 # the background at the lowest priority while the other stages run, and the
 # windows-editor stage waits for it. Its log: build-qt-windows.log.
 # Likewise the chroots of the newer Blenders (~/.cache/zelka, about 4
-# minutes each when not there) are made in the background from the start,
-# and the blenders stage waits for them. Their log: blenders.log.
+# minutes for both when not there, 3.2 GB) are made in the background from
+# the start, and the blenders stage waits for them. Their log: blenders.log.
 #
 #   scripts/test.sh                   every stage
 #   scripts/test.sh --only windows    one stage (or several: --only build,tests)
@@ -251,7 +251,7 @@ if wanted build; then
 fi
 # The tests of a build that failed are not run (the failure is counted).
 if wanted tests && [ "$built" -eq 1 ]; then stage tests tests_normal; fi
-if wanted blenders; then stage blenders blenders; fi
+if wanted blenders && [ "$built" -eq 1 ]; then stage blenders blenders; fi
 if wanted windows; then stage windows windows; fi
 if wanted asan; then stage asan asan; fi
 if wanted fuzz; then stage fuzz fuzz; fi
