@@ -242,7 +242,21 @@ private:
         // The work is bounded (a vertex looked at counts one), so that a
         // large line of a hostile file ends soon: refused.
         m_Work -= static_cast<long long>(nextToFound ? part.size() : m_Want.size());
-        for (int k : Candidates(s, open)) {
+        std::vector<int> places = Candidates(s, open);
+        // The start of a part: its nearest places first; a place farther
+        // than the whole of the best placing moves its points cannot be
+        // better.
+        std::vector<double> far(m_Want.size(), 0.);
+        if (!nextToFound) {
+            for (int k : places)
+                far[static_cast<std::size_t>(k)] = Distance(static_cast<std::size_t>(open), k);
+            std::sort(places.begin(), places.end(), [&far](int a, int b) {
+                return far[static_cast<std::size_t>(a)] < far[static_cast<std::size_t>(b)];
+            });
+        }
+        for (int k : places) {
+            if (far[static_cast<std::size_t>(k)] >= bestCost)
+                break;
             m_Work -= static_cast<long long>(part.size());
             if (m_Work < 0)
                 return;
@@ -254,18 +268,25 @@ private:
         }
     }
 
+    // The square of the way vertex j moved if it were exported vertex k.
+    double Distance(std::size_t j, int k) const
+    {
+        const CGltfLineMatch::Point a = At(j);
+        const CGltfLineMatch::Point& b = m_Vertices[static_cast<std::size_t>(k)];
+        double sum = 0;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const double d = static_cast<double>(a[c]) - static_cast<double>(b[c]);
+            sum += d * d;
+        }
+        return std::isfinite(sum) ? sum : std::numeric_limits<double>::max();
+    }
+
     double Cost(const State& s, const std::vector<int>& part) const
     {
         double sum = 0;
-        for (int j : part) {
-            const CGltfLineMatch::Point a = At(static_cast<std::size_t>(j));
-            const CGltfLineMatch::Point& b = m_Vertices[static_cast<std::size_t>(s.seen[static_cast<std::size_t>(j)])];
-            for (std::size_t c = 0; c < 3; ++c) {
-                const double d = static_cast<double>(a[c]) - static_cast<double>(b[c]);
-                sum += d * d;
-            }
-        }
-        return std::isfinite(sum) ? sum : std::numeric_limits<double>::max();
+        for (int j : part)
+            sum += Distance(static_cast<std::size_t>(j), s.seen[static_cast<std::size_t>(j)]);
+        return sum;
     }
 
     // Every edge that came back joins the exported vertices of a segment.
