@@ -75,10 +75,16 @@ fi
 # and the disk).
 blenders_pid=""
 blenders_list=$(mktemp)
-trap 'rm -f "$blenders_list"' EXIT
+blenders_time=$(mktemp)
+trap 'rm -f "$blenders_list" "$blenders_time"' EXIT
 if wanted blenders; then
-  blenders_started=$SECONDS
-  nice -n 10 bash scripts/blenders.sh >"$blenders_list" 2>blenders.log &
+  (
+    started=$SECONDS
+    rc=0
+    nice -n 10 bash scripts/blenders.sh >"$blenders_list" 2>blenders.log || rc=$?
+    echo $((SECONDS - started)) >"$blenders_time"
+    exit $rc
+  ) &
   blenders_pid=$!
 fi
 
@@ -165,7 +171,7 @@ blenders() {
   echo "Waiting for the Blenders (blenders.log)"
   wait "$blenders_pid" || made=$?
   report+=("$(printf '%-14s %6d s wall, in the background; waited for %d s' blenders-made \
-    $((SECONDS - blenders_started)) $((SECONDS - waited)))")
+    "$(cat "$blenders_time")" $((SECONDS - waited)))")
   cat blenders.log
   mkdir -p build/blenders
   if ! wanted build; then
