@@ -23,6 +23,9 @@ if [ "${1:-}" != "--editor" ]; then
     # The Blender add-on's plain Python tests (its Blender tests install
     # Debian's blender themselves).
     python3
+    # The newer Blenders' tests run them in chroots of newer Debians
+    # (scripts/blenders.sh).
+    debootstrap
     # The Windows build of the tool (MinGW-w64, GoogleTest's sources) and
     # Wine to run it and its tests.
     g++-mingw-w64-x86-64-posix googletest wine64 wine

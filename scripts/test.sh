@@ -3,6 +3,9 @@
 #   build    the layout check (clang-format) and the normal build (build/):
 #            both programs, the tests, the benchmarks
 #   tests    its tests (ctest under Xvfb)
+#   blenders the Blender tests (the round trip and the add-on) in each
+#            Blender that scripts/blenders.sh provides: Debian 12's, and
+#            Debian 13's (4.x) and unstable's (5.x) in chroots
 #   windows  the Windows build (build-windows/): zelka.exe and the core's tests
 #            built with MinGW-w64, the tests run under Wine, every output of
 #            the Windows tool compared with the Linux tool's, the ZIP
@@ -18,6 +21,9 @@
 # built (scripts/build-qt-windows.sh, about 40 minutes of two processors) in
 # the background at the lowest priority while the other stages run, and the
 # windows-editor stage waits for it. Its log: build-qt-windows.log.
+# Likewise the chroots of the newer Blenders (~/.cache/zelka, about 4
+# minutes for both when not there, 3.2 GB) are made in the background from
+# the start, and the blenders stage waits for them. Their log: blenders.log.
 #
 #   scripts/test.sh                   every stage
 #   scripts/test.sh --only windows    one stage (or several: --only build,tests)
@@ -28,7 +34,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-ALL_STAGES=(build tests windows asan fuzz windows-editor)
+ALL_STAGES=(build tests blenders windows asan fuzz windows-editor)
 stages=()
 usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; }
 while [ $# -gt 0 ]; do
@@ -62,6 +68,24 @@ if wanted windows-editor && ! bash scripts/build-qt-windows.sh --prefix --presen
   nice -n 19 bash scripts/build-qt-windows.sh > build-qt-windows.log 2>&1 &
   qt_pid=$!
   echo "Building the Qt for Windows in the background (build-qt-windows.log)"
+fi
+
+# The Blenders, when the blenders stage is to run: made now, beside the
+# other stages (fetching and unpacking packages mostly waits for the mirror
+# and the disk).
+blenders_pid=""
+blenders_list=$(mktemp)
+blenders_time=$(mktemp)
+trap 'rm -f "$blenders_list" "$blenders_time"' EXIT
+if wanted blenders; then
+  (
+    started=$SECONDS
+    rc=0
+    nice -n 10 bash scripts/blenders.sh >"$blenders_list" 2>blenders.log || rc=$?
+    echo $((SECONDS - started)) >"$blenders_time"
+    exit $rc
+  ) &
+  blenders_pid=$!
 fi
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
@@ -140,6 +164,37 @@ tests_normal() {
   run_ctest build
 }
 
+# The Blender tests in each Blender provided; one that could not be
+# provided is named with the reason (blenders.log).
+blenders() {
+  local waited=$SECONDS made=0 name command
+  echo "Waiting for the Blenders (blenders.log)"
+  wait "$blenders_pid" || made=$?
+  report+=("$(printf '%-14s %6d s wall, in the background; waited for %d s' blenders-made \
+    "$(cat "$blenders_time")" $((SECONDS - waited)))")
+  cat blenders.log
+  mkdir -p build/blenders
+  if ! wanted build; then
+    TARGETS="zelka blender-addon" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
+  fi
+  while read -r name command; do
+    echo "--- Blender $name"
+    for test in blender blender_addon; do
+      local work=build/blenders/$name/$test
+      if ZELKA_BLENDER=$command bash tests/cli/$test.sh "$PWD/build/src/cli/zelka" "$PWD/$work" \
+        "$PWD/build/blender/io_scene_zelka.zip" >"$PWD/build/blenders/$name-$test.log" 2>&1; then
+        echo "$name $test: passed"
+        passed=$((passed + 1))
+      else
+        echo "$name $test: FAILED"
+        tail -5 "build/blenders/$name-$test.log"
+        failed=$((failed + 1))
+      fi
+    done
+  done <"$blenders_list"
+  [ "$made" -eq 0 ]
+}
+
 # The Windows build: zelka.exe and the core's tests built with MinGW-w64,
 # the tests run under Wine, the tool's outputs compared with the Linux
 # tool's byte for byte, and the ZIP for Windows users.
@@ -202,6 +257,7 @@ if wanted build; then
 fi
 # The tests of a build that failed are not run (the failure is counted).
 if wanted tests && [ "$built" -eq 1 ]; then stage tests tests_normal; fi
+if wanted blenders && [ "$built" -eq 1 ]; then stage blenders blenders; fi
 if wanted windows; then stage windows windows; fi
 if wanted asan; then stage asan asan; fi
 if wanted fuzz; then stage fuzz fuzz; fi

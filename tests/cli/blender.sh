@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The round trip through the real Blender (Debian's 3.4), in background mode
-# with the settings the user guide gives:
+# The round trip through a real Blender (Debian's 3.4, or the one
+# ZELKA_BLENDER runs: scripts/blenders.sh provides 4.x and 5.x), in
+# background mode with the settings the user guide gives:
 # (a) the small synthetic track with textures and keep file (AI sections
 #     repeated, so that lines have points at one position), exported,
 #     imported into Blender, exported again and imported back: the big file
 #     and the keep file are byte for byte the originals;
 # (b) the same with edits made in Blender (vertices of one object moved, one
 #     U/V changed, one face deleted, one face extruded, one edge subdivided
-#     (Blender writes the quad it makes as the old triangle and a sliver
-#     through the new vertex), one object moved, one repeated AI point and
+#     (the face it splits triangulated by its shape in Blender: versions
+#     triangulate such a face otherwise on export), one object moved, one repeated AI point and
 #     one physical point moved): exactly those changes
 #     come back, as the import's summary and the differences of the files'
 #     trees show; the same edits exported with "+Y Up" off come back the
@@ -29,7 +30,7 @@
 # (f) all of an object's faces separated (P) and moved: the object moved,
 #     no second copy; a cube beside the groups named as not imported.
 #
-# Blender comes from Debian's apt, installed the first time (about 90 MB).
+# Debian's Blender comes from apt, installed the first time (about 90 MB).
 set -euo pipefail
 ZELKA=$1
 WORK=$2
@@ -38,15 +39,22 @@ rm -rf "$WORK"
 mkdir -p "$WORK"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-if ! command -v blender >/dev/null || ! /usr/bin/python3 -c 'import numpy' 2>/dev/null; then
-  # numpy is what Blender's glTF add-on needs; Debian only recommends it.
-  apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends blender python3-numpy \
-    >"$WORK/apt.log" 2>&1 || fail "apt-get install blender: $(tail -5 "$WORK/apt.log")"
+# The Blender to run: ZELKA_BLENDER, a command (scripts/blenders.sh prints
+# one for each Blender it provides), else Debian's, installed the first time.
+if [ -n "${ZELKA_BLENDER:-}" ]; then
+  read -r -a BLENDER <<<"$ZELKA_BLENDER"
+else
+  BLENDER=(blender)
+  if ! command -v blender >/dev/null || ! /usr/bin/python3 -c 'import numpy' 2>/dev/null; then
+    # numpy is what Blender's glTF add-on needs; Debian only recommends it.
+    apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends blender python3-numpy \
+      >"$WORK/apt.log" 2>&1 || fail "apt-get install blender: $(tail -5 "$WORK/apt.log")"
+  fi
 fi
 
 # blender IN.glb OUT.glb [EDITS.json]
 blender_trip() {
-  blender -b --factory-startup --python-exit-code 1 -P "$HERE/blender_roundtrip.py" -- "$@" \
+  "${BLENDER[@]}" -b --factory-startup --python-exit-code 1 -P "$HERE/blender_roundtrip.py" -- "$@" \
     >"$WORK/blender.log" 2>&1 || fail "Blender: $(grep -iE "error|exception|exit" "$WORK/blender.log" | tail -5)"
 }
 
@@ -77,7 +85,7 @@ cat >"$WORK/edits.json" <<EOF
  {"kind": "set-uv", "object": "ROAD0", "id": 5, "uv": [0.25, 0.75]},
  {"kind": "delete-face", "object": "WALL0", "face": 0},
  {"kind": "extrude-face", "object": "BARR0", "face": 0, "offset": [0, 0, 2]},
- {"kind": "subdivide-edge", "object": "ROAD1", "edge": 0},
+ {"kind": "subdivide-edge", "object": "ROAD1", "edge": [0, 13]},
  {"kind": "move-block", "model": 4, "block": 2, "offset": [3, 0, 0]},
  {"kind": "move-line-point", "object": "Racing Line", "near": [${point}], "offset": [1, 0, 0]},
  {"kind": "move-vertices", "object": "Physical Data", "ids": [7], "offset": [0, 0, 0.5]},
@@ -102,8 +110,8 @@ Demo.bfp:
   vertices moved: 3
   U/Vs changed: 1
   vertices added: 4
-  faces added: 8
-  faces removed: 1
+  faces added: 9
+  faces removed: 2
 Demo_Keep.bfp:
   physical points moved: 1
   line points moved: 3 (Racing Line)

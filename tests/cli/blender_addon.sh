@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Blender add-on (blender/io_scene_zelka) in Debian's real Blender, in
-# background mode, enabled from the source tree: the Demo track imported
-# through its File > Import operator, edited (a moved house, moved vertices,
-# a moved AI point) and written back through its File > Export operator:
+# The Blender add-on (blender/io_scene_zelka) in a real Blender (Debian's,
+# or the one ZELKA_BLENDER runs), in background mode, enabled from the
+# source tree: the Demo track imported through its File > Import operator,
+# edited (a moved house, moved vertices, a moved AI point) and written back
+# through its File > Export operator:
 # - the game folder's files change exactly as the same edits through the
 #   by-hand route (export-gltf, Blender's glTF import and export with the
 #   guide's settings, import-gltf) change them, with backups of both;
@@ -22,9 +23,16 @@ rm -rf "$WORK"
 mkdir -p "$WORK/scripts/addons"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-if ! command -v blender >/dev/null || ! /usr/bin/python3 -c 'import numpy' 2>/dev/null; then
-  apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends blender python3-numpy \
-    >"$WORK/apt.log" 2>&1 || fail "apt-get install blender: $(tail -5 "$WORK/apt.log")"
+# The Blender to run: ZELKA_BLENDER, a command (scripts/blenders.sh prints
+# one for each Blender it provides), else Debian's, installed the first time.
+if [ -n "${ZELKA_BLENDER:-}" ]; then
+  read -r -a BLENDER <<<"$ZELKA_BLENDER"
+else
+  BLENDER=(blender)
+  if ! command -v blender >/dev/null || ! /usr/bin/python3 -c 'import numpy' 2>/dev/null; then
+    apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends blender python3-numpy \
+      >"$WORK/apt.log" 2>&1 || fail "apt-get install blender: $(tail -5 "$WORK/apt.log")"
+  fi
 fi
 ln -s "$ADDON" "$WORK/scripts/addons/io_scene_zelka"
 export BLENDER_USER_SCRIPTS="$WORK/scripts"
@@ -32,7 +40,7 @@ export BLENDER_USER_SCRIPTS="$WORK/scripts"
 # addon CASE GAME [EDITS.json]
 addon() {
   local log="$WORK/$1.log"
-  blender -b --factory-startup --python-exit-code 1 -P "$HERE/blender_addon.py" -- "$1" "$ZELKA" "$2" "${@:3}" \
+  "${BLENDER[@]}" -b --factory-startup --python-exit-code 1 -P "$HERE/blender_addon.py" -- "$1" "$ZELKA" "$2" "${@:3}" \
     >"$log" 2>&1 || fail "$1: $(grep -E "FAIL|Error|Traceback|rror:" "$log" | tail -5)"
 }
 game() { "$ZELKA" synth "$WORK/$1" >/dev/null; }
@@ -60,7 +68,7 @@ addon edited "$WORK/edited" "$WORK/edits.json"
 mkdir "$WORK/byhand"
 "$ZELKA" export-gltf "$WORK/original/$track" "$WORK/byhand/track.glb" --textures "$WORK/original/Data/BFAs/Demo.bfa" \
   --keep "$WORK/original/$keep" >/dev/null 2>&1 || fail "by-hand export"
-blender -b --factory-startup --python-exit-code 1 -P "$HERE/blender_roundtrip.py" -- "$WORK/byhand/track.glb" \
+"${BLENDER[@]}" -b --factory-startup --python-exit-code 1 -P "$HERE/blender_roundtrip.py" -- "$WORK/byhand/track.glb" \
   "$WORK/byhand/edited.glb" "$WORK/edits.json" >"$WORK/byhand/blender.log" 2>&1 || fail "by-hand Blender run"
 "$ZELKA" import-gltf "$WORK/original/$track" "$WORK/byhand/edited.glb" "$WORK/byhand/Demo.bfp" \
   --keep "$WORK/original/$keep" "$WORK/byhand/Demo_Keep.bfp" >"$WORK/byhand/summary" 2>&1 || fail "by-hand import"

@@ -23,11 +23,24 @@ PRESETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 def preset(operator):
     """The settings of an operator preset file, as keyword arguments."""
     class Settings:
-        pass
+        def __getattr__(self, name):  # the preset sets what the operator has
+            return None
     op = Settings()
     source = open(os.path.join(PRESETS, operator, "ZelkaEditor.py")).read()
     exec(source.replace("op = bpy.context.active_operator", ""), {"bpy": bpy, "op": op})
-    return vars(op)
+    # Only the settings this Blender's operator has, as the add-on does
+    # (Blender 4.x has no export_colors, for one).
+    group, name = operator.split(".")
+    props = getattr(getattr(bpy.ops, group), name).get_rna_type().properties
+    settings = {}
+    for key, value in vars(op).items():
+        if key not in props.keys():
+            continue
+        prop = props[key]
+        if prop.type == 'ENUM' and not prop.is_enum_flag and value not in {i.identifier for i in prop.enum_items}:
+            continue
+        settings[key] = value
+    return settings
 
 
 bpy.ops.wm.read_factory_settings(use_empty=True)
@@ -86,7 +99,19 @@ for e in edits:
         bm = bmesh.new()
         bm.from_mesh(obj.data)
         bm.edges.ensure_lookup_table()
-        bmesh.ops.subdivide_edges(bm, edges=[bm.edges[e["edge"]]], cuts=1)
+        # The edge between the vertices of those record indices (Blender
+        # versions number a mesh's edges otherwise).
+        ids = vertex_ids(obj.data)
+        ends = {v for v, (record, key) in ids.items() if record in e["edge"]}
+        edge = [edge for edge in bm.edges if {v.index for v in edge.verts} == ends]
+        if len(edge) != 1:
+            raise SystemExit("no edge between vertices %s of %s" % (e["edge"], obj.name))
+        made = bmesh.ops.subdivide_edges(bm, edges=edge, cuts=1)
+        # The faces it splits triangulated here, by their shape: Blender
+        # versions triangulate them otherwise on export.
+        middle = [g for g in made["geom_inner"] + made["geom_split"] if isinstance(g, bmesh.types.BMVert)]
+        faces = {f for v in middle for f in v.link_faces}
+        bmesh.ops.triangulate(bm, faces=list(faces), quad_method='BEAUTY', ngon_method='BEAUTY')
         bm.to_mesh(obj.data)
         bm.free()
     elif kind in ("delete-face", "extrude-face"):

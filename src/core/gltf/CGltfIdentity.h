@@ -27,10 +27,13 @@ class CVector;
 // version and a digest of each source file.
 //
 // Lines of the keep file: Blender merges points at one position and drops
-// repeated segments, and sorts the vertices of a mesh by position when it
-// merges. A line is therefore written as its distinct positions, sorted as
-// Blender sorts them, and the distinct segments between them; the import
-// maps the vertices back by that order (and checks the segments).
+// repeated segments; 3.x sorts the vertices of a mesh by position when it
+// merges, 4.x and 5.x give a mesh of edges only another order still (a
+// vertex attribute that could carry ids is kept by 4.x and later only). A
+// line is therefore written as its distinct positions, sorted, and the
+// distinct segments between them; the import finds each vertex by its
+// exported position, the moved ones by their neighbours along the segments
+// (CGltfLineMatch).
 class CGltfIdentity {
 public:
     static constexpr int kFormatVersion = 1;

@@ -4,6 +4,7 @@
 #include "CGltfExport.h"
 #include "CGltfExtras.h"
 #include "CGltfImportSummary.h"
+#include "CGltfLineMatch.h"
 #include "CGltfPlan.h"
 #include "CGltfPrimitiveReader.h"
 #include "CGltfRefusal.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <set>
 
 namespace {
 using Float3 = std::array<float, 3>;
@@ -144,20 +144,19 @@ void CGltfKeepChanges::Line(const std::string& name, const CWall& line, const st
             CText::Format("%s has %zu points in the glTF, %zu in the keep file: only moved points come back "
                           "(add AI sections in the editor)",
                           label.c_str(), prim.Count(), layout.vertices.size()));
-    std::set<std::pair<std::uint32_t, std::uint32_t>> want, got;
-    for (const auto& s : layout.segments)
-        want.insert({std::min(s.first, s.second), std::max(s.first, s.second)});
-    for (std::size_t i = 0; i + 1 < prim.indices.size(); i += 2)
-        got.insert({std::min(prim.indices[i], prim.indices[i + 1]), std::max(prim.indices[i], prim.indices[i + 1])});
-    if (want != got)
+    // Found by position and by the edges (Blender gives the vertices of a
+    // mesh of edges only another order in some versions).
+    const std::vector<int> home = CGltfLineMatch::Match(layout.vertices, layout.segments, prim.xyz, prim.indices);
+    if (home.empty())
         CGltfRefusal::Refuse(label +
                              " came back with its points joined differently (edges added, removed or merged): only "
                              "moved points come back");
     int moved = 0;
     for (int i = 0; i < static_cast<int>(points.size()); ++i) {
-        const int v = layout.pointVertex[static_cast<std::size_t>(i)];
-        if (v < 0)
+        const int k = layout.pointVertex[static_cast<std::size_t>(i)];
+        if (k < 0)
             continue;
+        const int v = home[static_cast<std::size_t>(k)];
         CVertex* p = line.m_Points.At<CVertex>(i);
         const double x = CGltfRounding::Coordinate(p->m_X, prim.xyz[static_cast<std::size_t>(v) * 3]);
         const double y = CGltfRounding::Coordinate(p->m_Y, prim.xyz[static_cast<std::size_t>(v) * 3 + 1]);

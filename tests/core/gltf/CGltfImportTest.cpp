@@ -13,6 +13,7 @@
 #include "CSynthGame.h"
 #include "CTestFiles.h"
 #include "CVertex.h"
+#include "CWall.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,35 @@ namespace {
 using Json = nlohmann::json;
 using Glb = CGlbFile;
 using Point = CGltfIdentity::Point;
+
+// The vertices of a line's mesh given another order, the way Blender 4.x
+// and 5.x give them back: vertex i becomes vertex (count - 1 - i + 7) mod
+// count, its edges the same edges.
+void Reorder(Glb& g, const std::string& node)
+{
+    const Json& primitive = g.MeshOf(node)["primitives"][0];
+    const int position = primitive["attributes"]["POSITION"].get<int>();
+    const std::size_t n = g.json["accessors"][position]["count"].get<std::size_t>();
+    auto to = [n](std::size_t i) { return (n - 1 - i + 7) % n; };
+    std::vector<float> xyz(n * 3);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            xyz[to(i) * 3 + k] = g.FloatAt(position, i, k);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            g.FloatAt(position, i, k) = xyz[i * 3 + k];
+    const Json& a = g.json["accessors"][primitive["indices"].get<int>()];
+    const Json& v = g.json["bufferViews"][a["bufferView"].get<int>()];
+    const std::size_t first = v.value("byteOffset", std::size_t(0)) + a.value("byteOffset", std::size_t(0));
+    const int type = a["componentType"].get<int>();
+    const std::size_t size = type == 5121 ? 1 : type == 5123 ? 2 : 4;
+    for (std::size_t e = 0; e < a["count"].get<std::size_t>(); ++e) {
+        std::uint32_t index = 0;
+        std::memcpy(&index, &g.bin[first + e * size], size);
+        index = static_cast<std::uint32_t>(to(index));
+        std::memcpy(&g.bin[first + e * size], &index, size);
+    }
+}
 
 class CGltfImportTest : public ::testing::Test {
 protected:
@@ -512,6 +542,88 @@ TEST_F(CGltfImportTest, FlippedFacesAndMaterialChangesAreNamed)
         << text;
 }
 
+// Lines come back with their vertices in another order (Blender 4.x and
+// 5.x): found by their positions and edges, so that an unedited line
+// changes nothing, a moved point comes back exactly, a line moved as a
+// whole comes back moved, and a line joined otherwise is still refused.
+TEST_F(CGltfImportTest, LinesInAnotherOrder)
+{
+    struct Case {
+        const char* what;
+        const char* line;
+        std::function<void(Glb&, int position)> change; // after the reordering
+        int moved;                                      // line points moved
+        const char* refusal;                            // part of the refusal; nullptr when imported
+    };
+    const Case cases[] = {
+        {"unedited", "Racing Line", [](Glb&, int) {}, 0, nullptr},
+        {"unedited boundary", "Boundary", [](Glb&, int) {}, 0, nullptr},
+        {"unedited wall", "Left Wall", [](Glb&, int) {}, 0, nullptr},
+        {"one point moved", "Racing Line", [](Glb& g, int a) { g.FloatAt(a, 3, 0) += 1.5f; }, 1, nullptr},
+        {"two neighbours moved", "Boundary",
+         [](Glb& g, int a) {
+             g.FloatAt(a, 0, 0) += 2.f;
+             g.FloatAt(a, 1, 1) -= 2.f;
+         },
+         2, nullptr},
+        {"every point moved", "Racing Line",
+         [](Glb& g, int a) {
+             for (std::size_t i = 0; i < g.json["accessors"][a]["count"].get<std::size_t>(); ++i)
+                 g.FloatAt(a, i, 0) += 3.f;
+         },
+         200, nullptr},
+        {"every point moved", "Boundary",
+         [](Glb& g, int a) {
+             for (std::size_t i = 0; i < g.json["accessors"][a]["count"].get<std::size_t>(); ++i)
+                 g.FloatAt(a, i, 1) -= 0.5f;
+         },
+         -1, nullptr},
+        {"two points swapped", "Racing Line",
+         [](Glb& g, int a) {
+             for (std::size_t k = 0; k < 3; ++k)
+                 std::swap(g.FloatAt(a, 10, k), g.FloatAt(a, 50, k));
+         },
+         0, "came back with its points joined differently"},
+    };
+    for (const Case& t : cases) {
+        Glb g = Glb::Parse(m_Glb);
+        Reorder(g, t.line);
+        const int position = g.MeshOf(t.line)["primitives"][0]["attributes"]["POSITION"].get<int>();
+        std::vector<float> xyz;
+        t.change(g, position);
+        for (std::size_t i = 0; i < g.json["accessors"][position]["count"].get<std::size_t>(); ++i)
+            xyz.insert(xyz.end(), {g.FloatAt(position, i, 0), g.FloatAt(position, i, 1)});
+        const std::string error = Import(g.Pack());
+        if (t.refusal) {
+            EXPECT_NE(error.find(t.refusal), std::string::npos) << t.what << ": " << error;
+            continue;
+        }
+        ASSERT_EQ(error, "") << t.what;
+        if (t.moved >= 0)
+            EXPECT_EQ(m_Import->GetSummary().linePointsMoved, t.moved) << t.what;
+        else
+            EXPECT_GT(m_Import->GetSummary().linePointsMoved, 0) << t.what;
+        m_Import->Apply();
+        if (t.moved == 0) {
+            EXPECT_EQ(m_Keep->Serialize(), m_KeepBytes) << t.what;
+            continue;
+        }
+        // Each point of the line is now at a position of the glTF's.
+        const CWall* line = m_Keep->GetLine(CBfpKeep::kRacingLine);
+        if (std::string(t.line) == "Boundary")
+            line = m_Keep->m_Walls.At<CWall>(0);
+        int unmatched = 0;
+        for (int i = 0; i < line->m_Points.GetCount(); ++i) {
+            const CVertex* p = line->m_Points.At<CVertex>(i);
+            bool found = false;
+            for (std::size_t v = 0; v + 1 < xyz.size() && !found; v += 2)
+                found = static_cast<float>(p->m_X) == xyz[v] && static_cast<float>(p->m_Y) == xyz[v + 1];
+            unmatched += !found;
+        }
+        EXPECT_EQ(unmatched, 0) << t.what;
+    }
+}
+
 // A forced import of an export older than the track: the objects whose
 // values it sets back are named (each object's record in the export against
 // the track as it is); an object edited only in Blender is not.
@@ -523,6 +635,10 @@ TEST_F(CGltfImportTest, ForcedOlderExportNamesWhatItSetsBack)
     CM3dInfo* tree = m_Track->GetModel(6)->m_Blocks.At<CM3dInfo>(1);
     tree->SetValue(CM3dInfo::kX, tree->GetX() + 3);
     m_Keep->m_Points.At<CVertex>(7)->m_Z += 1;
+    // A point of the racing line moved since: the line is still found.
+    CVertex* point = m_Keep->GetLine(CBfpKeep::kRacingLine)->m_Points.At<CVertex>(20);
+    const double pointX = point->m_X;
+    point->m_X += 4;
     m_TrackBytes = m_Track->Serialize();
     m_KeepBytes = m_Keep->Serialize();
 
@@ -533,11 +649,15 @@ TEST_F(CGltfImportTest, ForcedOlderExportNamesWhatItSetsBack)
     EXPECT_TRUE(m_Import->DigestsDiffer());
     ASSERT_EQ(Import(g.Pack(), true), "");
     EXPECT_EQ(m_Import->GetSummary().changedSince,
-              (std::vector<std::string>{"Unknown/TREE0 (block 1)", "Road/ROAD0", "Physical Data"}));
+              (std::vector<std::string>{"Unknown/TREE0 (block 1)", "Road/ROAD0", "Physical Data", "Racing Line"}));
     EXPECT_NE(m_Import->SummaryText("Demo.bfp", "Demo_Keep.bfp")
                   .find("changed since the export, now set to the glTF's values (their later edits are undone): "
-                        "Unknown/TREE0 (block 1), Road/ROAD0, Physical Data\n"),
+                        "Unknown/TREE0 (block 1), Road/ROAD0, Physical Data, Racing Line\n"),
               std::string::npos);
+    m_Import->Apply();
+    // Set back to the exported position (stored to the nearest 1/65535).
+    EXPECT_EQ(static_cast<float>(m_Keep->GetLine(CBfpKeep::kRacingLine)->m_Points.At<CVertex>(20)->m_X),
+              static_cast<float>(pointX));
 }
 
 } // namespace
