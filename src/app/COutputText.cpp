@@ -7,7 +7,13 @@
 #include <QTextCursor>
 #include <QTimer>
 
-COutputText::COutputText(QPlainTextEdit* edit) : QObject(edit), m_Edit(edit) { setObjectName("OutputText"); }
+COutputText::COutputText(QPlainTextEdit* edit) : QObject(edit), m_Edit(edit), m_FlushTimer(new QTimer(this))
+{
+    setObjectName("OutputText");
+    m_FlushTimer->setSingleShot(true);
+    m_FlushTimer->setInterval(0);
+    connect(m_FlushTimer, &QTimer::timeout, this, &COutputText::Flush);
+}
 
 COutputText* COutputText::For(QPlainTextEdit* edit)
 {
@@ -28,13 +34,8 @@ void COutputText::Append(const std::string& bytes)
         Insert(m_Pending.substr(0, end + 1));
         m_Pending.erase(0, end + 1);
     }
-    if (!m_Pending.empty() && !m_FlushPosted) {
-        m_FlushPosted = true;
-        QTimer::singleShot(0, this, [this] {
-            m_FlushPosted = false;
-            Flush();
-        });
-    }
+    if (!m_Pending.empty() && !m_FlushTimer->isActive())
+        m_FlushTimer->start();
 }
 
 void COutputText::Flush()

@@ -5,6 +5,7 @@
 #include <string>
 
 class QPlainTextEdit;
+class QTimer;
 
 // The text of the output window. A line goes into the window in one piece
 // once it is ended; the start of a line not yet ended waits for its end or
@@ -30,5 +31,5 @@ private:
 
     QPlainTextEdit* m_Edit;
     std::string m_Pending;
-    bool m_FlushPosted = false;
+    QTimer* m_FlushTimer;
 };
