@@ -304,8 +304,10 @@ void CMainFrame::BuildMenus()
     for (int menuId : {128, 129, 130}) {
         QList<QMenu*> menus;
         menus.append(BuildFileMenu(menuId));
+        // The game folder and the settings are in reach before any document
+        // is open: with none, the Edit menu holds only them.
+        auto* edit = new QMenu("&Edit", this);
         if (menuId != 128) {
-            auto* edit = new QMenu("&Edit", this);
             edit->addAction(m_Actions[ID_EDIT_UNDO]);
             edit->addAction(m_Actions[ID_EDIT_REDO]);
             edit->addSeparator();
@@ -313,12 +315,13 @@ void CMainFrame::BuildMenus()
             edit->addAction(m_Actions[ID_EDIT_COPY]);
             edit->addAction(m_Actions[ID_EDIT_PASTE]);
             edit->addSeparator();
-            edit->addAction(m_Actions[ID_EDIT_ZELKA_LOCATION]);
-            edit->addAction(m_Actions[ID_PROXIMITY_EDITING]);
-            edit->addAction(m_Actions[ID_AUTOSAVE]);
-            edit->addAction(m_Actions[ID_ROTATION_BOX]);
-            menus.append(edit);
         }
+        edit->addAction(m_Actions[ID_EDIT_ZELKA_LOCATION]);
+        edit->addAction(m_Actions[ID_PROXIMITY_EDITING]);
+        edit->addAction(m_Actions[ID_AUTOSAVE]);
+        if (menuId != 128)
+            edit->addAction(m_Actions[ID_ROTATION_BOX]);
+        menus.append(edit);
         auto* view = new QMenu("&View", this);
         view->addAction(m_Actions[ID_VIEW_TOOLBAR]);
         view->addAction(m_Actions[ID_VIEW_STATUS_BAR]);

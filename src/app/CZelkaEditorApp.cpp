@@ -11,6 +11,7 @@
 #include "CBfp.h"
 #include "CBfpKeep.h"
 #include "CBusyCursor.h"
+#include "CGltfImportCommand.h"
 #include "CDam.h"
 #include "CM3d.h"
 #include "CChildFrame.h"
@@ -373,6 +374,12 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& given, bool models)
                 m_MainFrame->MdiArea()->setActiveSubWindow(frame);
         return open;
     }
+    // A glTF is brought into a track by its import, never opened as a
+    // file of the game.
+    if (CGltfImportCommand::IsBinaryGltf(path)) {
+        CGltfImportCommand::OfferInsteadOfOpening(TrackToImportInto(), path);
+        return nullptr;
+    }
     std::unique_ptr<CDocument> doc;
     if (CFileKind::FromPath(path.toStdString()) == CFileKind::Archive)
         doc = std::make_unique<CBfaImageDocument>();
@@ -413,6 +420,25 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& given, bool models)
     AddRecentFile(raw->GetPathName());
     ObjectTree()->Flush();
     return raw;
+}
+
+CZelkaEditorDoc* CZelkaEditorApp::TrackToImportInto() const
+{
+    auto hasModels = [](CDocument* d) {
+        auto* track = dynamic_cast<CZelkaEditorDoc*>(d);
+        return track && track->m_Track && track->m_Track->GetModelCount() > 0 ? track : nullptr;
+    };
+    if (CZelkaEditorDoc* active = hasModels(ActiveDocument()))
+        return active;
+    // Else the one track open, if there is just one.
+    CZelkaEditorDoc* found = nullptr;
+    for (const auto& d : m_Documents)
+        if (CZelkaEditorDoc* track = hasModels(d.get())) {
+            if (found)
+                return nullptr;
+            found = track;
+        }
+    return found;
 }
 
 CDocument* CZelkaEditorApp::NewDocument()

@@ -60,10 +60,14 @@ public:
     void SetProximityEditing(bool on) { m_ProximityEditing = on; }
 
     // Opens a file as the document its extension calls for; an already
-    // open file activates its window. Null when it cannot be opened.
+    // open file activates its window. Null when it cannot be opened. A
+    // binary glTF is not opened: its import is offered instead.
     // models: the caller knows the file holds models (a track's or a car's
     // model file), whatever its name says.
     CDocument* OpenDocumentFile(const QString& path, bool models = false);
+    // The track a glTF given to OpenDocumentFile would go into: the active
+    // track document, else the only one open; null when none is.
+    CZelkaEditorDoc* TrackToImportInto() const;
     // File New: an empty archive document.
     CDocument* NewDocument();
     // Saves doc to path; false (and the document stays modified) on failure.

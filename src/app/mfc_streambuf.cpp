@@ -1,9 +1,5 @@
 #include "mfc_streambuf.h"
-#include "CTextDecoding.h"
-
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextCursor>
+#include "COutputText.h"
 
 #include <cstdio>
 
@@ -80,16 +76,10 @@ mfc_streambuf::int_type mfc_streambuf::overflow(int_type c)
             m_Text += "\r\n";
         else
             m_Text += ch;
-        if (ch != '\r')
-            shown += ch;
+        shown += ch;
     }
-    if (m_Output && !shown.empty()) {
-        QTextCursor cursor(m_Output->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(CTextDecoding::FromBytes(shown));
-        QScrollBar* bar = m_Output->verticalScrollBar();
-        bar->setValue(bar->maximum());
-    }
+    if (COutputText* window = COutputText::For(m_Output))
+        window->Append(shown);
     setp(m_Reserve, m_Reserve + m_ReserveSize - 1);
     return traits_type::eq_int_type(c, traits_type::eof()) ? 0 : c;
 }

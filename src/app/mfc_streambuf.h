@@ -7,7 +7,8 @@ class QPlainTextEdit;
 
 // The output window's stream buffer: the standard output and error streams
 // are re-seated onto it, and what they write appears in the output window.
-// Each flush appends only the new text to the window.
+// Each flush hands only the new text to the window (COutputText), which
+// shows each line in one piece.
 class mfc_streambuf : public std::streambuf {
 public:
     explicit mfc_streambuf(QPlainTextEdit* output);

@@ -18,6 +18,8 @@
 #include "IPrompts.h"
 #include "ITreeSink.h"
 
+#include <QFile>
+
 #include <memory>
 #include <ostream>
 #include <set>
@@ -35,6 +37,33 @@ void CGltfImportCommand::Run(CZelkaEditorDoc& doc)
                                             CGltfExportCommand::ProposedPath(doc), "glb", "glTF Binary (*.glb)", place);
     if (!path.isEmpty())
         Import(doc, path);
+}
+
+bool CGltfImportCommand::IsBinaryGltf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "glTF";
+}
+
+void CGltfImportCommand::OfferInsteadOfOpening(CZelkaEditorDoc* track, const QString& path)
+{
+    const std::string name = CText::FileName(path.toStdString());
+    CCoreServices::Out() << path.toStdString() << " is a glTF file, not one of the game's files; it is not opened."
+                         << std::endl;
+    if (!track || !track->m_Track || track->m_Track->GetModelCount() == 0) {
+        CCoreServices::Prompts().Message(
+            CText::Format("%s is a glTF file (binary glTF), not one of the game's files.\n"
+                          "To bring its edits into a track, open the track (File > \"Open Track...\") and use "
+                          "File > \"Import glTF (*.glb)...\".",
+                          name.c_str()));
+        return;
+    }
+    const std::string trackName = track->GetTitle().toStdString();
+    if (CCoreServices::Prompts().YesNo(
+            CText::Format("%s is a glTF file (binary glTF), not one of the game's files: File > \"Import glTF "
+                          "(*.glb)...\" brings its edits into a track.\nImport it into %s now?",
+                          name.c_str(), trackName.c_str())))
+        Import(*track, path);
 }
 
 bool CGltfImportCommand::Import(CZelkaEditorDoc& doc, const QString& path)

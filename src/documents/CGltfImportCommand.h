@@ -16,6 +16,13 @@ public:
     // Imports the file at path without a dialog; false when nothing was
     // imported (refused, or nothing changed).
     static bool Import(CZelkaEditorDoc& doc, const QString& path);
+    // Whether the file at path is a binary glTF (it starts with "glTF"),
+    // whatever its name.
+    static bool IsBinaryGltf(const QString& path);
+    // A binary glTF given to File > Open (or dropped, or named at start)
+    // is no file of the game: the import into track is offered instead;
+    // without a track, the user is told where the import is.
+    static void OfferInsteadOfOpening(CZelkaEditorDoc* track, const QString& path);
     // The models' branches of the object tree made again from the data
     // after blocks or sub-objects came or went.
     static void RefreshModelTrees(CZelkaEditorDoc& doc);

@@ -151,7 +151,13 @@ bool CZelkaEditorDoc::SavesAllData(const QString& path) const
 {
     if (SavesKeepTo(path.toStdString()))
         return m_Track->GetModelCount() == 0;
-    return CTrackDocCommands::IsEmptyKeep(*m_Keep);
+    if (CTrackDocCommands::IsEmptyKeep(*m_Keep))
+        return true;
+    // The keep data that this save leaves out is all there already when
+    // its file holds exactly what it would be written as (only the big
+    // file was edited).
+    std::vector<std::uint8_t> onDisk;
+    return !m_KeepPath.empty() && CFileIO::ReadAll(m_KeepPath, onDisk) && onDisk == m_Keep->Serialize();
 }
 
 void CZelkaEditorDoc::Renamed(const QString& oldPath)

@@ -83,7 +83,9 @@ public:
     // Ctrl+click picking: selects the nearest candidate point and writes
     // the "Dist Wall:" and "Dist Graphical:" lines.
     void PickPoint(const CCamera& camera, int mx, int my);
-    // A track file holds the models only, a keep file the keep data only.
+    // A track file holds the models only, a keep file the keep data only;
+    // a track file's save writes all when the keep data is none or its
+    // file holds it as it is.
     bool SavesAllData(const QString& path) const override;
     // Saved as a big file, the file's tree entry names the new file; a
     // keep file opened alone and saved as a keep file is that file from

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <limits>
@@ -44,15 +45,73 @@ private slots:
         for (int i = 0; i < 600; ++i)
             text += static_cast<char>('a' + i % 26);
         out << text.substr(0, 1);
-        QCOMPARE(edit.toPlainText().size(), 1); // no put area yet: straight through
+        QCOMPARE(buf.Text().size(), std::size_t(1)); // no put area yet: straight through
         out << text.substr(1, 511);
-        QCOMPARE(edit.toPlainText().size(), 1);
+        QCOMPARE(buf.Text().size(), std::size_t(1));
         out << text.substr(512, 1);
-        QCOMPARE(edit.toPlainText().size(), 513);
+        QCOMPARE(buf.Text().size(), std::size_t(513));
         out << text.substr(513);
-        QCOMPARE(edit.toPlainText().size(), 513);
+        QCOMPARE(buf.Text().size(), std::size_t(513));
         out.flush();
+        QCOMPARE(buf.Text(), text);
+        // The window shows a line not yet ended at the event loop's next
+        // turn, in one piece.
+        QCOMPARE(edit.toPlainText(), QString());
+        QCoreApplication::processEvents();
         QCOMPARE(edit.toPlainText(), QString::fromStdString(text));
+    }
+
+    // A line goes into the window once it is ended, whole, however many
+    // pieces it was written in: a long import summary, a name whose UTF-8
+    // bytes fall on both sides of a flush, the end of a line already shown.
+    void aLineGoesIntoTheWindowWhole_data()
+    {
+        QTest::addColumn<QByteArrayList>("pieces"); // "|" flushes; "~" lets the event loop turn
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("inserts");
+        QString summary = "objects added: ";
+        QByteArrayList many;
+        many << "objects added: ";
+        for (int i = 0; i < 2000; ++i) {
+            const QString name = QString("Scenery/HOUSE0.%1, ").arg(i);
+            summary += name;
+            many << name.toLatin1() << "|";
+        }
+        many << "\n";
+        QTest::newRow("long summary in 4000 pieces") << many << summary + "\n" << 1;
+        QTest::newRow("name cut between its bytes") << QByteArrayList{"Stra\xc3", "|",
+                                                                      "\x9f"
+                                                                      "e\n"}
+                                                    << QString::fromUtf8("Stra\xc3\x9f"
+                                                                         "e\n")
+                                                    << 1;
+        QTest::newRow("ended after the loop turned") << QByteArrayList{"Import ", "|", "~", "done\n"} << "Import done\n"
+                                                     << 2;
+        QTest::newRow("two lines and a start") << QByteArrayList{"a\nb\nc", "|"} << "a\nb\nc" << 2;
+    }
+    void aLineGoesIntoTheWindowWhole()
+    {
+        QFETCH(QByteArrayList, pieces);
+        QFETCH(QString, shown);
+        QFETCH(int, inserts);
+        QPlainTextEdit edit;
+        mfc_streambuf buf(&edit);
+        std::ostream err(&buf);
+        int changes = 0;
+        connect(edit.document(), &QTextDocument::contentsChange, &edit,
+                [&](int, int, int added) { changes += added > 0 ? 1 : 0; });
+        for (const QByteArray& piece : pieces) {
+            if (piece == "|")
+                err.flush();
+            else if (piece == "~")
+                QCoreApplication::processEvents();
+            else
+                err << piece.toStdString();
+        }
+        err.flush();
+        QCoreApplication::processEvents();
+        QCOMPARE(edit.toPlainText(), shown);
+        QCOMPARE(changes, inserts);
     }
 
     void aNulCutsOnlyItsFlush()

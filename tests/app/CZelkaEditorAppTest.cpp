@@ -273,7 +273,15 @@ private slots:
         CGuiTestEnv env;
         CMainFrame& frame = *env.App().MainFrame();
         QCOMPARE(frame.CurrentMenu(), 128);
-        QCOMPARE(frame.MenuTitles(), QStringList({"&File", "&View", "&Help"}));
+        QCOMPARE(frame.MenuTitles(), QStringList({"&File", "&Edit", "&View", "&Help"}));
+        // The game folder and the settings are there before any document.
+        QStringList settings;
+        for (QAction* a : frame.Menu(128, 1)->actions())
+            settings << a->text();
+        QCOMPARE(settings, QStringList({"Edit Zelka Location", "Proximity Editing", "Autosave..."}));
+        frame.UpdateCommandUI();
+        for (int id : {ID_EDIT_ZELKA_LOCATION, ID_PROXIMITY_EDITING, ID_AUTOSAVE})
+            QVERIFY(frame.Action(id)->isEnabled());
         const QString dir = CGuiTestEnv::GameDir();
         env.App().OpenDocumentFile(dir + "/Data/Cars/MainCar7.m3d");
         QCOMPARE(frame.CurrentMenu(), 129);

@@ -8,7 +8,13 @@
 #include "CBfa.h"
 #include "CBfaImage.h"
 #include "CBfaImageDocument.h"
+#include "CBfp.h"
 #include "CBfpKeep.h"
+#include "CCommandIds.h"
+#include "CM3d.h"
+#include "CM3dSubObject.h"
+#include "CMovePointCommand.h"
+#include "CVertex.h"
 #include "CDialogRunner.h"
 #include "CMainFrame.h"
 #include "CRecoveryDialog.h"
@@ -31,6 +37,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include <sys/stat.h>
@@ -111,6 +118,34 @@ void LeaveOrphan(const QString& keepPath, const QByteArray& bytes, bool damaged)
     }
     int status = 0;
     waitpid(child, &status, 0);
+}
+
+// The editor as a user drives it, in a process of its own that the test
+// kills: opens the game's Demo track, moves a vertex of a model of the big
+// file (nothing else), waits for the autosave, then File > Save, prints
+// "saved" and runs on until killed.
+int EditSaveAndWait(const QString& game)
+{
+    CGuiTestEnv env;
+    CZelkaEditorDoc* doc = OpenDemo(env, game);
+    if (!doc)
+        return 2;
+    auto* sub = doc->m_Track->GetModel(0)->m_SubObjects.At<CM3dSubObject>(0);
+    CVertex* vertex = sub->GetVertex(0);
+    if (!doc->Commands().Do(std::make_unique<CMovePointCommand>(vertex, vertex->m_X + 1, vertex->m_Y, vertex->m_Z)))
+        return 3;
+    QElapsedTimer waited;
+    waited.start();
+    while (Manifests().isEmpty() && waited.elapsed() < 30000)
+        QTest::qWait(50);
+    if (Manifests().isEmpty())
+        return 4;
+    env.App().MainFrame()->OnCommand(ID_FILE_SAVE);
+    std::printf("%s\n", doc->IsModified() ? "still modified" : "saved");
+    std::fflush(stdout);
+    // Killed long before this.
+    QTest::qWait(120000);
+    return 5;
 }
 } // namespace
 
@@ -237,6 +272,44 @@ private slots:
         QVERIFY(env.App().Documents().empty());
         QVERIFY(Manifests().isEmpty());
         QCOMPARE(ReadFile(keep), newKeep);
+    }
+
+    // File > Save of a track set whose keep file is as it was (only a
+    // model of the big file was edited) is the save point as Save Track
+    // is: an editor killed after it leaves nothing to offer.
+    void aPlainSaveOfTheEditedBigFileIsNotOfferedAsLostWork()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        const QString track = game + "/Data/BigFiles/Tracks/Demo.bfp";
+        const QByteArray oldTrack = ReadFile(track);
+        QProcess editor;
+        editor.setProcessChannelMode(QProcess::SeparateChannels);
+        editor.setReadChannel(QProcess::StandardOutput);
+        editor.start(QCoreApplication::applicationFilePath(), {"--edit-save-and-wait", game});
+        QVERIFY(editor.waitForStarted(10000));
+        QElapsedTimer waited;
+        waited.start();
+        while (!editor.canReadLine() && editor.state() == QProcess::Running && waited.elapsed() < 60000)
+            editor.waitForReadyRead(200);
+        const QString state = QString::fromLatin1(editor.readLine()).trimmed();
+        QVERIFY2(!state.isEmpty(), "the editor did not save within a minute");
+        const QByteArray newTrack = ReadFile(track);
+        QVERIFY(newTrack != oldTrack);
+        // Longer than an autosave waits for the edits to rest.
+        QTest::qWait(CAutosave::kIdleMs + 1000);
+        QVERIFY2(Manifests().isEmpty(), qPrintable(Manifests().join(", ")));
+        editor.kill();
+        QVERIFY(editor.waitForFinished(10000));
+
+        CGuiTestEnv env;
+        int shown = 0;
+        env.dialogs = Click(&CRecoveryDialog::RecoverButton, &shown);
+        QCOMPARE(env.App().OfferRecovery(), 0);
+        QCOMPARE(shown, 0);
+        QVERIFY(env.App().Documents().empty());
+        QCOMPARE(ReadFile(track), newTrack);
+        QCOMPARE(state, QString("saved"));
     }
 
     // Save Track of a real editor killed at moments spread over the save:
@@ -469,10 +542,15 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    CGuiTestEnv::IsolateSettings();
+    // The editor that a test kills shares the test's settings and folders.
+    const bool child = argc == 3 && std::string(argv[1]) == "--edit-save-and-wait";
+    if (!child)
+        CGuiTestEnv::IsolateSettings();
     QApplication app(argc, argv);
     QApplication::setApplicationName("ZelkaEditor");
     QApplication::setOrganizationName("RuvedAdoravAdozavud");
+    if (child)
+        return EditSaveAndWait(QString::fromLocal8Bit(argv[2]));
     RecoveryTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -130,6 +131,62 @@ private slots:
         QVERIFY2(refused.endsWith("its digest differs; nothing changed"), qPrintable(refused));
         QVERIFY2(!refused.contains("--force"), qPrintable(refused));
         QCOMPARE(block->GetX(), x + 5);
+    }
+
+    // A glTF given to File > Open is no file of the game: with a track
+    // open, its import into that track is offered (Yes imports it, No
+    // changes nothing); without one, the user is told where the import is.
+    // Its content tells it, whatever its name.
+    void aGlbGivenToFileOpenOffersTheImport_data()
+    {
+        QTest::addColumn<bool>("trackOpen");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("track open, Yes") << true << true << "edited.glb";
+        QTest::newRow("track open, No") << true << false << "edited.glb";
+        QTest::newRow("no track open") << false << true << "edited.glb";
+        QTest::newRow("named as a big file") << true << true << "edited.bfp";
+    }
+    void aGlbGivenToFileOpenOffersTheImport()
+    {
+        QFETCH(bool, trackOpen);
+        QFETCH(bool, yes);
+        QFETCH(QString, name);
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        const QString glb = root.path() + "/" + name;
+        {
+            CGuiTestEnv exporter;
+            CZelkaEditorDoc* doc = OpenDemo(exporter, game);
+            QVERIFY(doc);
+            const QString exported = root.path() + "/exported.glb";
+            exporter.dialogs = Choose(exported);
+            MenuAction(*exporter.App().MainFrame(), {"File", "Export glTF (*.glb)..."})->trigger();
+            const QByteArray bytes = ReadFile(exported);
+            QVERIFY(!bytes.isEmpty());
+            CGlbFile g = CGlbFile::Parse(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+            const int tree = g.Node("TREE0");
+            g.json["nodes"][tree]["translation"][0] = g.json["nodes"][tree]["translation"][0].get<double>() + 5;
+            WriteBytes(glb, g.Pack());
+        }
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = trackOpen ? OpenDemo(env, game) : nullptr;
+        const std::size_t documents = env.App().Documents().size();
+        const int x = doc ? doc->m_Track->GetModel(6)->m_Blocks.At<CM3dInfo>(1)->GetX() : 0;
+        env.prompts.yes = yes;
+        env.dialogs = Choose(glb);
+        env.App().MainFrame()->OnCommand(ID_FILE_OPEN);
+        QCOMPARE(env.App().Documents().size(), documents);
+        QVERIFY(!env.App().RecentFiles().contains(QFileInfo(glb).absoluteFilePath()));
+        const std::vector<std::string>& told = trackOpen ? env.prompts.questions : env.prompts.messages;
+        QCOMPARE(told.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(told[0]).contains(name + " is a glTF file"), told[0].c_str());
+        QVERIFY2(QString::fromStdString(told[0]).contains("\"Import glTF (*.glb)...\""), told[0].c_str());
+        if (!doc)
+            return;
+        const bool imported = yes;
+        QCOMPARE(doc->m_Track->GetModel(6)->m_Blocks.At<CM3dInfo>(1)->GetX(), imported ? x + 5 : x);
+        QCOMPARE(doc->IsModified(), imported);
     }
 
     // A house copied and a tree deleted in Blender: the editor asks about

@@ -18,6 +18,9 @@
 #include "CM3d.h"
 #include "CM3dInfo.h"
 #include "CM3dInfoEditor.h"
+#include "CM3dSubObject.h"
+#include "CMovePointCommand.h"
+#include "CCopyBestLineCommand.h"
 #include "CMainFrame.h"
 #include "CObjectTree.h"
 #include "CObjectTreeModel.h"
@@ -542,6 +545,41 @@ private slots:
         QFile::remove(trackCopy);
         env.App().MainFrame()->OnCommand(ID_FILE_SAVE);
         QVERIFY(QFile::exists(trackCopy));
+    }
+
+    // File > Save of a track set writes its big file only: that is the
+    // save point when the keep data is as its file holds it, and not when
+    // the keep data has changes of its own.
+    void plainSaveIsTheSavePointWhenTheKeepIsAsItsFile_data()
+    {
+        QTest::addColumn<bool>("keepEdited");
+        QTest::addColumn<bool>("keepUndone");
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("only the big file edited") << false << false << false;
+        QTest::newRow("the keep data edited too") << true << false << true;
+        QTest::newRow("the keep edit undone") << true << true << false;
+    }
+    void plainSaveIsTheSavePointWhenTheKeepIsAsItsFile()
+    {
+        QFETCH(bool, keepEdited);
+        QFETCH(bool, keepUndone);
+        QFETCH(bool, modified);
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env, game);
+        QVERIFY(doc);
+        if (keepEdited) {
+            QVERIFY(doc->Commands().Do(std::make_unique<CCopyBestLineCommand>(doc->m_Keep.get(), 2)));
+            if (keepUndone)
+                doc->Commands().Undo();
+        }
+        CVertex* vertex = doc->m_Track->GetModel(0)->m_SubObjects.At<CM3dSubObject>(0)->GetVertex(0);
+        QVERIFY(
+            doc->Commands().Do(std::make_unique<CMovePointCommand>(vertex, vertex->m_X + 1, vertex->m_Y, vertex->m_Z)));
+        env.App().MainFrame()->OnCommand(ID_FILE_SAVE);
+        QCOMPARE(doc->IsModified(), modified);
+        QCOMPARE(Output(env).find("it is saved with Save Track") != std::string::npos, modified);
     }
 
     // Save As over another existing file: the document's tree entry names
