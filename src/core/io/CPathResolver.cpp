@@ -8,25 +8,22 @@
 
 namespace fs = std::filesystem;
 
-std::string CPathResolver::ToNative(const std::string& path)
+namespace {
+// path with every `from` made the system's separator, on a system whose
+// separator is not `from`.
+std::string WithSystemSeparator(std::string path, char from)
 {
-    std::string out = path;
-    if (fs::path::preferred_separator == '/')
-        for (char& c : out)
-            if (c == '\\')
-                c = '/';
-    return out;
+    if (fs::path::preferred_separator != from)
+        for (char& c : path)
+            if (c == from)
+                c = static_cast<char>(fs::path::preferred_separator);
+    return path;
 }
+} // namespace
 
-std::string CPathResolver::ForDisplay(const std::string& path)
-{
-    std::string out = path;
-    if (fs::path::preferred_separator == '\\')
-        for (char& c : out)
-            if (c == '/')
-                c = '\\';
-    return out;
-}
+std::string CPathResolver::ToNative(const std::string& path) { return WithSystemSeparator(path, '\\'); }
+
+std::string CPathResolver::ForDisplay(const std::string& path) { return WithSystemSeparator(path, '/'); }
 
 std::string CPathResolver::Resolve(const std::string& path)
 {
