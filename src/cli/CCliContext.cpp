@@ -2,6 +2,11 @@
 
 #include "CBfa.h"
 #include "CBfp.h"
+#include "CBfpKeep.h"
+#include "CCoreServices.h"
+#include "CReport.h"
+
+#include <ostream>
 
 bool SaveWithBackup(const std::string& path, CCliContext& ctx, const std::function<bool(std::string*)>& save)
 {
@@ -28,4 +33,25 @@ std::vector<std::string> LoadWarningsOf(const CBfa& archive)
     if (archive.IsComplete())
         return {};
     return {"ends early; only the whole images and rows in it are kept"};
+}
+
+std::vector<std::string> LoadMessagesOf(const CBfpKeep& keep) { return keep.LoadMessages(); }
+
+void PrintWarning(const std::string& text, CCliContext& ctx)
+{
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    ctx.err << "warning: " << line << std::endl;
+}
+
+void PrintReport(const CReport& report, CCliContext& ctx)
+{
+    for (const CReport::Entry& e : report.Entries()) {
+        if (e.kind == CReport::Kind::Message)
+            PrintWarning(e.text, ctx);
+        else
+            CCoreServices::Out() << e.text << std::endl;
+    }
 }

@@ -13,6 +13,8 @@
 
 class CBfa;
 class CBfp;
+class CBfpKeep;
+class CReport;
 
 // What every command of the tool gets: its arguments and the streams.
 struct CCliContext {
@@ -35,6 +37,18 @@ enum CliExit { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
 std::vector<std::string> LoadWarningsOf(const CBfp& bigFile);
 std::vector<std::string> LoadWarningsOf(const CBfa& archive);
 template <class File> std::vector<std::string> LoadWarningsOf(const File&) { return {}; }
+// What a reader said in the editor's words (a keep file's section size
+// mismatches), printed as they are.
+std::vector<std::string> LoadMessagesOf(const CBfpKeep& keep);
+template <class File> std::vector<std::string> LoadMessagesOf(const File&) { return {}; }
+
+// A message of the program as the tool prints it: one "warning: " line on
+// the error stream, line breaks made spaces.
+void PrintWarning(const std::string& text, CCliContext& ctx);
+// What a reader or writer reported, in its order: each message as
+// PrintWarning prints it, each trace line on the readers' output stream
+// (shown with --verbose).
+void PrintReport(const CReport& report, CCliContext& ctx);
 
 // Writes a game file over with save(&reason), which replaces path whole or
 // not at all. The first time in the run that path is replaced, the file as
@@ -56,6 +70,8 @@ template <class File> bool LoadOrFail(File& object, const std::string& file, CCl
         ctx.err << "error: " << error << std::endl;
         return false;
     }
+    for (const std::string& line : LoadMessagesOf(object))
+        PrintWarning(line, ctx);
     for (const std::string& line : LoadWarningsOf(object))
         ctx.err << "warning: " << file << " " << line << std::endl;
     return true;

@@ -4,6 +4,7 @@
 #include "CBfpKeep.h"
 #include "CKeepCsv.h"
 #include "CMemoryTree.h"
+#include "CReport.h"
 #include "CText.h"
 #include "CWall.h"
 
@@ -28,8 +29,12 @@ bool SaveOrFail(CBfpKeep& keep, const std::string& file, CCliContext& ctx)
 {
     // The stored and new AI sizes are a trace line here (--verbose): the
     // editor's box about them would hide the real warnings of a batch.
-    return SaveWithBackup(file, ctx,
-                          [&](std::string* error) { return keep.Save(file, error, CBfpKeep::SizeNote::Trace); });
+    return SaveWithBackup(file, ctx, [&](std::string* error) {
+        CReport report;
+        const bool saved = keep.Save(file, error, CBfpKeep::SizeNote::Trace, &report);
+        PrintReport(report, ctx);
+        return saved;
+    });
 }
 
 int Usage(CCliContext& ctx, const std::string& why)
@@ -64,7 +69,10 @@ int ExportCsv(CCliContext& ctx)
         return kExitFailure;
     }
     std::string error;
-    if (!CKeepCsv::Export(keep, ctx.args[1], &error)) {
+    CReport report;
+    const bool exported = CKeepCsv::Export(keep, ctx.args[1], &error, &report);
+    PrintReport(report, ctx);
+    if (!exported) {
         ctx.err << "error: " << error << std::endl;
         return kExitFailure;
     }

@@ -4,6 +4,7 @@
 #include "CBfpKeep.h"
 #include "CCommandStack.h"
 #include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "CFileDialogs.h"
 #include "CGltfExportCommand.h"
 #include "CGltfIdentity.h"
@@ -52,7 +53,7 @@ bool CGltfImportCommand::Import(CZelkaEditorDoc& doc, const QString& path)
     std::string error;
     bool read = import->ReadFile(file, &error);
     if (!read && import->DigestsDiffer() &&
-        CCoreServices::Prompts().YesNo(
+        CEditorPrompts::Get().YesNo(
             CText::Format("%s was not exported from the track as it is now (it was changed, or it is another track).\n"
                           "Import it anyway?",
                           CText::FileName(file).c_str()))) {
@@ -66,7 +67,7 @@ bool CGltfImportCommand::Import(CZelkaEditorDoc& doc, const QString& path)
         std::string names;
         for (const std::string& name : import->GetSummary().objectsMissing)
             names += "\n" + name;
-        if (CCoreServices::Prompts().YesNo(
+        if (CEditorPrompts::Get().YesNo(
                 CText::Format("These objects of the track are not in %s (deleted in Blender?):%s\n"
                               "Delete them from the track too?",
                               CText::FileName(file).c_str(), names.c_str()))) {
@@ -77,7 +78,7 @@ bool CGltfImportCommand::Import(CZelkaEditorDoc& doc, const QString& path)
     if (!read) {
         const std::string message = "Import glTF: " + CText::FileName(file) + ": " + error + "; nothing changed";
         out << message << std::endl;
-        CCoreServices::Prompts().Message(message);
+        CEditorPrompts::Get().Message(message);
         return false;
     }
     const std::string trackName = CText::FileName(doc.GetPathName().toStdString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -9,7 +10,7 @@
 // than the highest kept; only the newest five backups of a file are kept.
 //
 // A backup that cannot be made does not touch the original. The save then
-// goes ahead only when the user says so (IPrompts::YesNo): refusing outright
+// goes ahead only when the user says so (BeforeSave's question): refusing outright
 // would trap the user's edits, saving silently would give up the safety the
 // backup is for. The next save of that file tries the backup again.
 class CFileBackups {
@@ -36,11 +37,12 @@ public:
     // Keeps the backup of path if this run has not yet done so.
     Result Keep(const std::string& path);
 
-    // Keep, and on failure asks "Save anyway?" through the prompts. True
-    // when the save should go ahead (also when it cannot replace the file:
-    // the save then fails and says why); result (optional) receives the
-    // outcome for the output window.
-    bool BeforeSave(const std::string& path, Result* result = nullptr);
+    // Keep, and on failure asks "Save anyway?" through ask (no ask: No).
+    // True when the save should go ahead (also when it cannot replace the
+    // file: the save then fails and says why); result (optional) receives
+    // the outcome for the output window.
+    using Question = std::function<bool(const std::string& text)>;
+    bool BeforeSave(const std::string& path, Result* result = nullptr, const Question& ask = nullptr);
     // The save that result was kept for did not replace path after all:
     // the backup it made goes again (it holds what the file still holds),
     // and the next save of path keeps one as the first of the run would.

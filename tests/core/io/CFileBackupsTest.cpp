@@ -1,9 +1,7 @@
 // Backups of files that a save replaces: numbering, the limit of five, once
 // per run, and what happens when no backup can be made.
 
-#include "CCoreServices.h"
 #include "CFileBackups.h"
-#include "CRecordingPrompts.h"
 #include "CTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +20,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 class FileBackupsTest : public ::testing::Test {
 protected:
-    void SetUp() override { CCoreServices::SetPrompts(&prompts); }
-    void TearDown() override { CCoreServices::SetPrompts(nullptr); }
-
     std::string Folder() const { return files.Path(CFileBackups::FolderName()); }
 
-    CRecordingPrompts prompts;
     CTestFiles files;
 };
 
@@ -120,15 +114,18 @@ TEST_F(FileBackupsTest, FailureKeepsTheOriginalAndAsks)
         bool answer;
     } cases[] = {{false}, {true}};
     for (const Case& c : cases) {
-        prompts.yesAnswer = c.answer;
-        prompts.questions.clear();
+        std::vector<std::string> questions;
+        const auto ask = [&](const std::string& text) {
+            questions.push_back(text);
+            return c.answer;
+        };
         CFileBackups::Result r;
-        EXPECT_EQ(backups.BeforeSave(path, &r), c.answer);
+        EXPECT_EQ(backups.BeforeSave(path, &r, ask), c.answer);
         EXPECT_EQ(r.status, CFileBackups::Status::Failed);
         EXPECT_FALSE(r.error.empty());
         EXPECT_NE(r.message.find("Could not keep a backup"), std::string::npos);
-        ASSERT_EQ(prompts.questions.size(), 1u);
-        EXPECT_NE(prompts.questions[0].find("Save anyway?"), std::string::npos);
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_NE(questions[0].find("Save anyway?"), std::string::npos);
         EXPECT_EQ(CTestFiles::Read(path), original);
     }
     // Once the folder can be made, the next save keeps the backup after all.
