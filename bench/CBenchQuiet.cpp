@@ -2,14 +2,6 @@
 
 #include "CCoreServices.h"
 
-CBenchQuiet::CBenchQuiet()
-{
-    CCoreServices::SetPrompts(this);
-    CCoreServices::SetOut(&m_Sink);
-}
+CBenchQuiet::CBenchQuiet() { CCoreServices::SetOut(&m_Sink); }
 
-CBenchQuiet::~CBenchQuiet()
-{
-    CCoreServices::SetPrompts(nullptr);
-    CCoreServices::SetOut(nullptr);
-}
+CBenchQuiet::~CBenchQuiet() { CCoreServices::SetOut(nullptr); }

@@ -14,7 +14,6 @@
 #include "CFileIO.h"
 #include "CLapFile.h"
 #include "CSynthHostile.h"
-#include "IPrompts.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,6 @@
 #include "CCoreServices.h"
 #include "CFileIO.h"
 #include "CMemoryTree.h"
-#include "IPrompts.h"
 
 #include <benchmark/benchmark.h>
 

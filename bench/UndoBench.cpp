@@ -16,7 +16,6 @@
 #include "CRemoveAISectionsCommand.h"
 #include "CVertex.h"
 #include "CWall.h"
-#include "IPrompts.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,6 @@
 #include "CCoreServices.h"
 #include "CMemorySettings.h"
 #include "CNativeFile.h"
-#include "IPrompts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +13,6 @@
 #include <streambuf>
 
 namespace {
-class SilentPrompts : public IPrompts {
-public:
-    void Message(const std::string&) override {}
-    void Error(const std::string&) override {}
-    bool YesNo(const std::string&) override { return true; }
-};
-
 class NullBuffer : public std::streambuf {
 protected:
     int overflow(int c) override { return c; }
@@ -30,11 +22,9 @@ protected:
 
 void CFuzzChecks::Quiet()
 {
-    static SilentPrompts prompts;
     static CMemorySettings settings;
     static NullBuffer buffer;
     static std::ostream out(&buffer);
-    CCoreServices::SetPrompts(&prompts);
     CCoreServices::SetSettings(&settings);
     CCoreServices::SetOut(&out);
 }

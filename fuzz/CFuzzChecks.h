@@ -8,7 +8,7 @@
 // Checks shared by the fuzz targets.
 class CFuzzChecks {
 public:
-    // Installs silent prompts and settings and a discarding output stream,
+    // Installs settings in memory and a discarding output stream,
     // so that messages about damaged input do not flood the run.
     static void Quiet();
     // Aborts (a finding) when the two byte strings differ.

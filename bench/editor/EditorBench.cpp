@@ -11,7 +11,7 @@
 #include "CBfpKeep.h"
 #include "CCamera.h"
 #include "CCommandIds.h"
-#include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "CDialogRunner.h"
 #include "CM3d.h"
 #include "CM3dInfo.h"
@@ -76,7 +76,7 @@ struct Editor {
     explicit Editor(bool views)
     {
         app = std::make_unique<CZelkaEditorApp>();
-        CCoreServices::SetPrompts(&prompts);
+        CEditorPrompts::Set(&prompts);
         CDialogRunner::SetRunner([](QDialog&) { return 0; });
         if (!views)
             app->SetViewFactory([](CDocument*) { return new QWidget; });

@@ -10,7 +10,7 @@
 #include "CBestLineTool.h"
 #include "CBenchRatios.h"
 #include "CBfpKeep.h"
-#include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "CDialogRunner.h"
 #include "CMainFrame.h"
 #include "CPlanCache.h"
@@ -64,7 +64,7 @@ struct Fixture {
         if (!CSynthGame::Write(game, kTrack, CSynthModels::Size::Large, nullptr, &error))
             std::abort();
         app = std::make_unique<CZelkaEditorApp>();
-        CCoreServices::SetPrompts(&prompts);
+        CEditorPrompts::Set(&prompts);
         CDialogRunner::SetRunner([](QDialog&) { return 0; });
         app->InitInstance(true);
         std::cout.rdbuf(g_stdout);

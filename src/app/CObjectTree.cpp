@@ -1,12 +1,14 @@
 #include "CObjectTree.h"
 
 #include "CCommandIds.h"
-#include "CCoreServices.h"
 #include "CBfpKeep.h"
 #include "CDisplayItem.h"
 #include "CEditCommands.h"
+#include "CEditorPrompts.h"
 #include "CM3dInfo.h"
 #include "CWallItem.h"
+#include "CVertex.h"
+#include "CCommandStack.h"
 #include "CDocument.h"
 #include "CM3d.h"
 #include "CM3dSubObject.h"
@@ -115,7 +117,7 @@ void CObjectTree::OnDoubleClick()
         doc = model ? dynamic_cast<CDocument*>(model->m_Document) : nullptr;
     }
     if (!doc) {
-        item->ShowData();
+        ShowData(*item, nullptr);
         RedrawFor(entry);
         return;
     }
@@ -123,7 +125,7 @@ void CObjectTree::OnDoubleClick()
     const int listener = doc->Commands().AddListener([&edited](CCommandStack::Event event, const CCommand*) {
         edited = edited || event == CCommandStack::Event::Done;
     });
-    CEditCommands::ShowData(*item, doc->Commands());
+    ShowData(*item, &doc->Commands());
     doc->Commands().RemoveListener(listener);
     // The document just edited comes to the front: its window shows the
     // change, and Undo, Save and the title are about it.
@@ -132,6 +134,39 @@ void CObjectTree::OnDoubleClick()
             if (app->MainFrame())
                 app->MainFrame()->ActivateDocument(doc);
     RedrawFor(entry);
+}
+
+void CObjectTree::ShowData(CDisplayItem& item, CCommandStack* stack)
+{
+    IPrompts& prompts = CEditorPrompts::Get();
+    if (item.IsType(CDisplayItem::kVertex)) {
+        CVertex& point = static_cast<CVertex&>(item);
+        double x = point.m_X, y = point.m_Y, z = point.m_Z;
+        if (!prompts.EditPoint(point, x, y, z))
+            return;
+        if (stack) {
+            stack->Do(CEditCommands::MovePoint(&point, x, y, z));
+        } else {
+            point.m_X = x;
+            point.m_Y = y;
+            point.m_Z = z;
+        }
+    } else if (item.IsType(CDisplayItem::kM3dInfo)) {
+        CM3dInfo& block = static_cast<CM3dInfo&>(item);
+        double x = block.GetX(), y = block.GetY(), z = block.GetZ();
+        if (!stack) {
+            if (prompts.EditBlock(block, x, y, z))
+                block.PlaceAt(x, y, z);
+            return;
+        }
+        // A "Make View Center" the editor hands to the stack while it is
+        // open becomes part of the step.
+        CCommandStack::GroupScope group(*stack, "Edit Block");
+        if (prompts.EditBlock(block, x, y, z))
+            stack->Do(CEditCommands::PlaceBlock(&block, x, y, z));
+    } else {
+        prompts.Message(item.ShowData());
+    }
 }
 
 void CObjectTree::OnClick(TreeEntry entry)
@@ -241,8 +276,8 @@ void CObjectTree::OnTreeCommand(int id)
     if (item->GetType() == CDisplayItem::kWallItem) {
         CWallItem* wallItem = static_cast<CWallItem*>(item);
         if (id == ID_WALL_ITEM_ADD)
-            wallItem->Add();
+            CEditorPrompts::Get().Message(wallItem->Add());
         else if (id == ID_WALL_ITEM_REMOVE)
-            wallItem->Remove();
+            CEditorPrompts::Get().Message(wallItem->Remove());
     }
 }

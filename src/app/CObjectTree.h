@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class CCommandStack;
 class CDisplayItem;
 class CDocument;
 class CObjectTreeModel;
@@ -56,6 +57,11 @@ private:
     // Every view of the entry's document draws again; of every document
     // when the entry has none.
     void RedrawFor(TreeEntry entry);
+    // A double click on item's entry: a point opens the point editor and an
+    // object info block the block editor, the change going through stack
+    // as one step ("Edit Point", "Edit Block"; without a document it is made
+    // at once); any other object shows its text in a box.
+    static void ShowData(CDisplayItem& item, CCommandStack* stack);
 
     QTreeView* m_TrackTree;
     CObjectTreeModel* m_Model;

@@ -17,6 +17,7 @@
 #include "CChildFrame.h"
 #include "CCommandIds.h"
 #include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "CDialogRunner.h"
 #include "CFileDialogs.h"
 #include "CFileIO.h"
@@ -64,7 +65,7 @@ CZelkaEditorApp::CZelkaEditorApp()
     m_Settings = std::make_unique<CQtSettings>();
     m_Prompts = std::make_unique<CQtPrompts>();
     CCoreServices::SetSettings(m_Settings.get());
-    CCoreServices::SetPrompts(m_Prompts.get());
+    CEditorPrompts::Set(m_Prompts.get());
     AddCommands();
 }
 
@@ -77,7 +78,7 @@ CZelkaEditorApp::~CZelkaEditorApp()
     m_Loose.clear();
     delete m_MainFrame;
     m_MainFrame = nullptr;
-    CCoreServices::SetPrompts(nullptr);
+    CEditorPrompts::Set(nullptr);
     CCoreServices::SetSettings(nullptr);
     if (g_app == this)
         g_app = nullptr;
@@ -145,7 +146,7 @@ int CZelkaEditorApp::OfferRecovery()
             continue;
         }
         std::cerr << cut.message << std::endl;
-        CCoreServices::Prompts().Message(cut.message);
+        CEditorPrompts::Get().Message(cut.message);
     }
     m_Recovery->ForgetEmptySessions();
     std::vector<CRecoveryFolder::Document> docs = m_Recovery->Orphans();
@@ -388,7 +389,7 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& given, bool models)
     else
         doc = std::make_unique<CZelkaEditorDoc>(CDocument::TrackModel);
     if (!QFileInfo(path).isFile()) {
-        CCoreServices::Prompts().Message(CText::Format("Cannot open %s: no such file.", path.toStdString().c_str()));
+        CEditorPrompts::Get().Message(CText::Format("Cannot open %s: no such file.", path.toStdString().c_str()));
         return nullptr;
     }
     Adopt(*doc);
@@ -402,7 +403,7 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& given, bool models)
             const std::string& reason = track->LoadError();
             if (!reason.empty())
                 std::cerr << "Cannot open " << path.toStdString() << ": " << reason << std::endl;
-            CCoreServices::Prompts().Message(CText::Format("Cannot open %s.", path.toStdString().c_str()));
+            CEditorPrompts::Get().Message(CText::Format("Cannot open %s.", path.toStdString().c_str()));
         }
         return nullptr;
     }
@@ -589,7 +590,7 @@ void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& na
     if (loadTextures) {
         const std::string archive = CPathResolver::Map(CGameFolder::TrackArchive(dir, name));
         if (!CFileIO::Exists(archive)) {
-            CCoreServices::Prompts().Message(CText::Format("Track image File '%s' does not exist", archive.c_str()));
+            CEditorPrompts::Get().Message(CText::Format("Track image File '%s' does not exist", archive.c_str()));
         } else {
             // The track's models are drawn with the archive's images too.
             auto textures = std::make_unique<CBfa>();
@@ -622,7 +623,7 @@ CZelkaEditorDoc* CZelkaEditorApp::OpenCar(const QString& path)
     doc->UpdateAllViews();
     doc->LoadDamageFile(CPathResolver::Map(CGameFolder::DamageFile(dir)));
     if (!CFileIO::Exists(archive)) {
-        CCoreServices::Prompts().Message(CText::Format("Track image File '%s' does not exist", archive.c_str()));
+        CEditorPrompts::Get().Message(CText::Format("Track image File '%s' does not exist", archive.c_str()));
     } else {
         OpenDocumentFile(QString::fromStdString(archive));
         if (!doc->GetViews().isEmpty())
@@ -654,7 +655,7 @@ void CZelkaEditorApp::OnOpenTrack()
 {
     const std::string dir = GetGameDirectory();
     if (dir.empty()) {
-        CCoreServices::Prompts().Error("You must set your Zelka Directory first");
+        CEditorPrompts::Get().Error("You must set your Zelka Directory first");
         OnEditZelkaLocation();
         return;
     }
@@ -705,11 +706,11 @@ void CZelkaEditorApp::OnEditZelkaLocation()
 void CZelkaEditorApp::SetZelkaLocation(const QString& dir, bool cancelled)
 {
     if (cancelled) {
-        CCoreServices::Prompts().Message("Failed to find Zelka directory");
+        CEditorPrompts::Get().Message("Failed to find Zelka directory");
         return;
     }
     if (dir.isEmpty()) {
-        CCoreServices::Prompts().Message("Failed to Locate Zelka directory");
+        CEditorPrompts::Get().Message("Failed to Locate Zelka directory");
         return;
     }
     m_Settings->WriteString("Preferences", "ZelkaLocation", QDir::toNativeSeparators(dir).toStdString());

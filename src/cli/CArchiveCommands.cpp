@@ -10,7 +10,7 @@
 #include "CLapFile.h"
 #include "CLapItem.h"
 #include "CMemoryTree.h"
-#include "CStreamPrompts.h"
+#include "CReport.h"
 #include "CText.h"
 
 #include <algorithm>
@@ -33,26 +33,12 @@ int UsageError(CCliContext& ctx, const std::string& why)
     return kExitUsage;
 }
 
-// Answers the import's two questions from the command line: the image
-// position and whether to rebuild the palette; messages go on as warnings.
-class CImportPrompts : public CStreamPrompts {
-public:
-    CImportPrompts(std::ostream& out, int index, bool reset) : CStreamPrompts(out, reset), m_Index(index) {}
-    int ChooseFromList(const std::string&, const std::vector<std::string>&, int) override { return m_Index; }
-
-private:
-    int m_Index;
-};
-
-// Installs prompts for the life of the object.
-class CPromptsScope {
-public:
-    explicit CPromptsScope(IPrompts* prompts) : m_Old(&CCoreServices::Prompts()) { CCoreServices::SetPrompts(prompts); }
-    ~CPromptsScope() { CCoreServices::SetPrompts(m_Old); }
-
-private:
-    IPrompts* m_Old;
-};
+// Saves the archive with what its writer reports printed.
+bool SaveArchive(CBfa& bfa, const std::string& path, CCliContext& ctx)
+{
+    return SaveWithBackup(path, ctx,
+                          [&](std::string* error, CReport* report) { return bfa.Save(path, error, report); });
+}
 
 bool ParseIndex(const std::string& s, int& value)
 {
@@ -108,15 +94,17 @@ int ImportPpm(CCliContext& ctx)
         Fail(ctx, CText::Format("%s has %d images; there is no image %d", args[0].c_str(), bfa.GetImageCount(), index));
         return kExitFailure;
     }
-    CImportPrompts prompts(ctx.err, index, reset);
-    bool imported;
-    {
-        CPromptsScope scope(&prompts);
-        imported = bfa.ImportPPM(args[2]);
-    }
+    // The editor's two questions are answered from the command line: the
+    // image position and whether to rebuild the palette (the answer is
+    // printed after the question).
+    const CBfa::ImportChoice choice = bfa.ChooseImport(args[2]);
+    PrintWarning(std::string(CBfa::PaletteQuestion()) + (reset ? " [yes]" : " [no]"), ctx);
+    CReport report;
+    const bool imported = bfa.ImportPPMImage(choice.path, index, reset, &report);
+    PrintReport(report, ctx);
     if (!imported)
         return kExitFailure; // the reason has been shown
-    if (!SaveWithBackup(args[3], ctx, [&](std::string* error) { return bfa.Save(args[3], error); }))
+    if (!SaveArchive(bfa, args[3], ctx))
         return kExitFailure;
     return kExitOk;
 }
@@ -179,7 +167,7 @@ int CArchiveCommands::Copy(const std::string& in, const std::string& out, CCliCo
     bfa.SetReadInPlace(true);
     if (!LoadOrFail(bfa, in, ctx))
         return kExitFailure;
-    if (!SaveWithBackup(out, ctx, [&](std::string* error) { return bfa.Save(out, error); }))
+    if (!SaveArchive(bfa, out, ctx))
         return kExitFailure;
     return kExitOk;
 }

@@ -5,6 +5,7 @@
 #include "CM3dInfo.h"
 #include "CM3dSubObject.h"
 #include "CMemoryTree.h"
+#include "CReport.h"
 #include "CText.h"
 
 #include <memory>
@@ -26,7 +27,7 @@ int CBigFileCommands::Copy(const std::string& in, const std::string& out, CCliCo
     bfp.SetKeepSource(true); // nothing edits it before the save
     if (!LoadOrFail(bfp, in, ctx))
         return kExitFailure;
-    if (!SaveWithBackup(out, ctx, [&](std::string* error) { return bfp.Save(out, error); }))
+    if (!SaveWithBackup(out, ctx, [&](std::string* error, CReport* report) { return bfp.Save(out, error, report); }))
         return kExitFailure;
     return kExitOk;
 }

@@ -2,80 +2,61 @@
 
 #include "CBfa.h"
 #include "CBfp.h"
+#include "CBfpKeep.h"
 #include "CCoreServices.h"
-#include "IPrompts.h"
+#include "CReport.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace {
-// Holds the boxes that a save shows while it runs. A save that fails shows
-// one with the program's words, the file and the reason: the tool says that
-// once, as the error. Other boxes go on to the prompts in use.
-class CSaveBoxes : public IPrompts {
-public:
-    CSaveBoxes() : m_Outer(CCoreServices::Prompts()) { CCoreServices::SetPrompts(this); }
-    ~CSaveBoxes() override { CCoreServices::SetPrompts(&m_Outer); }
-    CSaveBoxes(const CSaveBoxes&) = delete;
-    CSaveBoxes& operator=(const CSaveBoxes&) = delete;
-
-    void Message(const std::string& text) override { m_Boxes.push_back(text); }
-    void Error(const std::string& text) override { m_Outer.Error(text); }
-    bool YesNo(const std::string& text) override { return m_Outer.YesNo(text); }
-
-    // The boxes shown so far go on but the last, the failure's: it comes
-    // back as one line with the reason, "WORDS: FILE AND REASON" (or the
-    // reason alone when the save showed no box).
-    std::string Failure(const std::string& error)
-    {
-        std::string line = error;
-        if (!m_Boxes.empty()) {
-            std::string box = m_Boxes.back();
-            m_Boxes.pop_back();
-            // The box's first line is the program's words; the rest, when
-            // there is any, names the file and the reason.
-            const bool hasReason = !error.empty() && box.find(error) != std::string::npos;
-            const std::size_t cut = box.find('\n');
-            if (cut != std::string::npos)
-                box.replace(cut, 1, ": ");
-            std::replace_if(
-                box.begin(), box.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-            line = hasReason || error.empty() ? box : box + ": " + error;
-        }
-        PassOn();
-        return line;
-    }
-    void PassOn()
-    {
-        for (const std::string& box : m_Boxes)
-            m_Outer.Message(box);
-        m_Boxes.clear();
-    }
-
-private:
-    IPrompts& m_Outer;
-    std::vector<std::string> m_Boxes;
-};
+// The line that tells a failed save: the words of the failure's box (its
+// first line), then the file and the reason it names, or the reason alone
+// when the save showed no box ("WORDS: FILE AND REASON").
+std::string FailureLine(const std::string& box, const std::string& error)
+{
+    if (box.empty())
+        return error;
+    std::string line = box;
+    const bool hasReason = !error.empty() && box.find(error) != std::string::npos;
+    const std::size_t cut = line.find('\n');
+    if (cut != std::string::npos)
+        line.replace(cut, 1, ": ");
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return hasReason || error.empty() ? line : line + ": " + error;
+}
 } // namespace
 
-bool SaveOrTell(CCliContext& ctx, const std::function<bool(std::string*)>& save)
+bool SaveOrTell(CCliContext& ctx, const SaveFunction& save)
 {
     std::string error;
-    std::string failure;
-    bool saved;
-    {
-        CSaveBoxes boxes;
-        saved = save(&error);
-        if (saved)
-            boxes.PassOn();
-        else
-            failure = boxes.Failure(error);
+    CReport report;
+    if (save(&error, &report)) {
+        PrintReport(report, ctx);
+        return true;
     }
-    if (!saved)
-        ctx.err << "error: " << failure << std::endl;
-    return saved;
+    // The last box is the failure's: it becomes the error line, what came
+    // before it is printed as it is.
+    CReport before;
+    std::string box;
+    const std::vector<CReport::Entry>& entries = report.Entries();
+    auto last = std::find_if(entries.rbegin(), entries.rend(),
+                             [](const CReport::Entry& e) { return e.kind == CReport::Kind::Message; });
+    for (auto e = entries.begin(); e != entries.end(); ++e) {
+        if (last != entries.rend() && &*e == &*last)
+            box = e->text;
+        else if (e->kind == CReport::Kind::Message)
+            before.Message(e->text);
+        else
+            before.Trace(e->text);
+    }
+    PrintReport(before, ctx);
+    ctx.err << "error: " << FailureLine(box, error) << std::endl;
+    return false;
 }
 
-bool SaveWithBackup(const std::string& path, CCliContext& ctx, const std::function<bool(std::string*)>& save)
+bool SaveWithBackup(const std::string& path, CCliContext& ctx, const SaveFunction& save)
 {
     const CFileBackups::Result r = ctx.backups.Keep(path);
     if (r.status == CFileBackups::Status::Failed) {
@@ -98,4 +79,25 @@ std::vector<std::string> LoadWarningsOf(const CBfa& archive)
     if (archive.IsComplete())
         return {};
     return {"ends early; only the whole images and rows in it are kept"};
+}
+
+std::vector<std::string> LoadMessagesOf(const CBfpKeep& keep) { return keep.LoadMessages(); }
+
+void PrintWarning(const std::string& text, CCliContext& ctx)
+{
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    ctx.err << "warning: " << line << std::endl;
+}
+
+void PrintReport(const CReport& report, CCliContext& ctx)
+{
+    for (const CReport::Entry& e : report.Entries()) {
+        if (e.kind == CReport::Kind::Message)
+            PrintWarning(e.text, ctx);
+        else
+            CCoreServices::Out() << e.text << std::endl;
+    }
 }

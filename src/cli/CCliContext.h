@@ -13,6 +13,8 @@
 
 class CBfa;
 class CBfp;
+class CBfpKeep;
+class CReport;
 
 // What every command of the tool gets: its arguments and the streams.
 struct CCliContext {
@@ -35,12 +37,28 @@ enum CliExit { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
 std::vector<std::string> LoadWarningsOf(const CBfp& bigFile);
 std::vector<std::string> LoadWarningsOf(const CBfa& archive);
 template <class File> std::vector<std::string> LoadWarningsOf(const File&) { return {}; }
+// What a reader said in the editor's words (a keep file's section size
+// mismatches), printed as they are.
+std::vector<std::string> LoadMessagesOf(const CBfpKeep& keep);
+template <class File> std::vector<std::string> LoadMessagesOf(const File&) { return {}; }
 
-// Runs save(&reason), a writer that shows its own box when it fails: the
-// tool says such a failure once, as one line on the error stream with the
-// box's words and the reason ("error: Failed to Save BFP file: X is
-// read-only"). Other boxes are shown as they come. False when save failed.
-bool SaveOrTell(CCliContext& ctx, const std::function<bool(std::string*)>& save);
+// A message of the program as the tool prints it: one "warning: " line on
+// the error stream, line breaks made spaces.
+void PrintWarning(const std::string& text, CCliContext& ctx);
+// What a reader or writer reported, in its order: each message as
+// PrintWarning prints it, each trace line on the readers' output stream
+// (shown with --verbose).
+void PrintReport(const CReport& report, CCliContext& ctx);
+
+// A writer of the program: save(&reason, &report) writes and reports what it
+// has to tell (a box when it fails, among others).
+using SaveFunction = std::function<bool(std::string* error, CReport* report)>;
+
+// Runs save: what it reports is printed (PrintReport), except that a failure
+// is said once, as one line on the error stream with the words of its box
+// and the reason ("error: Failed to Save BFP file: X is read-only"). False
+// when save failed.
+bool SaveOrTell(CCliContext& ctx, const SaveFunction& save);
 
 // Writes a game file over with save(&reason), which replaces path whole or
 // not at all. The first time in the run that path is replaced, the file as
@@ -50,7 +68,7 @@ bool SaveOrTell(CCliContext& ctx, const std::function<bool(std::string*)>& save)
 // kept (path is then left as it is, nothing written) or the save failed;
 // the reason is on the error stream. A file that cannot be replaced at all
 // gets no backup (the save then fails and says why).
-bool SaveWithBackup(const std::string& path, CCliContext& ctx, const std::function<bool(std::string*)>& save);
+bool SaveWithBackup(const std::string& path, CCliContext& ctx, const SaveFunction& save);
 
 // Reads file into object (any of the program's file classes); on failure
 // writes "error: REASON" and returns false. What the reader noticed about a
@@ -62,6 +80,8 @@ template <class File> bool LoadOrFail(File& object, const std::string& file, CCl
         ctx.err << "error: " << error << std::endl;
         return false;
     }
+    for (const std::string& line : LoadMessagesOf(object))
+        PrintWarning(line, ctx);
     for (const std::string& line : LoadWarningsOf(object))
         ctx.err << "warning: " << file << " " << line << std::endl;
     return true;

@@ -4,6 +4,7 @@
 #include "CBfpKeep.h"
 #include "CKeepCsv.h"
 #include "CMemoryTree.h"
+#include "CReport.h"
 #include "CText.h"
 #include "CWall.h"
 
@@ -29,8 +30,9 @@ bool SaveOrFail(CBfpKeep& keep, const std::string& file, CCliContext& ctx)
 {
     // The stored and new AI sizes are a trace line here (--verbose): the
     // editor's box about them would hide the real warnings of a batch.
-    return SaveWithBackup(file, ctx,
-                          [&](std::string* error) { return keep.Save(file, error, CBfpKeep::SizeNote::Trace); });
+    return SaveWithBackup(file, ctx, [&](std::string* error, CReport* report) {
+        return keep.Save(file, error, CBfpKeep::SizeNote::Trace, report);
+    });
 }
 
 int Usage(CCliContext& ctx, const std::string& why)
@@ -65,8 +67,10 @@ int ExportCsv(CCliContext& ctx)
         return kExitFailure;
     }
     const std::string& out = ctx.args[1];
-    return SaveOrTell(ctx, [&](std::string* error) { return CKeepCsv::Export(keep, out, error); }) ? kExitOk
-                                                                                                   : kExitFailure;
+    return SaveOrTell(ctx,
+                      [&](std::string* error, CReport* report) { return CKeepCsv::Export(keep, out, error, report); })
+               ? kExitOk
+               : kExitFailure;
 }
 
 // "AI section N" or "AI sections FROM to TO".

@@ -9,7 +9,6 @@
 #include "CGltfCommands.h"
 #include "CKeepCommands.h"
 #include "CMemorySettings.h"
-#include "CStreamPrompts.h"
 #include "CSynthGame.h"
 
 #include "CObjectPool.h"
@@ -159,9 +158,7 @@ int main(int argc, char** argv)
 {
     CCommandLine::SetUpStreams();
     std::ios::sync_with_stdio(false);
-    CStreamPrompts prompts(std::cerr);
     CMemorySettings settings; // defaults only: output never depends on the editor's settings
-    CCoreServices::SetPrompts(&prompts);
     CCoreServices::SetSettings(&settings);
     // The readers' trace lines (offsets and sizes of what they read) are
     // for --verbose; warnings and errors are always printed.

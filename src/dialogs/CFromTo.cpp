@@ -1,6 +1,6 @@
 #include "CFromTo.h"
 
-#include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "IPrompts.h"
 
 #include <QDialogButtonBox>
@@ -55,7 +55,7 @@ void CFromTo::accept()
     for (QLineEdit* edit : {m_FromEdit, m_ToEdit}) {
         int& target = edit == m_FromEdit ? from : to;
         if (!ParseInteger(edit->text(), target)) {
-            CCoreServices::Prompts().Message("Please enter an integer.");
+            CEditorPrompts::Get().Message("Please enter an integer.");
             edit->setFocus();
             edit->selectAll();
             return;

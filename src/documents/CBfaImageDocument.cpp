@@ -4,13 +4,16 @@
 #include "CBfaImage.h"
 #include "CBusyCursor.h"
 #include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "CFileDialogs.h"
 #include "CFileSaver.h"
 #include "CImportPPMCommand.h"
 #include "CLoadWarnings.h"
+#include "CReport.h"
 #include "CZelkaEditorDoc.h"
 #include "CCommandIds.h"
 #include "CText.h"
+#include "IPrompts.h"
 
 #include <QFileInfo>
 
@@ -35,8 +38,10 @@ bool CBfaImageDocument::OnOpenDocument(const QString& qpath)
     const std::string path = qpath.toStdString();
     {
         CLoadWarnings warnings(path);
-        if (!m_Archive->Open(Shell().ReadPathFor(path))) {
+        CReport report;
+        if (!m_Archive->Open(Shell().ReadPathFor(path), &report)) {
             warnings.Discard();
+            CEditorPrompts::Show(report);
             return false;
         }
         if (!m_Archive->IsComplete())
@@ -49,7 +54,12 @@ bool CBfaImageDocument::OnOpenDocument(const QString& qpath)
 bool CBfaImageDocument::OnSaveDocument(const QString& path)
 {
     // As every save: the replaced archive is kept as a backup first.
-    return CFileSaver::Save(path.toStdString(), [this](const std::string& to) { return m_Archive->Save(to); });
+    return CFileSaver::Save(path.toStdString(), [this](const std::string& to) {
+        CReport report;
+        const bool saved = m_Archive->Save(to, nullptr, &report);
+        CEditorPrompts::Show(report);
+        return saved;
+    });
 }
 
 void CBfaImageDocument::Renamed(const QString&)
@@ -82,7 +92,18 @@ bool CBfaImageDocument::ExportPPM(const QString& chosen)
 
 bool CBfaImageDocument::ImportPPM(const QString& chosen)
 {
-    bool done = Commands().Do(std::make_unique<CImportPPMCommand>(m_Archive.get(), chosen.toStdString()));
+    // Which image to replace ("Import Selector") and whether to rebuild its
+    // palette; nothing is imported when the user cancels.
+    const CBfa::ImportChoice choice = m_Archive->ChooseImport(chosen.toStdString());
+    IPrompts& prompts = CEditorPrompts::Get();
+    const int index = prompts.ChooseFromList("Import Selector", choice.names, choice.initial);
+    bool done = false;
+    if (index >= 0 && index < m_Archive->GetImageCount()) {
+        const bool reset = prompts.YesNo(CBfa::PaletteQuestion());
+        CReport report;
+        done = Commands().Do(std::make_unique<CImportPPMCommand>(m_Archive.get(), choice.path, index, reset, &report));
+        CEditorPrompts::Show(report);
+    }
     ImagesChanged();
     return done;
 }

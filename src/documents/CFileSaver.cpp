@@ -1,8 +1,10 @@
 #include "CFileSaver.h"
 
 #include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "CFileBackups.h"
 #include "CStaleTemps.h"
+#include "IPrompts.h"
 
 #include <filesystem>
 
@@ -13,6 +15,8 @@ CFileBackups& CFileSaver::Backups()
     static CFileBackups backups;
     return backups;
 }
+
+bool CFileSaver::SaveAnyway(const std::string& question) { return CEditorPrompts::Get().YesNo(question); }
 
 void CFileSaver::RemoveStaleTemps(const std::string& path)
 {
@@ -27,7 +31,7 @@ bool CFileSaver::Save(const std::string& path, const std::function<bool(const st
     std::ostream& out = CCoreServices::Out();
     RemoveStaleTemps(path);
     CFileBackups::Result backup;
-    if (!Backups().BeforeSave(path, &backup)) {
+    if (!Backups().BeforeSave(path, &backup, SaveAnyway)) {
         out << "Not saved (no backup could be kept): " << path << std::endl;
         return false;
     }

@@ -13,13 +13,16 @@ class CFileBackups;
 // writer then fails and says why.
 class CFileSaver {
 public:
-    // Writes path with write (the file class's own Save, which shows its
-    // own message when it fails). False when the user declined a save
+    // Writes path with write (the file class's own Save; write shows what
+    // it reports when it fails). False when the user declined a save
     // without a backup or the writer failed.
     static bool Save(const std::string& path, const std::function<bool(const std::string&)>& write);
 
     // The backups of the files replaced in this run.
     static CFileBackups& Backups();
+    // The question of a save that could keep no backup ("Save anyway?"),
+    // asked in a Yes/No box; true for Yes.
+    static bool SaveAnyway(const std::string& question);
     // Removes the temporary files of killed saves in the folder of path
     // and in its backup folder, saying so in the output window.
     static void RemoveStaleTemps(const std::string& path);

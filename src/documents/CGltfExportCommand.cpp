@@ -3,6 +3,7 @@
 #include "CBfp.h"
 #include "CBfpKeep.h"
 #include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "CFileDialogs.h"
 #include "CGltfExport.h"
 #include "CGltfIdentity.h"
@@ -52,7 +53,7 @@ void CGltfExportCommand::Run(CZelkaEditorDoc& doc)
     std::ostream& out = CCoreServices::Out();
     if (!exporter.Write(path.toStdString(), &error, &summary)) {
         out << error << std::endl;
-        CCoreServices::Prompts().Message(error);
+        CEditorPrompts::Get().Message(error);
         return;
     }
     out << "Exported " << summary.triangles << " triangles of " << summary.placements << " placed objects, "

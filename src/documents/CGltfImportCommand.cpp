@@ -4,6 +4,7 @@
 #include "CBfpKeep.h"
 #include "CCommandStack.h"
 #include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "CFileDialogs.h"
 #include "CGltfExportCommand.h"
 #include "CGltfIdentity.h"
@@ -51,7 +52,7 @@ void CGltfImportCommand::OfferInsteadOfOpening(CZelkaEditorDoc* track, const QSt
     CCoreServices::Out() << path.toStdString() << " is a glTF file, not one of the game's files; it is not opened."
                          << std::endl;
     if (!track || !track->m_Track || track->m_Track->GetModelCount() == 0) {
-        CCoreServices::Prompts().Message(
+        CEditorPrompts::Get().Message(
             CText::Format("%s is a glTF file (binary glTF), not one of the game's files.\n"
                           "To bring its edits into a track, open the track (File > \"Open Track...\") and use "
                           "File > \"Import glTF (*.glb)...\".",
@@ -59,7 +60,7 @@ void CGltfImportCommand::OfferInsteadOfOpening(CZelkaEditorDoc* track, const QSt
         return;
     }
     const std::string trackName = track->GetTitle().toStdString();
-    if (CCoreServices::Prompts().YesNo(
+    if (CEditorPrompts::Get().YesNo(
             CText::Format("%s is a glTF file (binary glTF), not one of the game's files: File > \"Import glTF "
                           "(*.glb)...\" brings its edits into a track.\nImport it into %s now?",
                           name.c_str(), trackName.c_str())))
@@ -81,7 +82,7 @@ bool CGltfImportCommand::Import(CZelkaEditorDoc& doc, const QString& path)
     std::string error;
     bool read = import->ReadFile(file, &error);
     if (!read && import->DigestsDiffer() &&
-        CCoreServices::Prompts().YesNo(
+        CEditorPrompts::Get().YesNo(
             CText::Format("%s was not exported from the track as it is now (it was changed, or it is another track).\n"
                           "Import it anyway?",
                           CText::FileName(file).c_str()))) {
@@ -95,7 +96,7 @@ bool CGltfImportCommand::Import(CZelkaEditorDoc& doc, const QString& path)
         std::string names;
         for (const std::string& name : import->GetSummary().objectsMissing)
             names += "\n" + name;
-        if (CCoreServices::Prompts().YesNo(
+        if (CEditorPrompts::Get().YesNo(
                 CText::Format("These objects of the track are not in %s (deleted in Blender?):%s\n"
                               "Delete them from the track too?",
                               CText::FileName(file).c_str(), names.c_str()))) {
@@ -106,7 +107,7 @@ bool CGltfImportCommand::Import(CZelkaEditorDoc& doc, const QString& path)
     if (!read) {
         const std::string message = "Import glTF: " + CText::FileName(file) + ": " + error + "; nothing changed";
         out << message << std::endl;
-        CCoreServices::Prompts().Message(message);
+        CEditorPrompts::Get().Message(message);
         return false;
     }
     const std::string trackName = CText::FileName(doc.GetPathName().toStdString());

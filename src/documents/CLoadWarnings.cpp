@@ -1,17 +1,13 @@
 #include "CLoadWarnings.h"
 
 #include "CCoreServices.h"
+#include "CEditorPrompts.h"
+#include "IPrompts.h"
 
 #include <ostream>
 
-CLoadWarnings::CLoadWarnings(std::string path) : m_Path(std::move(path)), m_Previous(&CCoreServices::Prompts())
-{
-    CCoreServices::SetPrompts(this);
-}
-
 CLoadWarnings::~CLoadWarnings()
 {
-    Restore();
     if (m_Lines.empty())
         return;
     std::ostream& out = CCoreServices::Out();
@@ -22,23 +18,12 @@ CLoadWarnings::~CLoadWarnings()
         out << "warning: " << named << std::endl;
         text += (text.empty() ? "" : "\n") + named;
     }
-    m_Previous->Message(text);
-}
-
-void CLoadWarnings::Restore()
-{
-    if (!m_Installed)
-        return;
-    m_Installed = false;
-    // Only this object's own installation is undone.
-    if (&CCoreServices::Prompts() == this)
-        CCoreServices::SetPrompts(m_Previous);
+    CEditorPrompts::Get().Message(text);
 }
 
 void CLoadWarnings::Discard()
 {
-    Restore();
     for (const std::string& line : m_Lines)
-        m_Previous->Message(line);
+        CEditorPrompts::Get().Message(line);
     m_Lines.clear();
 }

@@ -8,6 +8,8 @@
 #include "CCommandIds.h"
 #include "CCopyBestLineCommand.h"
 #include "CCoreServices.h"
+#include "CEditorPrompts.h"
+#include "CReport.h"
 #include "CDialogRunner.h"
 #include "CFileBackups.h"
 #include "CFileDialogs.h"
@@ -60,7 +62,7 @@ void CTrackDocCommands::OnSaveTrack(CZelkaEditorDoc& doc)
 {
     const std::string dir = doc.Shell().GameDirectory();
     if (dir.empty()) {
-        CCoreServices::Prompts().Error("You must set your Zelka Directory first");
+        CEditorPrompts::Get().Error("You must set your Zelka Directory first");
         doc.Shell().AskForGameDirectory();
         return;
     }
@@ -138,7 +140,7 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
     // it was gets no backup.
     for (std::size_t i = 0; all && i < parts.size(); ++i) {
         Part& part = *parts[i];
-        if (!Backups().BeforeSave(part.path, &part.backup)) {
+        if (!Backups().BeforeSave(part.path, &part.backup, CFileSaver::SaveAnyway)) {
             all = false;
             part.error = "no backup could be kept";
         } else if (!part.backup.backupPath.empty()) {
@@ -189,7 +191,7 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
                 out << " (another file of the set could not be put in place)";
             out << std::endl;
             if (all && part->keep)
-                CCoreServices::Prompts().Message(doc.m_Keep->SizeText(newSize));
+                CEditorPrompts::Get().Message(doc.m_Keep->SizeText(newSize));
             continue;
         }
         if (!part->skipped.empty()) {
@@ -203,8 +205,7 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
         }
         const std::string why =
             part->error.find(part->path) == std::string::npos ? part->path + ": " + part->error : part->error;
-        CCoreServices::Prompts().Message((part->keep ? "Failed to Save Keep file\n" : "Failed to Save BFP file\n") +
-                                         why);
+        CEditorPrompts::Get().Message((part->keep ? "Failed to Save Keep file\n" : "Failed to Save BFP file\n") + why);
         out << why << std::endl;
         out << "Could not write " << part->path << "; the file is as it was." << std::endl;
     }
@@ -218,7 +219,7 @@ CBfpKeep* CTrackDocCommands::AskSections(CZelkaEditorDoc& doc, int defaultFrom, 
 {
     CBfpKeep* keep = doc.m_Keep.get();
     if (!keep || !keep->HasAILines()) {
-        CCoreServices::Prompts().Message(CBfpKeep::NoAIText());
+        CEditorPrompts::Get().Message(CBfpKeep::NoAIText());
         doc.UpdateAllViews();
         return nullptr;
     }
@@ -256,7 +257,7 @@ void CTrackDocCommands::OnAddAISections(CZelkaEditorDoc& doc)
     } else {
         const std::string message = CBfpKeep::AddCheckMessage(check);
         if (!message.empty())
-            CCoreServices::Prompts().Message(message);
+            CEditorPrompts::Get().Message(message);
     }
     doc.DataChanged();
 }
@@ -331,7 +332,7 @@ bool CTrackDocCommands::ImportLapFile(CZelkaEditorDoc& doc, const std::string& p
     auto lap = std::make_unique<CLapFile>();
     std::string error;
     if (!lap->Load(path, &error)) {
-        CCoreServices::Prompts().Message(CText::Format("Failed to open Lap File %s", path.c_str()));
+        CEditorPrompts::Get().Message(CText::Format("Failed to open Lap File %s", path.c_str()));
         return false;
     }
     if (ITreeSink* tree = doc.Tree())
@@ -343,7 +344,7 @@ bool CTrackDocCommands::ImportLapFile(CZelkaEditorDoc& doc, const std::string& p
 void CTrackDocCommands::OnExportCCData(CZelkaEditorDoc& doc)
 {
     if (!doc.m_Keep || !doc.m_Keep->HasAILines()) {
-        CCoreServices::Prompts().Message(CBfpKeep::NoAIText());
+        CEditorPrompts::Get().Message(CBfpKeep::NoAIText());
         return;
     }
     CFileDialogs::Place place;
@@ -353,9 +354,12 @@ void CTrackDocCommands::OnExportCCData(CZelkaEditorDoc& doc)
                                       "Comma Seperated (*.csv)", place);
     if (path.isEmpty())
         return;
-    // CKeepCsv says "Cannot Open CSV file" itself when the file cannot be
+    // CKeepCsv reports "Cannot Open CSV file" when the file cannot be
     // written.
-    if (CKeepCsv::Export(*doc.m_Keep, path.toStdString()))
+    CReport report;
+    const bool exported = CKeepCsv::Export(*doc.m_Keep, path.toStdString(), nullptr, &report);
+    CEditorPrompts::Show(report);
+    if (exported)
         CCoreServices::Out() << "Exported the AI lines to " << path.toStdString() << std::endl;
 }
 

@@ -13,6 +13,8 @@
 #include "CCamera.h"
 #include "CCommandIds.h"
 #include "CCoreServices.h"
+#include "CEditorPrompts.h"
+#include "CReport.h"
 #include "CDialogRunner.h"
 #include "CFileIO.h"
 #include "CFileKind.h"
@@ -122,7 +124,7 @@ bool CZelkaEditorDoc::OnSaveDocument(const QString& qpath)
     const std::string path = qpath.toStdString();
     // A file that is replaced is kept as a backup first.
     const bool keep = SavesKeepTo(path);
-    return CFileSaver::Save(path, [&](const std::string& to) { return keep ? m_Keep->Save(to) : m_Track->Save(to); });
+    return CFileSaver::Save(path, [&](const std::string& to) { return keep ? SaveKeep(to) : SaveTrack(to); });
 }
 
 std::vector<CDocument::FileData> CZelkaEditorDoc::FilesToSave()
@@ -200,7 +202,7 @@ bool CZelkaEditorDoc::SaveAllFiles()
     Shell().ShowProgress(QString(), 0, 0);
     if (ok && both) {
         Shell().ShowProgress(QString("Saving %1...").arg(QString::fromStdString(m_KeepPath)), 1, 2);
-        ok = CFileSaver::Save(m_KeepPath, [this](const std::string& to) { return m_Keep->Save(to); });
+        ok = CFileSaver::Save(m_KeepPath, [this](const std::string& to) { return SaveKeep(to); });
         Shell().ShowProgress(QString(), 0, 0);
     }
     if (!ok) {
@@ -212,6 +214,22 @@ bool CZelkaEditorDoc::SaveAllFiles()
     return true;
 }
 
+bool CZelkaEditorDoc::SaveKeep(const std::string& path)
+{
+    CReport report;
+    const bool saved = m_Keep->Save(path, nullptr, CBfpKeep::SizeNote::Message, &report);
+    CEditorPrompts::Show(report);
+    return saved;
+}
+
+bool CZelkaEditorDoc::SaveTrack(const std::string& path)
+{
+    CReport report;
+    const bool saved = m_Track->Save(path, nullptr, &report);
+    CEditorPrompts::Show(report);
+    return saved;
+}
+
 std::unique_ptr<CBfpKeep> CZelkaEditorDoc::ReadKeepFile(const std::string& path, const std::string& readFrom)
 {
     auto keep = std::make_unique<CBfpKeep>();
@@ -220,6 +238,8 @@ std::unique_ptr<CBfpKeep> CZelkaEditorDoc::ReadKeepFile(const std::string& path,
         warnings.Discard();
         return nullptr;
     }
+    for (const std::string& line : keep->LoadMessages())
+        warnings.Add(line);
     if (keep->m_ReadShort)
         warnings.Add(path + " ends early; only what was in it is kept");
     return keep;
@@ -248,7 +268,7 @@ void CZelkaEditorDoc::LoadFreeFile(const std::string& path)
     if (m_Free)
         RemoveFileEntry(m_Free->GetTreeEntry());
     if (!CFileIO::Exists(path)) {
-        CCoreServices::Prompts().Message("Can't find Track_Free file");
+        CEditorPrompts::Get().Message("Can't find Track_Free file");
         m_Free.reset();
         return;
     }
@@ -319,7 +339,7 @@ void CZelkaEditorDoc::ReportUnknownSurfaceType(int type)
     std::string text = CText::Format("Unknown type %d", type);
     CCoreServices::Out() << text << std::endl;
     // Not from inside a paint: the box shows once the frame is done.
-    QTimer::singleShot(0, [text] { CCoreServices::Prompts().Message(text); });
+    QTimer::singleShot(0, [text] { CEditorPrompts::Get().Message(text); });
 }
 
 CDrawOptions CZelkaEditorDoc::DrawOptions() const

@@ -180,4 +180,8 @@ private:
     // The document's own file was read as a keep file (saved as one).
     bool m_FileIsKeep = false;
     bool SavesKeepTo(const std::string& path) const;
+    // The keep file or the track's models written to path with the
+    // writer's report shown.
+    bool SaveKeep(const std::string& path);
+    bool SaveTrack(const std::string& path);
 };

@@ -2,7 +2,7 @@
 
 #include "CBfp.h"
 #include "CCommandStack.h"
-#include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "CLookPointCommand.h"
 #include "CM3dInfo.h"
 #include "CM3dSubObject.h"
@@ -83,7 +83,7 @@ bool CM3dInfoEditor::ReadFields()
         bool ok = false;
         v[i] = m_Edits[i]->text().trimmed().toFloat(&ok);
         if (!ok) {
-            CCoreServices::Prompts().Message("Please enter a number.");
+            CEditorPrompts::Get().Message("Please enter a number.");
             m_Edits[i]->setFocus();
             m_Edits[i]->selectAll();
             return false;

@@ -5,7 +5,7 @@
 #include "CCommandIds.h"
 #include "CPhysicalTool.h"
 #include "CToolCursor.h"
-#include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "IPrompts.h"
 #include "CViewPrinting.h"
 #include "CWallLineTool.h"
@@ -207,7 +207,7 @@ void CZelkaEditor2DView::AddCommands()
                     ui.leaveCheck = true;
             });
     }
-    table.Add(ID_2D_TOOL_2, [] { CCoreServices::Prompts().Message("Sorry not supported yet!"); });
+    table.Add(ID_2D_TOOL_2, [] { CEditorPrompts::Get().Message("Sorry not supported yet!"); });
     table.Add(
         ID_SHOW_NUMBERS,
         [this] {

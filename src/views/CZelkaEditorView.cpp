@@ -6,7 +6,7 @@
 #include "CM3dInfo.h"
 #include "CCamera.h"
 #include "CCommandIds.h"
-#include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "CDialogRunner.h"
 #include "CPointEditorSpecial.h"
 #include "CSceneDecor.h"
@@ -237,7 +237,7 @@ void CZelkaEditorView::Print(QPrinter& printer)
 {
     QPainter painter(&printer);
     if (!painter.isActive()) {
-        CCoreServices::Prompts().Message("Printing failed: the printer could not be started.");
+        CEditorPrompts::Get().Message("Printing failed: the printer could not be started.");
         return;
     }
     const QSize page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
@@ -250,7 +250,7 @@ void CZelkaEditorView::Print(QPrinter& printer)
         size.scale(kLargestPrintPicture, kLargestPrintPicture, Qt::KeepAspectRatio);
     const QImage picture = RenderImage(size);
     if (picture.isNull()) {
-        CCoreServices::Prompts().Message("The 3D view could not be drawn for printing.");
+        CEditorPrompts::Get().Message("The 3D view could not be drawn for printing.");
         return;
     }
     const QSize fitted = picture.size().scaled(page, Qt::KeepAspectRatio);

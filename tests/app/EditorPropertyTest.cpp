@@ -39,7 +39,7 @@
 #include "CCamera.h"
 #include "CChildFrame.h"
 #include "CCommandIds.h"
-#include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "CDam.h"
 #include "CFromTo.h"
 #include "CM3d.h"
@@ -598,7 +598,7 @@ CSession::CSession(std::uint32_t seed, int steps, bool oneHistory)
     m_Original.track = ReadFile(QString::fromStdString(CSynthGame::TrackFile(m_Game.toStdString(), kTrack)));
     m_Original.keep = ReadFile(QString::fromStdString(CSynthGame::KeepFile(m_Game.toStdString(), kTrack)));
     CTrackDocCommands::Backups().Reset();
-    CCoreServices::SetPrompts(&m_Prompts);
+    CEditorPrompts::Set(&m_Prompts);
     m_Env.dialogs = [this](QDialog& d) { return RunDialog(d); };
     m_Env.App().SetGameDirectoryOverride(m_Game);
 }
@@ -612,7 +612,7 @@ CSession::~CSession()
                 return static_cast<int>(QMessageBox::Discard);
         return static_cast<int>(QDialog::Rejected);
     };
-    CCoreServices::SetPrompts(&m_Env.prompts);
+    CEditorPrompts::Set(&m_Env.prompts);
 }
 
 void CSession::PrintReplay() const

@@ -25,7 +25,7 @@
 #include "CObjectTree.h"
 #include "CObjectTreeModel.h"
 #include "CQtPrompts.h"
-#include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "CSynthGame.h"
 #include "CTrackDocCommands.h"
 #include "CTrackSelector.h"
@@ -88,8 +88,8 @@ struct FromToScript {
 // block editor and the image selector (which the dialog runner answers).
 class CDialogPrompts : public CTestPrompts {
 public:
-    explicit CDialogPrompts(CGuiTestEnv& env) : m_Env(env) { CCoreServices::SetPrompts(this); }
-    ~CDialogPrompts() override { CCoreServices::SetPrompts(&m_Env.prompts); }
+    explicit CDialogPrompts(CGuiTestEnv& env) : m_Env(env) { CEditorPrompts::Set(this); }
+    ~CDialogPrompts() override { CEditorPrompts::Set(&m_Env.prompts); }
     bool EditBlock(CM3dInfo& block, double& x, double& y, double& z) override { return m_Qt.EditBlock(block, x, y, z); }
     int ChooseFromList(const std::string& title, const std::vector<std::string>& items, int initial) override
     {

@@ -14,7 +14,7 @@
 #include "CCommandIds.h"
 #include "CFromTo.h"
 #include "CImportSelector.h"
-#include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "CMainFrame.h"
 #include "CQtPrompts.h"
 #include "CSynthGame.h"
@@ -78,13 +78,13 @@ struct Walk {
         std::string error;
         if (!CSynthGame::Write(game.toStdString(), "Demo", CSynthModels::Size::Small, nullptr, &error))
             qFatal("cannot make the synthetic game: %s", error.c_str());
-        CCoreServices::SetPrompts(&prompts);
+        CEditorPrompts::Set(&prompts);
         CTrackDocCommands::Backups().Reset();
         env.App().SetGameDirectoryOverride(game);
         env.App().MainFrame()->resize(1200, 900);
         env.App().MainFrame()->show();
     }
-    ~Walk() { CCoreServices::SetPrompts(&env.prompts); }
+    ~Walk() { CEditorPrompts::Set(&env.prompts); }
 
     CZelkaEditorDoc* Track()
     {

@@ -31,6 +31,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 CVertex* LinePoint(CZelkaEditorDoc& doc, int line, int index)
@@ -304,6 +306,48 @@ private slots:
         QCOMPARE(script.asked.size(), 3);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(env.App().Documents().empty());
+    }
+
+    // What the keep file's reader reports about a damaged file comes
+    // together in one box that names the file, each line also in the
+    // output window, in the reader's order.
+    void aDamagedKeepFileIsReportedInOneBoxNamingTheFile()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        const std::string keepPath = (game + "/Data/BigFiles/Data/Demo_Keep.bfp").toStdString();
+        const QByteArray whole = ReadFile(QString::fromStdString(keepPath));
+        // A cut that leaves a section size mismatch and a short read.
+        std::vector<std::uint8_t> cut;
+        std::vector<std::string> lines;
+        for (int quarter = 1; quarter < 4 && lines.empty(); ++quarter) {
+            cut.assign(whole.begin(), whole.begin() + whole.size() * quarter / 4 + 1);
+            CBfpKeep probe;
+            probe.LoadFromBuffer(cut);
+            if (probe.LoadMessages().empty() || !probe.m_ReadShort)
+                continue;
+            for (const std::string& m : probe.LoadMessages())
+                lines.push_back(keepPath + ": " + m);
+            lines.push_back(keepPath + " ends early; only what was in it is kept");
+        }
+        QVERIFY(!lines.empty());
+        QFile file(QString::fromStdString(keepPath));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(reinterpret_cast<const char*>(cut.data()), static_cast<qint64>(cut.size()));
+        file.close();
+
+        CGuiTestEnv env;
+        QVERIFY(env.App().OpenDocumentFile(QString::fromStdString(keepPath)));
+        std::string box;
+        for (const std::string& line : lines)
+            box += (box.empty() ? "" : "\n") + line;
+        QCOMPARE(env.prompts.messages, std::vector<std::string>{box});
+        const std::string output = env.App().MainFrame()->StreamBuffer()->Text();
+        std::size_t at = 0;
+        for (const std::string& line : lines) {
+            at = output.find("warning: " + line + "\r\n", at);
+            QVERIFY2(at != std::string::npos, line.c_str());
+        }
     }
 
     void saveKeepsOneBackupPerRunAndSaysWhere()

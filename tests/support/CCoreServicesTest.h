@@ -2,15 +2,14 @@
 
 #include "CCoreServices.h"
 #include "CMemorySettings.h"
-#include "CRecordingPrompts.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <sstream>
 
-// A test whose core services are its own while it runs: prompts that record
-// every message, settings in memory and an output stream it can read.
+// A test whose core services are its own while it runs: settings in memory
+// and an output stream it can read.
 class CCoreServicesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -27,7 +26,6 @@ protected:
     // may send it elsewhere.
     virtual std::ostream& OutStream() { return out; }
 
-    CRecordingPrompts prompts;
     CMemorySettings settings;
     std::ostringstream out;
 };

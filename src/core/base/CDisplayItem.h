@@ -4,6 +4,7 @@
 #include "ITreeSink.h"
 
 #include <cstdint>
+#include <string>
 
 // Base of every data object that can be shown and picked in the object tree.
 class CDisplayItem : public CObject {
@@ -36,8 +37,9 @@ public:
     int GetType() const { return m_TypeCode; }
     bool IsType(int code) const { return m_TypeCode == code; }
 
-    // Double-click on the object's tree entry.
-    virtual void ShowData();
+    // Double-click on the object's tree entry: the text the editor shows
+    // for it (points and object info blocks open their editors instead).
+    virtual std::string ShowData() const;
     // The object's entry is about to expand or collapse; fill the branch lazily.
     virtual void ExpandSubTree(ITreeSink& tree, TreeEntry entry) = 0;
     // A click in the tree while the object's entry is selected.

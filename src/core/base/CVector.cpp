@@ -2,9 +2,6 @@
 
 #include "CMemoryHints.h"
 
-#include "CCoreServices.h"
-#include "IPrompts.h"
-
 #include <atomic>
 
 namespace {
@@ -109,10 +106,11 @@ int CVector::IndexOf(const CObject* object) const
     return -1;
 }
 
-CObject* CVector::GetNext(const CObject* object) const
+CObject* CVector::GetNext(const CObject* object, std::string* message) const
 {
     if (m_Entries.empty()) {
-        CCoreServices::Prompts().Message("Cannot find next item Empty List");
+        if (message)
+            *message = "Cannot find next item Empty List";
         return nullptr;
     }
     int at = IndexOf(object);
@@ -123,10 +121,11 @@ CObject* CVector::GetNext(const CObject* object) const
     return m_Entries[static_cast<std::size_t>(at + 1)].Object();
 }
 
-CObject* CVector::GetPrevious(const CObject* object) const
+CObject* CVector::GetPrevious(const CObject* object, std::string* message) const
 {
     if (m_Entries.empty()) {
-        CCoreServices::Prompts().Message("Cannot find previous item Empty List");
+        if (message)
+            *message = "Cannot find previous item Empty List";
         return nullptr;
     }
     int at = IndexOf(object);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The container of every collection of program objects: an ordered list of
@@ -47,8 +48,10 @@ public:
     CObject* GetFirst() const;
     CObject* GetLast() const;
     int IndexOf(const CObject* object) const;
-    CObject* GetNext(const CObject* object) const;
-    CObject* GetPrevious(const CObject* object) const;
+    // On an empty list these return null and, when message is given, set it
+    // to the text the program shows for that.
+    CObject* GetNext(const CObject* object, std::string* message = nullptr) const;
+    CObject* GetPrevious(const CObject* object, std::string* message = nullptr) const;
     bool IsOwnedAt(int position) const;
 
     template <class T> T* At(int position) const { return static_cast<T*>(GetAt(position)); }

@@ -1,13 +1,9 @@
 #include "CEditCommands.h"
 
 #include "CBlockEditCommand.h"
-#include "CCommandStack.h"
 #include "CCompoundCommand.h"
-#include "CCoreServices.h"
-#include "CDisplayItem.h"
 #include "CM3dInfo.h"
 #include "CVertex.h"
-#include "IPrompts.h"
 #include "CMovePointCommand.h"
 #include "CProximityEditCommand.h"
 
@@ -25,21 +21,13 @@ std::unique_ptr<CCommand> CEditCommands::EditPoint(CVertex* point, double x, dou
     return step;
 }
 
-void CEditCommands::ShowData(CDisplayItem& item, CCommandStack& stack)
+std::unique_ptr<CCommand> CEditCommands::MovePoint(CVertex* point, double x, double y, double z)
 {
-    if (item.IsType(CDisplayItem::kVertex)) {
-        CVertex& point = static_cast<CVertex&>(item);
-        double x = point.m_X, y = point.m_Y, z = point.m_Z;
-        if (CCoreServices::Prompts().EditPoint(point, x, y, z))
-            stack.Do(std::make_unique<CMovePointCommand>(&point, x, y, z, "Edit Point"));
-    } else if (item.IsType(CDisplayItem::kM3dInfo)) {
-        CM3dInfo& block = static_cast<CM3dInfo&>(item);
-        double x = block.GetX(), y = block.GetY(), z = block.GetZ();
-        CCommandStack::GroupScope group(stack, "Edit Block");
-        if (CCoreServices::Prompts().EditBlock(block, x, y, z))
-            stack.Do(std::make_unique<CBlockEditCommand>(&block, CM3dInfo::ToBlockValue(x), CM3dInfo::ToBlockValue(y),
-                                                         CM3dInfo::ToBlockValue(z)));
-    } else {
-        item.ShowData();
-    }
+    return std::make_unique<CMovePointCommand>(point, x, y, z, "Edit Point");
+}
+
+std::unique_ptr<CCommand> CEditCommands::PlaceBlock(CM3dInfo* block, double x, double y, double z)
+{
+    return std::make_unique<CBlockEditCommand>(block, CM3dInfo::ToBlockValue(x), CM3dInfo::ToBlockValue(y),
+                                               CM3dInfo::ToBlockValue(z));
 }

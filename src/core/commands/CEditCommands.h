@@ -6,8 +6,7 @@
 
 class CBfp;
 class CBfpKeep;
-class CCommandStack;
-class CDisplayItem;
+class CM3dInfo;
 class CVertex;
 
 // The commands of the user actions that do more than one change.
@@ -21,11 +20,12 @@ public:
     static std::unique_ptr<CCommand> EditPoint(CVertex* point, double x, double y, double z, bool proximity, CBfp* bfp,
                                                CBfpKeep* keep);
 
-    // A double click on an object's tree entry, with the edits it makes
-    // going through stack: a point ("Edit Point") and an object info block
-    // ("Edit Block") ask through the prompts as their ShowData does and hand
-    // the change to the stack; any other object runs its own ShowData. The
-    // block's editor runs inside a group, so that a "Make View Center" the
-    // editor hands to the stack while it is open becomes part of the step.
-    static void ShowData(CDisplayItem& item, CCommandStack& stack);
+    // The values the point editor opened by a double click on a point's
+    // tree entry was accepted with: the point alone moves ("Edit Point").
+    static std::unique_ptr<CCommand> MovePoint(CVertex* point, double x, double y, double z);
+    // The values the block editor was accepted with: the object info block
+    // placed as CM3dInfo::PlaceAt places it. The editor runs inside a group
+    // of the stack named "Edit Block", so that a "Make View Center" it hands
+    // to the stack while it is open becomes part of the step.
+    static std::unique_ptr<CCommand> PlaceBlock(CM3dInfo* block, double x, double y, double z);
 };

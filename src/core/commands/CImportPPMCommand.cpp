@@ -3,14 +3,10 @@
 #include "CBfa.h"
 #include "CBfaImage.h"
 
-CImportPPMCommand::CImportPPMCommand(CBfa* archive, std::string chosenPath)
-    : CCommand("Import PPM"), m_Archive(archive), m_Path(std::move(chosenPath))
-{
-}
-
-CImportPPMCommand::CImportPPMCommand(CBfa* archive, std::string chosenPath, int index, bool resetPalette)
+CImportPPMCommand::CImportPPMCommand(CBfa* archive, std::string chosenPath, int index, bool resetPalette,
+                                     CReport* report)
     : CCommand("Import PPM"), m_Archive(archive), m_Path(std::move(chosenPath)), m_Index(index),
-      m_ResetPalette(resetPalette)
+      m_ResetPalette(resetPalette), m_Report(report)
 {
 }
 
@@ -48,16 +44,12 @@ bool CImportPPMCommand::Do()
 {
     if (!m_Archive)
         return false;
-    // The images the import may change: the chosen one, or all of them when
-    // the user chooses (an archive is a few megabytes at most).
+    // The image the import may change.
+    const bool known = m_Index >= 0 && m_Index < m_Archive->GetImageCount();
     std::vector<Change> candidates;
-    for (int i = 0; i < m_Archive->GetImageCount(); ++i)
-        if (m_Index < 0 || i == m_Index)
-            if (CBfaImage* image = m_Archive->GetImage(i))
-                candidates.push_back(Change{image, Take(*image), State()});
-    const bool imported =
-        m_Index < 0 ? m_Archive->ImportPPM(m_Path) : m_Archive->ImportPPMImage(m_Path, m_Index, m_ResetPalette);
-    if (!imported)
+    if (CBfaImage* image = known ? m_Archive->GetImage(m_Index) : nullptr)
+        candidates.push_back(Change{image, Take(*image), State()});
+    if (!m_Archive->ImportPPMImage(m_Path, m_Index, m_ResetPalette, m_Report))
         return false;
     m_Changes.clear();
     for (Change& c : candidates) {

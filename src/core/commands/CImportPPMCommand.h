@@ -8,20 +8,19 @@
 
 class CBfa;
 class CBfaImage;
+class CReport;
 
 // "Import PPM": a picture read from a PPM file into an image of a texture
 // archive, its palette rebuilt or not. Undo puts back the image's palette and
 // pixels as they were; Redo the imported ones.
 class CImportPPMCommand : public CCommand {
 public:
-    // Asks which image and whether to rebuild its palette, as
-    // CBfa::ImportPPM does.
-    CImportPPMCommand(CBfa* archive, std::string chosenPath);
-    // Imports into image index without asking.
-    CImportPPMCommand(CBfa* archive, std::string chosenPath, int index, bool resetPalette);
+    // Imports into image index as CBfa::ImportPPMImage does; what the
+    // import reports goes to report (when given), which must outlive Do.
+    CImportPPMCommand(CBfa* archive, std::string chosenPath, int index, bool resetPalette, CReport* report = nullptr);
 
-    // False when nothing was imported (cancelled, or a reported failure) or
-    // the import left every image as it was.
+    // False when nothing was imported (a reported failure) or the import
+    // left the image as it was.
     bool Do() override;
     void Undo() override;
     void Redo() override;
@@ -41,7 +40,8 @@ private:
 
     CBfa* m_Archive;
     std::string m_Path;
-    int m_Index = -1; // -1: ask
-    bool m_ResetPalette = false;
+    int m_Index;
+    bool m_ResetPalette;
+    CReport* m_Report;
     std::vector<Change> m_Changes;
 };

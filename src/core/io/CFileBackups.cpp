@@ -1,11 +1,9 @@
 #include "CFileBackups.h"
 
 #include "CAtomicFile.h"
-#include "CCoreServices.h"
 #include "CMappedFile.h"
 #include "CNativeFile.h"
 #include "CText.h"
-#include "IPrompts.h"
 
 #include <filesystem>
 #include <system_error>
@@ -192,13 +190,13 @@ CFileBackups::Result CFileBackups::Keep(const std::string& path)
     return r;
 }
 
-bool CFileBackups::BeforeSave(const std::string& path, Result* result)
+bool CFileBackups::BeforeSave(const std::string& path, Result* result, const Question& ask)
 {
     Result r = Keep(path);
     bool go = true;
     if (r.status == Status::Failed)
-        go = CCoreServices::Prompts().YesNo(
-            CText::Format("Could not keep a backup of %s (%s).\nSave anyway?", path.c_str(), r.error.c_str()));
+        go = ask &&
+             ask(CText::Format("Could not keep a backup of %s (%s).\nSave anyway?", path.c_str(), r.error.c_str()));
     if (result)
         *result = r;
     return go;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -22,7 +23,7 @@
 // that already has other names (another program may change those in place).
 //
 // A backup that cannot be made does not touch the original. The save then
-// goes ahead only when the user says so (IPrompts::YesNo): refusing outright
+// goes ahead only when the user says so (BeforeSave's question): refusing outright
 // would trap the user's edits, saving silently would give up the safety the
 // backup is for. The next save of that file tries the backup again.
 class CFileBackups {
@@ -55,11 +56,12 @@ public:
     // left behind when it fails: no backup, and no folder it made.
     Result Keep(const std::string& path);
 
-    // Keep, and on failure asks "Save anyway?" through the prompts. True
-    // when the save should go ahead (also when it cannot replace the file:
-    // the save then fails and says why); result (optional) receives the
-    // outcome for the output window.
-    bool BeforeSave(const std::string& path, Result* result = nullptr);
+    // Keep, and on failure asks "Save anyway?" through ask (no ask: No).
+    // True when the save should go ahead (also when it cannot replace the
+    // file: the save then fails and says why); result (optional) receives
+    // the outcome for the output window.
+    using Question = std::function<bool(const std::string& text)>;
+    bool BeforeSave(const std::string& path, Result* result = nullptr, const Question& ask = nullptr);
     // The save that result was kept for did not replace path after all:
     // the backups it made go again (they hold what the file still holds),
     // and so does the backup folder when this object made it and it is

@@ -7,7 +7,7 @@
 #include "CFileIO.h"
 #include "CMappedFile.h"
 #include "CText.h"
-#include "IPrompts.h"
+#include "CReport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,10 +109,11 @@ CBfa::~CBfa()
     m_Images.RemoveAll();
 }
 
-bool CBfa::Open(const std::string& path)
+bool CBfa::Open(const std::string& path, CReport* report)
 {
     if (!Load(path)) {
-        CCoreServices::Prompts().Message("Failed to Open BFA file");
+        if (report)
+            report->Message("Failed to Open BFA file");
         return false;
     }
     return true;
@@ -203,14 +204,18 @@ std::vector<std::uint8_t> CBfa::Serialize() const
     return out.Take();
 }
 
-bool CBfa::Save(const std::string& path, std::string* error)
+bool CBfa::Save(const std::string& path, std::string* error, CReport* report)
 {
     std::string why;
     if (!CFileIO::WriteAtomic(path, Serialize(), &why)) {
         if (error)
             *error = why;
-        CCoreServices::Prompts().Message("Failed to Open BFA file\n" + why);
-        CCoreServices::Out() << why << std::endl;
+        if (report) {
+            report->Message("Failed to Open BFA file\n" + why);
+            report->Trace(why);
+        } else {
+            CCoreServices::Out() << why << std::endl;
+        }
         return false;
     }
     return true;
@@ -305,35 +310,30 @@ std::string CBfa::ExportChoice(const std::string& chosenPath, int& index) const
     return folder + base + suffix;
 }
 
-bool CBfa::ImportPPM(const std::string& chosenIn)
+CBfa::ImportChoice CBfa::ChooseImport(const std::string& chosenPath) const
 {
     // A file of an earlier export stands for that export: its line is the
     // one offered.
-    int initial = -1;
-    const std::string chosenPath = ExportChoice(chosenIn, initial);
-    std::string base = PPMBase(chosenPath);
-    std::vector<std::string> names;
-    names.reserve(static_cast<std::size_t>(m_Images.GetCount()));
+    ImportChoice choice;
+    choice.path = ExportChoice(chosenPath, choice.initial);
+    const std::string base = PPMBase(choice.path);
+    choice.names.reserve(static_cast<std::size_t>(m_Images.GetCount()));
     for (int i = 0; i < m_Images.GetCount(); ++i)
-        names.push_back(PPMName(base, i));
-    IPrompts& prompts = CCoreServices::Prompts();
-    int index = prompts.ChooseFromList("Import Selector", names, initial);
-    if (index < 0 || index >= m_Images.GetCount())
-        return false;
-    bool reset = prompts.YesNo("Do want to override the color palette");
-    return ImportPPMImage(chosenPath, index, reset);
+        choice.names.push_back(PPMName(base, i));
+    return choice;
 }
 
-bool CBfa::ImportPPMImage(const std::string& chosenPath, int index, bool resetPalette)
+bool CBfa::ImportPPMImage(const std::string& chosenPath, int index, bool resetPalette, CReport* report)
 {
     CBfaImage* image = index >= 0 && index < m_Images.GetCount() ? GetImage(index) : nullptr;
     if (!image)
         return false;
-    IPrompts& prompts = CCoreServices::Prompts();
+    CReport ignored;
+    CReport& said = report ? *report : ignored;
     std::string path = PPMPath(chosenPath, index);
     std::vector<std::uint8_t> data;
     if (!CFileIO::ReadAll(path, data)) {
-        prompts.Message(CText::Format("Can't find Image %s", path.c_str()));
+        said.Message(CText::Format("Can't find Image %s", path.c_str()));
         return false;
     }
     CByteReader in(data);
@@ -345,15 +345,15 @@ bool CBfa::ImportPPMImage(const std::string& chosenPath, int index, bool resetPa
     // Nothing changes, not even the palette, unless the whole picture fits.
     const std::size_t need = static_cast<std::size_t>(image->m_Width) * static_cast<std::size_t>(image->m_Height) * 3;
     if (magic != "P6") {
-        prompts.Message(CText::Format("Bad Image type in %s", path.c_str()));
+        said.Message(CText::Format("Bad Image type in %s", path.c_str()));
         return false;
     }
     if (width != image->m_Width || height != image->m_Height || in.Remaining() < need) {
-        prompts.Message(CText::Format("Bad Image size in %s", path.c_str()));
+        said.Message(CText::Format("Bad Image size in %s", path.c_str()));
         return false;
     }
     if (maximum != 255) {
-        prompts.Message(CText::Format("Bad Image maximum value in %s", path.c_str()));
+        said.Message(CText::Format("Bad Image maximum value in %s", path.c_str()));
         return false;
     }
     if (resetPalette)

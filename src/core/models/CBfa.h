@@ -10,6 +10,7 @@
 #include <vector>
 
 class CBfaImage;
+class CReport;
 
 // A texture archive: a directory of named palettised images. Read whole
 // into memory, written back byte for byte, and exchanged image by image
@@ -19,9 +20,9 @@ public:
     CBfa();
     ~CBfa() override;
 
-    // Reads the archive; on failure shows "Failed to Open BFA file" and
+    // Reads the archive; on failure reports "Failed to Open BFA file" and
     // returns false.
-    bool Open(const std::string& path);
+    bool Open(const std::string& path, CReport* report = nullptr);
     // Reads the archive without showing anything; false with the reason in
     // error when the file cannot be read. IsComplete() tells whether the
     // data ended early.
@@ -38,9 +39,9 @@ public:
     // writing it gives a file that reads back the same.
     bool LoadFromBuffer(const std::vector<std::uint8_t>& data);
     bool LoadFromBuffer(const std::uint8_t* data, std::size_t size);
-    // Writes the archive safely; on failure shows "Failed to Open BFA file",
-    // leaves the old file as it was and returns false.
-    bool Save(const std::string& path, std::string* error = nullptr);
+    // Writes the archive safely; on failure reports "Failed to Open BFA
+    // file" and the reason, leaves the old file as it was and returns false.
+    bool Save(const std::string& path, std::string* error = nullptr, CReport* report = nullptr);
     // The file's bytes; writes a "Writing files " line per image to the
     // output window.
     std::vector<std::uint8_t> Serialize() const;
@@ -57,14 +58,22 @@ public:
     // skipped, when given, receives a line for each image skipped.
     bool ExportPPM(const std::string& chosenPath, const std::function<void(int, int)>& progress = {},
                    std::vector<std::string>* skipped = nullptr);
-    // Asks through the prompts which image to replace ("Import Selector")
-    // and whether to rebuild its palette, then imports. False when nothing
-    // was imported (cancelled, or a failure that was reported).
-    bool ImportPPM(const std::string& chosenPath);
+    // What a PPM import offers for the name chosen in a file dialog: the
+    // name it reads from (ExportChoice), the file each image would be read
+    // from (the lines of the "Import Selector") and the line offered first
+    // (-1: none). The caller asks which image to replace and whether to
+    // rebuild its palette (PaletteQuestion), then imports.
+    struct ImportChoice {
+        std::string path;
+        std::vector<std::string> names;
+        int initial = -1;
+    };
+    ImportChoice ChooseImport(const std::string& chosenPath) const;
+    static const char* PaletteQuestion() { return "Do want to override the color palette"; }
     // The import itself, for image index from base_index.ppm in the folder
     // of chosenPath. A file that is missing or does not fit the image leaves
-    // the image unchanged, and the reason is shown.
-    bool ImportPPMImage(const std::string& chosenPath, int index, bool resetPalette);
+    // the image unchanged, and the reason is reported.
+    bool ImportPPMImage(const std::string& chosenPath, int index, bool resetPalette, CReport* report = nullptr);
 
     // The part of a file name (without folder) before its first full stop.
     static std::string PPMBase(const std::string& chosenPath);

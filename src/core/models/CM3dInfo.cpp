@@ -2,11 +2,9 @@
 
 #include "CByteReader.h"
 #include "CByteWriter.h"
-#include "CCoreServices.h"
 #include "CM3d.h"
 #include "CM3dSubObject.h"
 #include "CText.h"
-#include "IPrompts.h"
 
 #include <cmath>
 #include <utility>
@@ -153,12 +151,9 @@ int CM3dInfo::ToBlockValue(double v)
     return static_cast<int>(v);
 }
 
-void CM3dInfo::ShowData()
+void CM3dInfo::PlaceAt(double x, double y, double z)
 {
-    double x = GetValue(kX), y = GetValue(kY), z = GetValue(kZ);
-    if (CCoreServices::Prompts().EditBlock(*this, x, y, z)) {
-        SetValue(kX, ToBlockValue(x));
-        SetValue(kY, ToBlockValue(y));
-        SetValue(kZ, ToBlockValue(z));
-    }
+    SetValue(kX, ToBlockValue(x));
+    SetValue(kY, ToBlockValue(y));
+    SetValue(kZ, ToBlockValue(z));
 }

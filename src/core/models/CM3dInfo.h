@@ -59,7 +59,9 @@ public:
     // now.
     void RefreshTreeTexts(ITreeSink& tree) const;
 
-    void ShowData() override;
+    // Places the block at the values the block editor was accepted with, as
+    // ToBlockValue stores them.
+    void PlaceAt(double x, double y, double z);
     void ExpandSubTree(ITreeSink&, TreeEntry) override {}
 
     CM3d* m_Model;

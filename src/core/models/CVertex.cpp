@@ -2,11 +2,9 @@
 
 #include "CByteReader.h"
 #include "CByteWriter.h"
-#include "CCoreServices.h"
 #include "CFixedPoint.h"
 #include "CLittleEndian.h"
 #include "CText.h"
-#include "IPrompts.h"
 
 #include <cmath>
 
@@ -45,16 +43,6 @@ std::string CVertex::GetLabel(int index) const
     return CText::Format("[%d] x=%2.2f y=%2.2f z=%2.2f U=%f V=%f (Unks= %d %d %d %d %d %d %d %d %d)", index, m_X, m_Y,
                          m_Z, m_U / 256.0, m_V / 256.0, m_UnksA, m_UnksB, m_Unks[0], m_Unks[1], m_Unks[2], m_Unks[3],
                          m_Unks[4], m_Unks[5], m_Unks[6]);
-}
-
-void CVertex::ShowData()
-{
-    double x = m_X, y = m_Y, z = m_Z;
-    if (CCoreServices::Prompts().EditPoint(*this, x, y, z)) {
-        m_X = x;
-        m_Y = y;
-        m_Z = z;
-    }
 }
 
 double CVertex::DistanceTo(double x, double y, double z) const

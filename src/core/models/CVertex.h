@@ -23,7 +23,6 @@ public:
     // "[index] x=.. y=.. z=.. U=.. V=.. (Unks= ...)"
     std::string GetLabel(int index) const;
 
-    void ShowData() override;
     void ExpandSubTree(ITreeSink&, TreeEntry) override {}
 
     // Tracks hold these by the hundred thousand: allocate them from a pool.

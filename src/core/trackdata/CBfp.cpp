@@ -9,8 +9,8 @@
 #include "CM3d.h"
 #include "CText.h"
 #include "CVertex.h"
-#include "IPrompts.h"
 #include "ISettingsStore.h"
+#include "CReport.h"
 
 namespace {
 const char* const kBfpSection = "Settings";
@@ -194,7 +194,7 @@ bool CBfp::WriteForSave(const std::string& path, CAtomicFile& file, std::string*
     return true;
 }
 
-bool CBfp::Save(const std::string& path, std::string* error)
+bool CBfp::Save(const std::string& path, std::string* error, CReport* report)
 {
     std::string why;
     CAtomicFile file;
@@ -205,8 +205,12 @@ bool CBfp::Save(const std::string& path, std::string* error)
         if (error)
             *error = why;
         // The program's words first, then which file and why.
-        CCoreServices::Prompts().Message("Failed to Save BFP file\n" + why);
-        CCoreServices::Out() << why << std::endl;
+        if (report) {
+            report->Message("Failed to Save BFP file\n" + why);
+            report->Trace(why);
+        } else {
+            CCoreServices::Out() << why << std::endl;
+        }
         return false;
     }
     return true;

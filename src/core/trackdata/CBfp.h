@@ -12,6 +12,7 @@ class CAtomicFile;
 class CByteWriter;
 class CM3d;
 class CMappedFile;
+class CReport;
 class CVertex;
 class IDocumentLink;
 
@@ -30,9 +31,9 @@ public:
     void LoadFromBuffer(const std::uint8_t* data, std::size_t size);
     // The objects file of a track set: read nothing, only be listed.
     void LoadFree(const std::string& /*path*/) {}
-    // Writes the big file safely; on failure shows "Failed to Save BFP file",
-    // leaves the old file as it was and returns false.
-    bool Save(const std::string& path, std::string* error = nullptr);
+    // Writes the big file safely; on failure reports "Failed to Save BFP
+    // file" and the reason, leaves the old file as it was and returns false.
+    bool Save(const std::string& path, std::string* error = nullptr, CReport* report = nullptr);
     // The first half of Save, for a set of files put in place together:
     // opens file on path and writes the whole file into its temporary file.
     // The caller commits it. False with the reason (nothing shown).

@@ -16,6 +16,7 @@ class CAtomicFile;
 class CByteReader;
 class CByteWriter;
 class CMappedFile;
+class CReport;
 class CWall;
 class CWallItem;
 
@@ -89,21 +90,25 @@ public:
     // Reads a keep file; false (with the reason in error) when the file
     // cannot be read, nothing loaded then.
     bool Load(const std::string& path, std::string* error = nullptr);
-    // Reads a keep file held in memory. Damage is reported in message boxes
-    // ("Physical Data Mismatch", "AI Mismatch", "Wall Data Mismatch") and
-    // whatever can be read is loaded.
+    // Reads a keep file held in memory. Damage is reported (LoadMessages)
+    // and whatever can be read is loaded.
     void LoadFromBuffer(const std::vector<std::uint8_t>& data);
     void LoadFromBuffer(const std::uint8_t* data, std::size_t size);
+    // What the last read found wrong with the section sizes, one message box
+    // text each, in file order: "Physical Data Mismatch", "AI Mismatch",
+    // "Wall Data Mismatch".
+    const std::vector<std::string>& LoadMessages() const { return m_LoadMessages; }
 
-    // Where Save tells "Unk2=%d Size=%d": in a message box (the editor) or
-    // as a trace line on the output stream (the tool, which prints trace
-    // lines only when asked to).
+    // Where Save tells "Unk2=%d Size=%d": as a message of its report (the
+    // editor shows it in a box) or as a trace line on the output stream
+    // (the tool, which prints trace lines only when asked to).
     enum class SizeNote { Message, Trace };
-    // Writes the keep file safely: shows "Unk2=%d Size=%d" (stored and new
-    // AI size), then writes through a temporary file. On failure shows
-    // "Failed to Save Keep file", leaves the old file untouched and returns
-    // false.
-    bool Save(const std::string& path, std::string* error = nullptr, SizeNote note = SizeNote::Message);
+    // Writes the keep file safely: reports "Unk2=%d Size=%d" (stored and new
+    // AI size), then writes through a temporary file. On failure reports
+    // "Failed to Save Keep file" and the reason, leaves the old file
+    // untouched and returns false.
+    bool Save(const std::string& path, std::string* error = nullptr, SizeNote note = SizeNote::Message,
+              CReport* report = nullptr);
     // The first half of Save, for a set of files put in place together:
     // opens file on path and writes the whole file into its temporary file;
     // newSize receives the new AI size. The caller commits it and shows
@@ -282,6 +287,7 @@ private:
     TreeEntry m_Placeholder = 0;
     bool m_KeepSource = false;
     bool m_ReadExact = false;
+    std::vector<std::string> m_LoadMessages;
     // The file read, kept for an unedited save; the edit count it was read
     // at.
     std::unique_ptr<CMappedFile> m_Source;

@@ -7,7 +7,6 @@
 #include "CCoreServices.h"
 #include "CDataPair.h"
 #include "CMappedFile.h"
-#include "IPrompts.h"
 #include "CPolygon.h"
 #include "CText.h"
 #include "CWall.h"
@@ -70,6 +69,7 @@ void CBfpKeep::LoadFromBuffer(const std::uint8_t* data, std::size_t size) { Read
 void CBfpKeep::Read(const std::uint8_t* data, std::size_t size, CMappedFile* file)
 {
     Clear();
+    m_LoadMessages.clear();
     m_ReadExact = true; // until something is reported or mended
     CByteReader in(data, size);
     ReadPhysical(in);
@@ -203,7 +203,7 @@ void CBfpKeep::ReadPhysical(CByteReader& in)
     std::size_t expected = SectionEnd(start, m_PhysicalSize);
     if (in.Tell() != expected) {
         m_ReadExact = false;
-        CCoreServices::Prompts().Message(
+        m_LoadMessages.push_back(
             CText::Format("Physical Data Mismatch %d %d", static_cast<int>(in.Tell()), static_cast<int>(expected)));
     }
     Resynchronise(in, expected, m_PhysicalSkipped, m_PhysicalOverrun);
@@ -402,8 +402,8 @@ void CBfpKeep::ReadAI(CByteReader& in)
     std::size_t pos = in.Tell();
     if (pos != expected) {
         m_ReadExact = false;
-        CCoreServices::Prompts().Message(CText::Format("AI Mismatch %dbytes %d %d", Difference(expected, pos),
-                                                       static_cast<int>(pitStart), static_cast<int>(expected)));
+        m_LoadMessages.push_back(CText::Format("AI Mismatch %dbytes %d %d", Difference(expected, pos),
+                                               static_cast<int>(pitStart), static_cast<int>(expected)));
     }
     Resynchronise(in, expected, m_AISkipped, m_AIOverrun);
     // When the file ended inside the section, what follows it was not read
@@ -460,8 +460,8 @@ void CBfpKeep::ReadBoundary(CByteReader& in)
     std::size_t pos = in.Tell();
     if (pos != expected) {
         m_ReadExact = false;
-        CCoreServices::Prompts().Message(CText::Format("Wall Data Mismatch %d %d (delta=%d)", static_cast<int>(pos),
-                                                       static_cast<int>(expected), Difference(expected, pos)));
+        m_LoadMessages.push_back(CText::Format("Wall Data Mismatch %d %d (delta=%d)", static_cast<int>(pos),
+                                               static_cast<int>(expected), Difference(expected, pos)));
     }
     // A stated end past the end of the file, with every point and item the
     // section counts read, is reported but not mended: the size word is

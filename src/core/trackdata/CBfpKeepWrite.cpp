@@ -11,7 +11,7 @@
 #include "CText.h"
 #include "CWall.h"
 #include "CWallItem.h"
-#include "IPrompts.h"
+#include "CReport.h"
 #include "CCoreServices.h"
 
 #include <algorithm>
@@ -250,7 +250,7 @@ bool CBfpKeep::WriteForSave(const std::string& path, CAtomicFile& file, int& new
     return true;
 }
 
-bool CBfpKeep::Save(const std::string& path, std::string* error, SizeNote note)
+bool CBfpKeep::Save(const std::string& path, std::string* error, SizeNote note, CReport* report)
 {
     std::string why;
     CAtomicFile file;
@@ -258,17 +258,23 @@ bool CBfpKeep::Save(const std::string& path, std::string* error, SizeNote note)
     bool ok = WriteForSave(path, file, newSize, &why);
     if (!ok)
         Serialize(&newSize);
-    if (note == SizeNote::Message)
-        CCoreServices::Prompts().Message(SizeText(newSize));
-    else
+    if (note == SizeNote::Message) {
+        if (report)
+            report->Message(SizeText(newSize));
+    } else {
         CCoreServices::Out() << SizeText(newSize) << std::endl;
+    }
     if (ok)
         ok = file.Commit(&why); // fails with the reason when a write failed
     if (!ok) {
         if (error)
             *error = why;
-        CCoreServices::Prompts().Message("Failed to Save Keep file\n" + why);
-        CCoreServices::Out() << why << std::endl;
+        if (report) {
+            report->Message("Failed to Save Keep file\n" + why);
+            report->Trace(why);
+        } else {
+            CCoreServices::Out() << why << std::endl;
+        }
         return false;
     }
     return true;

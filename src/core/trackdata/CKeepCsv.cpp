@@ -5,7 +5,7 @@
 #include "CCoreServices.h"
 #include "CFileIO.h"
 #include "CWall.h"
-#include "IPrompts.h"
+#include "CReport.h"
 
 #include <algorithm>
 #include <charconv>
@@ -63,7 +63,7 @@ std::string CKeepCsv::Build(const CBfpKeep& keep)
     return out;
 }
 
-bool CKeepCsv::Export(const CBfpKeep& keep, const std::string& path, std::string* error)
+bool CKeepCsv::Export(const CBfpKeep& keep, const std::string& path, std::string* error, CReport* report)
 {
     std::string text = Build(keep);
     std::vector<std::uint8_t> bytes(text.begin(), text.end());
@@ -71,8 +71,12 @@ bool CKeepCsv::Export(const CBfpKeep& keep, const std::string& path, std::string
     if (!CFileIO::WriteAtomic(path, bytes, &why)) {
         if (error)
             *error = why;
-        CCoreServices::Prompts().Message("Cannot Open CSV file");
-        CCoreServices::Out() << why << std::endl;
+        if (report) {
+            report->Message("Cannot Open CSV file");
+            report->Trace(why);
+        } else {
+            CCoreServices::Out() << why << std::endl;
+        }
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <string>
 
 class CBfpKeep;
+class CReport;
 
 // "Export CC Data": the five AI lines and the AI items as comma-separated
 // values, one row per AI section, line feeds only, no header row.
@@ -13,7 +14,9 @@ public:
     // a signed number. A section is written only where all five lines and
     // the item list hold it.
     static std::string Build(const CBfpKeep& keep);
-    // Writes the rows safely to path; on failure shows "Cannot Open CSV
-    // file" and returns false (the old file, if any, stays as it was).
-    static bool Export(const CBfpKeep& keep, const std::string& path, std::string* error = nullptr);
+    // Writes the rows safely to path; on failure reports "Cannot Open CSV
+    // file" and the reason and returns false (the old file, if any, stays as
+    // it was).
+    static bool Export(const CBfpKeep& keep, const std::string& path, std::string* error = nullptr,
+                       CReport* report = nullptr);
 };

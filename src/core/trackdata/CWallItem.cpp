@@ -2,9 +2,7 @@
 
 #include "CByteReader.h"
 #include "CByteWriter.h"
-#include "CCoreServices.h"
 #include "CText.h"
-#include "IPrompts.h"
 
 void CWallItem::Read(CByteReader& in)
 {
@@ -36,6 +34,6 @@ std::string CWallItem::GetText(int index) const
                          m_To, m_Word7, m_Word8);
 }
 
-void CWallItem::Add() { CCoreServices::Prompts().Message("On Add Wall Item"); }
+std::string CWallItem::Add() const { return "On Add Wall Item"; }
 
-void CWallItem::Remove() { CCoreServices::Prompts().Message("On Remove Wall Item"); }
+std::string CWallItem::Remove() const { return "On Remove Wall Item"; }

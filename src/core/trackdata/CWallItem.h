@@ -21,10 +21,10 @@ public:
     // Tree text of the item at position index of the wall items list.
     std::string GetText(int index) const;
 
-    // The object tree's "Add..." and "Remove..." on a wall item: they only
-    // say that they were called.
-    void Add();
-    void Remove();
+    // The object tree's "Add..." and "Remove..." on a wall item: they change
+    // nothing and only give the text the editor shows to say so.
+    std::string Add() const;
+    std::string Remove() const;
 
     void ExpandSubTree(ITreeSink&, TreeEntry) override {}
 

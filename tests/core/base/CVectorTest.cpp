@@ -1,7 +1,8 @@
-#include "CRecordingPrompts.h"
 #include "CVector.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -16,7 +17,6 @@ int Tracked::alive = 0;
 class VectorTest : public ::testing::Test {
 protected:
     void SetUp() override { Tracked::alive = 0; }
-    CRecordingPrompts prompts;
 };
 
 } // namespace
@@ -38,11 +38,11 @@ TEST_F(VectorTest, EmptyListNextAndPreviousShowTheirMessages)
 {
     CVector v;
     Tracked x;
-    EXPECT_EQ(v.GetNext(&x), nullptr);
-    EXPECT_EQ(v.GetPrevious(&x), nullptr);
-    ASSERT_EQ(prompts.messages.size(), 2u);
-    EXPECT_EQ(prompts.messages[0], "Cannot find next item Empty List");
-    EXPECT_EQ(prompts.messages[1], "Cannot find previous item Empty List");
+    std::string next, previous;
+    EXPECT_EQ(v.GetNext(&x, &next), nullptr);
+    EXPECT_EQ(v.GetPrevious(&x, &previous), nullptr);
+    EXPECT_EQ(next, "Cannot find next item Empty List");
+    EXPECT_EQ(previous, "Cannot find previous item Empty List");
 }
 
 TEST_F(VectorTest, PositionsAndWrapAround)
@@ -62,9 +62,10 @@ TEST_F(VectorTest, PositionsAndWrapAround)
     EXPECT_EQ(v.GetNext(&a), &b);
     EXPECT_EQ(v.GetPrevious(&c), &b);
     EXPECT_EQ(v.IndexOf(&c), 2);
-    EXPECT_EQ(v.GetNext(&d), nullptr);
-    EXPECT_EQ(v.GetPrevious(&d), nullptr);
-    EXPECT_TRUE(prompts.messages.empty());
+    std::string message;
+    EXPECT_EQ(v.GetNext(&d, &message), nullptr);
+    EXPECT_EQ(v.GetPrevious(&d, &message), nullptr);
+    EXPECT_TRUE(message.empty());
 }
 
 TEST_F(VectorTest, InsertAfter)

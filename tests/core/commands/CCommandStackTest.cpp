@@ -22,7 +22,6 @@
 #include "CMemorySettings.h"
 #include "CMovePointCommand.h"
 #include "CProximityEditCommand.h"
-#include "CRecordingPrompts.h"
 #include "CRemoveAISectionsCommand.h"
 #include "CSynthImages.h"
 #include "CSynthKeep.h"
@@ -251,7 +250,6 @@ protected:
     void SetUp() override
     {
         CCoreServices::SetSettings(&settings);
-        CCoreServices::SetPrompts(&prompts);
         CCoreServices::SetOut(&out);
         keepFile = CSynthKeep::MakeKeepFile(CSynthModels::Size::Small);
         bfpFile = CSynthModels::MakeTrackBigFile(CSynthModels::Size::Small);
@@ -278,7 +276,6 @@ protected:
     void TearDown() override
     {
         CCoreServices::SetOut(nullptr);
-        CCoreServices::SetPrompts(nullptr);
         CCoreServices::SetSettings(nullptr);
     }
 
@@ -312,7 +309,6 @@ protected:
     CVertex* LinePoint(int line, int i) { return keep.GetLine(line)->m_Points.At<CVertex>(i); }
 
     CMemorySettings settings;
-    CRecordingPrompts prompts;
     std::ostringstream out;
     CTestFiles files;
     Bytes keepFile, bfpFile, bfaFile;
@@ -384,12 +380,11 @@ TEST_F(UndoDataTest, ImportAndModelEditsUndo)
     const std::uint32_t revision = bfa.GetImage(0)->GetRevision();
     const Bytes imported = bfa.Serialize();
     EXPECT_NE(imported, bfaFile);
-    // Asking: the prompts choose image 0 and no palette reset.
-    prompts.chooseAnswer = 0;
+    // Image 0 again, without a palette reset.
     WritePPM(0, 4);
-    ASSERT_TRUE(stack.Do(std::make_unique<CImportPPMCommand>(&bfa, files.Path("pic.ppm"))));
-    prompts.chooseAnswer = -1; // cancelled
-    EXPECT_FALSE(stack.Do(std::make_unique<CImportPPMCommand>(&bfa, files.Path("pic.ppm"))));
+    ASSERT_TRUE(stack.Do(std::make_unique<CImportPPMCommand>(&bfa, files.Path("pic.ppm"), 0, false)));
+    // No such image: nothing imported, no step.
+    EXPECT_FALSE(stack.Do(std::make_unique<CImportPPMCommand>(&bfa, files.Path("pic.ppm"), -1, false)));
     stack.Undo();
     EXPECT_EQ(bfa.Serialize(), imported);
     stack.Undo();
@@ -417,32 +412,24 @@ TEST_F(UndoDataTest, ImportAndModelEditsUndo)
     EXPECT_TRUE(stack.IsModified());
 }
 
+// The steps of the point and block editors a double click in the tree opens
+// (the editors themselves, and a cancel that makes no step: tests/app).
 TEST_F(UndoDataTest, TreeDoubleClickEditsGoThroughTheStack)
 {
     CVertex* p = vertices.front();
     const double x0 = p->m_X;
-    prompts.editAccept = true;
-    prompts.editX = x0 + 3;
-    prompts.editY = p->m_Y;
-    prompts.editZ = p->m_Z;
-    CEditCommands::ShowData(*p, stack);
+    stack.Do(CEditCommands::MovePoint(p, x0 + 3, p->m_Y, p->m_Z));
     EXPECT_EQ(p->m_X, x0 + 3);
     EXPECT_EQ(stack.UndoText(), "Undo Edit Point");
 
     CM3dInfo* block = blocks.front();
-    prompts.editX = 12.7;
-    prompts.editY = -12.7;
-    prompts.editZ = 5;
-    CEditCommands::ShowData(*block, stack);
+    {
+        CCommandStack::GroupScope group(stack, "Edit Block");
+        stack.Do(CEditCommands::PlaceBlock(block, 12.7, -12.7, 5));
+    }
     EXPECT_EQ(block->GetX(), 12);
     EXPECT_EQ(block->GetY(), -12);
     EXPECT_EQ(stack.UndoText(), "Undo Edit Block");
-    EXPECT_EQ(stack.GetUndoCount(), 2);
-
-    // Cancelled: no step.
-    prompts.editAccept = false;
-    CEditCommands::ShowData(*block, stack);
-    CEditCommands::ShowData(*p, stack);
     EXPECT_EQ(stack.GetUndoCount(), 2);
     while (stack.Undo()) {
     }

@@ -2,9 +2,7 @@
 // per run, the original kept beside them, links and copies, and what
 // happens when no backup can be made or the save does not happen.
 
-#include "CCoreServices.h"
 #include "CFileBackups.h"
-#include "CRecordingPrompts.h"
 #include "CTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +30,8 @@ void Save(const std::string& path, const Bytes& bytes)
 
 class FileBackupsTest : public ::testing::Test {
 protected:
-    void SetUp() override { CCoreServices::SetPrompts(&prompts); }
-    void TearDown() override { CCoreServices::SetPrompts(nullptr); }
-
     std::string Folder() const { return files.Path(CFileBackups::FolderName()); }
 
-    CRecordingPrompts prompts;
     CTestFiles files;
 };
 
@@ -263,15 +257,18 @@ TEST_F(FileBackupsTest, FailureKeepsTheOriginalAndAsks)
         bool answer;
     } cases[] = {{false}, {true}};
     for (const Case& c : cases) {
-        prompts.yesAnswer = c.answer;
-        prompts.questions.clear();
+        std::vector<std::string> questions;
+        const auto ask = [&](const std::string& text) {
+            questions.push_back(text);
+            return c.answer;
+        };
         CFileBackups::Result r;
-        EXPECT_EQ(backups.BeforeSave(path, &r), c.answer);
+        EXPECT_EQ(backups.BeforeSave(path, &r, ask), c.answer);
         EXPECT_EQ(r.status, CFileBackups::Status::Failed);
         EXPECT_FALSE(r.error.empty());
         EXPECT_NE(r.message.find("Could not keep a backup"), std::string::npos);
-        ASSERT_EQ(prompts.questions.size(), 1u);
-        EXPECT_NE(prompts.questions[0].find("Save anyway?"), std::string::npos);
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_NE(questions[0].find("Save anyway?"), std::string::npos);
         EXPECT_EQ(CTestFiles::Read(path), original);
     }
     // Once the folder can be made, the next save keeps the backup after all.

@@ -4,7 +4,7 @@
 #include "CFileIO.h"
 #include "CCoreServices.h"
 #include "CMemoryTree.h"
-#include "CRecordingPrompts.h"
+#include "CReport.h"
 #include "CSynthGame.h"
 #include "CSynthImages.h"
 #include "CTestFiles.h"
@@ -62,20 +62,13 @@ std::vector<std::uint8_t> MakeArchive(const std::vector<TestImage>& images, std:
 
 std::vector<std::uint8_t> Bytes(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
 
-// Routes prompts and the output window into the test for its lifetime.
+// Routes the output window into the test for its lifetime; report takes
+// what the archive reports.
 class Services {
 public:
-    Services()
-    {
-        CCoreServices::SetPrompts(&prompts);
-        CCoreServices::SetOut(&out);
-    }
-    ~Services()
-    {
-        CCoreServices::SetPrompts(nullptr);
-        CCoreServices::SetOut(nullptr);
-    }
-    CRecordingPrompts prompts;
+    Services() { CCoreServices::SetOut(&out); }
+    ~Services() { CCoreServices::SetOut(nullptr); }
+    CReport report;
     std::ostringstream out;
 };
 
@@ -193,19 +186,19 @@ TEST(CBfaTest, SaveWritesLinesAndReportsFailureLeavingOldFile)
     Services s;
     CBfa bfa;
     ASSERT_TRUE(bfa.LoadFromBuffer(MakeArchive({Small()})));
-    ASSERT_TRUE(bfa.Save(files.Path("a.bfa")));
+    ASSERT_TRUE(bfa.Save(files.Path("a.bfa"), nullptr, &s.report));
     EXPECT_EQ(s.out.str(), "Writing files 0 - Small\n");
-    EXPECT_TRUE(s.prompts.messages.empty());
+    EXPECT_TRUE(s.report.Messages().empty());
 
     std::string error;
-    EXPECT_FALSE(bfa.Save(files.Path("missing/a.bfa"), &error));
+    EXPECT_FALSE(bfa.Save(files.Path("missing/a.bfa"), &error, &s.report));
     // The program's words, then the file and why.
-    EXPECT_EQ(s.prompts.messages, std::vector<std::string>{"Failed to Open BFA file\n" + error});
+    EXPECT_EQ(s.report.Messages(), std::vector<std::string>{"Failed to Open BFA file\n" + error});
     EXPECT_NE(error.find(files.Path("missing/a.bfa")), std::string::npos) << error;
 
     CBfa other;
-    EXPECT_FALSE(other.Open(files.Path("nothing.bfa")));
-    EXPECT_EQ(s.prompts.messages.back(), "Failed to Open BFA file");
+    EXPECT_FALSE(other.Open(files.Path("nothing.bfa"), &s.report));
+    EXPECT_EQ(s.report.Messages().back(), "Failed to Open BFA file");
 }
 
 // Read in place, the images use the mapped file's bytes: they read and
@@ -292,13 +285,15 @@ TEST(CBfaTest, ExportThenImportWithoutResetChangesNothing)
         ASSERT_TRUE(bfa.LoadFromBuffer(data));
         ASSERT_TRUE(bfa.ExportPPM(files.Path("t.ppm")));
         for (int i = 0; i < bfa.GetImageCount(); ++i)
-            ASSERT_TRUE(bfa.ImportPPMImage(files.Path("t.ppm"), i, false)) << i;
+            ASSERT_TRUE(bfa.ImportPPMImage(files.Path("t.ppm"), i, false, &s.report)) << i;
         EXPECT_EQ(bfa.Serialize(), data);
-        EXPECT_TRUE(s.prompts.messages.empty());
+        EXPECT_TRUE(s.report.Empty());
     }
 }
 
-TEST(CBfaTest, ImportAsksThroughPromptsAndImports)
+// The editor asks which image (from the names offered) and whether to
+// rebuild the palette, then imports (its questions: tests/documents).
+TEST(CBfaTest, ImportOffersTheImagesAndImports)
 {
     CTestFiles files;
     Services s;
@@ -307,20 +302,17 @@ TEST(CBfaTest, ImportAsksThroughPromptsAndImports)
     CTestFiles::Write(files.Path("x_1.ppm"),
                       Bytes(std::string("P6\n3 2\n255\n") +
                             std::string("\x28\x28\x28\0\0\x1e\0\x14\0\x0a\0\0\0\0\x1e\x28\x28\x28", 18)));
-    s.prompts.chooseAnswer = 1;
-    s.prompts.yesAnswer = false;
-    EXPECT_TRUE(bfa.ImportPPM(files.Path("x.ppm")));
-    EXPECT_EQ(s.prompts.questions, std::vector<std::string>{"Do want to override the color palette"});
+    const CBfa::ImportChoice choice = bfa.ChooseImport(files.Path("x.ppm"));
+    EXPECT_EQ(choice.path, files.Path("x.ppm"));
+    EXPECT_EQ(choice.names, (std::vector<std::string>{"x_0.ppm", "x_1.ppm"}));
+    EXPECT_EQ(choice.initial, -1);
+    EXPECT_EQ(std::string(CBfa::PaletteQuestion()), "Do want to override the color palette");
+    EXPECT_TRUE(bfa.ImportPPMImage(choice.path, 1, false, &s.report));
+    EXPECT_TRUE(s.report.Empty());
     EXPECT_EQ(s.out.str(), "Importing files 1 - " + files.Path("x_1.ppm") + "\n");
     // Top row 3 2 1 (entry 3 was free), bottom row 0 2 3.
     EXPECT_EQ(bfa.GetImage(1)->CopyPixels(), (std::vector<std::uint8_t>{0, 2, 3, 3, 2, 1}));
     EXPECT_EQ(bfa.GetImage(0)->CopyPixels(), Small().stored);
-
-    // Cancel asks nothing.
-    s.prompts.questions.clear();
-    s.prompts.chooseAnswer = -1;
-    EXPECT_FALSE(bfa.ImportPPM(files.Path("x.ppm")));
-    EXPECT_TRUE(s.prompts.questions.empty());
 }
 
 TEST(CBfaTest, SharedColoursTakeTheLowerEntry)
@@ -421,14 +413,14 @@ TEST(CBfaTest, HeaderParsing)
         ASSERT_TRUE(bfa.LoadFromBuffer(MakeArchive({t})));
         std::vector<std::uint8_t> before = bfa.Serialize();
         CTestFiles::Write(files.Path("h_0.ppm"), Bytes(c.header + pixels));
-        EXPECT_EQ(bfa.ImportPPMImage(files.Path("h.ppm"), 0, true), c.ok) << c.what;
+        EXPECT_EQ(bfa.ImportPPMImage(files.Path("h.ppm"), 0, true, &s.report), c.ok) << c.what;
         if (c.ok) {
             EXPECT_EQ(bfa.GetImage(0)->GetRGBA()[0], 10) << c.what;
             EXPECT_EQ(bfa.GetImage(0)->CopyPixels()[3], 0) << c.what;
         } else {
             EXPECT_EQ(bfa.Serialize(), before) << c.what << ": the palette must not be reset";
-            ASSERT_EQ(s.prompts.messages.size(), 1u) << c.what;
-            EXPECT_NE(s.prompts.messages[0].find(files.Path("h_0.ppm")), std::string::npos);
+            ASSERT_EQ(s.report.Messages().size(), 1u) << c.what;
+            EXPECT_NE(s.report.Messages()[0].find(files.Path("h_0.ppm")), std::string::npos);
         }
     }
 }
@@ -457,9 +449,9 @@ TEST(CBfaTest, ImportFailuresReportAndLeaveTheImage)
         std::vector<std::uint8_t> rgba = bfa.GetImage(0)->GetRGBA();
         if (c.present)
             CTestFiles::Write(files.Path("m_0.ppm"), Bytes(c.content));
-        EXPECT_FALSE(bfa.ImportPPMImage(files.Path("m.ppm"), 0, true)) << c.what;
-        ASSERT_EQ(s.prompts.messages.size(), 1u) << c.what;
-        EXPECT_EQ(s.prompts.messages[0], c.message + files.Path("m_0.ppm")) << c.what;
+        EXPECT_FALSE(bfa.ImportPPMImage(files.Path("m.ppm"), 0, true, &s.report)) << c.what;
+        ASSERT_EQ(s.report.Messages().size(), 1u) << c.what;
+        EXPECT_EQ(s.report.Messages()[0], c.message + files.Path("m_0.ppm")) << c.what;
         EXPECT_EQ(bfa.Serialize(), before) << c.what;
         EXPECT_EQ(bfa.GetImage(0)->GetRGBA(), rgba) << c.what;
     }

@@ -7,7 +7,6 @@
 #include "CMemoryTree.h"
 #include "CModelBytes.h"
 #include "CPolygon.h"
-#include "CRecordingPrompts.h"
 #include "CVertex.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +102,6 @@ CModelBytes OneTriangle()
 
 TEST(M3d, ReadsEveryFieldInFileOrder)
 {
-    CRecordingPrompts prompts;
     auto model = Read(OneTriangle().Bytes());
     EXPECT_EQ(model->m_Unk4, 4);
     EXPECT_EQ(model->m_Unk2, 2);
@@ -350,17 +348,10 @@ TEST(M3d, DeepBlockChainsDoNotExhaustTheStack)
 
 TEST(M3d, BlockEditorStoresTruncatedValues)
 {
-    CRecordingPrompts prompts;
     auto model = Read(OneTriangle().Bytes());
     CM3dInfo* block = model->m_Blocks.At<CM3dInfo>(0);
-    prompts.editAccept = false;
-    block->ShowData();
     EXPECT_EQ(block->GetX(), 10);
-    prompts.editAccept = true;
-    prompts.editX = 12.9;
-    prompts.editY = -3.7;
-    prompts.editZ = 1e9;
-    block->ShowData();
+    block->PlaceAt(12.9, -3.7, 1e9);
     EXPECT_EQ(block->GetX(), 12);
     EXPECT_EQ(block->GetY(), -3);
     EXPECT_EQ(block->GetZ(), 32767);
@@ -393,25 +384,15 @@ TEST(M3d, ProximityEditMovesVerticesCloserThanTwo)
     EXPECT_DOUBLE_EQ(sub->GetVertex(3)->m_Z, 0);
 }
 
-TEST(M3d, VertexClickAndPointEditor)
+// The point editor a double click opens is the editor's (tests/app).
+TEST(M3d, VertexClickAndShowDataText)
 {
-    CRecordingPrompts prompts;
     CVertex v(1, 2, 3);
     EXPECT_TRUE(v.m_Visible);
     v.OnClick();
     EXPECT_TRUE(v.m_Selected);
     v.OnClick();
     EXPECT_FALSE(v.m_Selected);
-    v.ShowData(); // cancelled
-    EXPECT_DOUBLE_EQ(v.m_X, 1);
-    prompts.editAccept = true;
-    prompts.editX = 4;
-    prompts.editY = 5;
-    prompts.editZ = 6;
-    v.ShowData();
-    EXPECT_DOUBLE_EQ(v.m_Y, 5);
     CPolygon p;
-    p.ShowData();
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0], "Current I Do not know how to show you data on this type");
+    EXPECT_EQ(p.ShowData(), "Current I Do not know how to show you data on this type");
 }

@@ -7,7 +7,7 @@
 #include "CKeepBytes.h"
 #include "CKeepCsv.h"
 #include "CMemorySettings.h"
-#include "CRecordingPrompts.h"
+#include "CReport.h"
 #include "CTestFiles.h"
 #include "CText.h"
 #include "CWall.h"
@@ -30,7 +30,7 @@ protected:
         kb.aiSections = n;
         kb.points = {{0, 0, 0}, {65535, 0, 0}, {65535 * 99 / 100, 0, 0}, {65535 * 2, 0, 0}};
         keep.LoadFromBuffer(kb.Build());
-        ASSERT_TRUE(prompts.messages.empty());
+        ASSERT_TRUE(keep.LoadMessages().empty());
     }
 
     double X(int line, int i) { return keep.GetLine(line)->m_Points.At<CVertex>(i)->m_X; }
@@ -76,7 +76,7 @@ TEST_F(KeepEditTest, InsertingSectionsCopiesThePointAndItemAfterIt)
     EXPECT_EQ(newSize, keep.m_AISize + 3 * (5 * 8 + 8));
     CBfpKeep again;
     again.LoadFromBuffer(bytes);
-    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(again.LoadMessages().empty());
     EXPECT_EQ(again.m_AIHeader[3], 23);
     EXPECT_EQ(again.m_AISize, newSize);
     EXPECT_EQ(again.Serialize(), bytes);
@@ -187,7 +187,7 @@ TEST_F(KeepEditTest, RemovingSections)
         std::vector<std::uint8_t> bytes = keep.Serialize(&newSize);
         CBfpKeep again;
         again.LoadFromBuffer(bytes);
-        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_TRUE(again.LoadMessages().empty());
         EXPECT_EQ(again.m_AIHeader[3], c.left);
         EXPECT_EQ(again.m_AISize, newSize);
     }
@@ -258,13 +258,14 @@ TEST_F(KeepEditTest, CsvRowsOneLinePerSection)
                    "-7.000000,2,3,4,250,-5\n");
 
     CTestFiles files;
-    ASSERT_TRUE(CKeepCsv::Export(keep, files.Path("ccout.csv")));
+    CReport report;
+    ASSERT_TRUE(CKeepCsv::Export(keep, files.Path("ccout.csv"), nullptr, &report));
     std::vector<std::uint8_t> written = CTestFiles::Read(files.Path("ccout.csv"));
     EXPECT_EQ(std::string(written.begin(), written.end()), csv);
-    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(report.Empty());
 
-    EXPECT_FALSE(CKeepCsv::Export(keep, files.Path("no/such/ccout.csv")));
-    EXPECT_EQ(prompts.messages, std::vector<std::string>{"Cannot Open CSV file"});
+    EXPECT_FALSE(CKeepCsv::Export(keep, files.Path("no/such/ccout.csv"), nullptr, &report));
+    EXPECT_EQ(report.Messages(), std::vector<std::string>{"Cannot Open CSV file"});
 
     // Rows only where every line and the item list hold the section.
     keep.m_AIItems.RemoveAt(2);
@@ -278,8 +279,7 @@ TEST_F(KeepEditTest, WallItemCommandsOnlySpeak)
     Load(1);
     CWallItem* item = keep.m_WallItems.At<CWallItem>(0);
     EXPECT_EQ(item->m_Owner, &keep);
-    item->Add();
-    item->Remove();
-    EXPECT_EQ(prompts.messages, (std::vector<std::string>{"On Add Wall Item", "On Remove Wall Item"}));
+    EXPECT_EQ(item->Add(), "On Add Wall Item");
+    EXPECT_EQ(item->Remove(), "On Remove Wall Item");
     EXPECT_EQ(keep.m_WallItems.GetCount(), 2);
 }

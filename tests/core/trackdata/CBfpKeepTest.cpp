@@ -9,7 +9,7 @@
 #include "CMemorySettings.h"
 #include "CMemoryTree.h"
 #include "CPolygon.h"
-#include "CRecordingPrompts.h"
+#include "CReport.h"
 #include "CSynthKeep.h"
 #include "CSynthShape.h"
 #include "CTestFiles.h"
@@ -64,7 +64,7 @@ TEST_F(KeepFileTest, SyntheticFilesRoundTripWithoutMismatch)
         std::vector<std::uint8_t> bytes = CSynthKeep::MakeKeepFile(size);
         CBfpKeep keep;
         ExpectRoundTrip(keep, bytes);
-        EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front();
+        EXPECT_TRUE(keep.LoadMessages().empty()) << keep.LoadMessages().front();
         EXPECT_FALSE(keep.m_ReadShort);
         EXPECT_EQ(keep.m_Lines.GetCount(), 10);
         EXPECT_EQ(keep.m_AIItems.GetCount(), keep.GetAISectionCount());
@@ -105,7 +105,7 @@ TEST_F(KeepFileTest, BlockRunsEndWhereTheNextRecordStarts)
         kb.blockWords.insert(kb.blockWords.end(), {0x1234, 0x5678});
         CBfpKeep keep;
         ExpectRoundTrip(keep, kb.Build());
-        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_TRUE(keep.LoadMessages().empty());
         const auto& table = keep.m_BlockTables[0];
         ASSERT_EQ(table.size(), c.pairsPerRecord.size());
         for (std::size_t r = 0; r < table.size(); ++r)
@@ -184,7 +184,7 @@ TEST_F(KeepFileTest, PadWordOnlyWhereThePositionIsNotAligned)
         kb.index.assign(static_cast<std::size_t>(indexWords), 3);
         CBfpKeep keep;
         ExpectRoundTrip(keep, kb.Build());
-        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_TRUE(keep.LoadMessages().empty());
         // The header is 24 bytes and the other words fill 14 more: the pad
         // word comes with an even number of index words.
         EXPECT_EQ(keep.m_PadWord, indexWords % 2 == 0 ? 0x5A5A : 0);
@@ -200,22 +200,21 @@ TEST_F(KeepFileTest, PhysicalSectionEndingEarlyOrLateIsReportedAndKept)
     int expected = static_cast<int>(kb.aiStart);
     CBfpKeep keep;
     ExpectRoundTrip(keep, bytes);
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0], CText::Format("Physical Data Mismatch %d %d", expected - 2, expected));
+    ASSERT_EQ(keep.LoadMessages().size(), 1u);
+    EXPECT_EQ(keep.LoadMessages()[0], CText::Format("Physical Data Mismatch %d %d", expected - 2, expected));
     EXPECT_EQ(keep.m_PhysicalSkipped, (std::vector<std::uint8_t>{0xEE, 0xEF}));
     // The AI data is read from the stated end.
     EXPECT_EQ(keep.GetAISectionCount(), 4);
     EXPECT_DOUBLE_EQ(keep.GetLine(1)->m_Points.At<CVertex>(2)->m_X, CKeepBytes::AIX(1, 2));
 
     // Two bytes short: the section's last word also starts the AI data.
-    prompts.messages.clear();
     CKeepBytes late;
     late.physicalSizeDelta = -2;
     bytes = late.Build();
     keep.LoadFromBuffer(bytes);
-    ASSERT_FALSE(prompts.messages.empty());
-    EXPECT_EQ(prompts.messages[0], CText::Format("Physical Data Mismatch %d %d", static_cast<int>(late.aiStart),
-                                                 static_cast<int>(late.aiStart) - 2));
+    ASSERT_FALSE(keep.LoadMessages().empty());
+    EXPECT_EQ(keep.LoadMessages()[0], CText::Format("Physical Data Mismatch %d %d", static_cast<int>(late.aiStart),
+                                                    static_cast<int>(late.aiStart) - 2));
     EXPECT_EQ(keep.m_AIStart, static_cast<int>(late.aiStart) - 2);
 }
 
@@ -232,8 +231,9 @@ TEST_F(KeepFileTest, PhysicalSectionRunningIntoTheAIDataComesBackUnchanged)
     g[0] = static_cast<std::uint8_t>(g[0] - 4);
     CBfpKeep keep;
     ExpectRoundTrip(keep, g);
-    EXPECT_EQ(prompts.messages, std::vector<std::string>{CText::Format(
-                                    "Physical Data Mismatch %d %d", static_cast<int>(ai), static_cast<int>(ai) - 4)});
+    EXPECT_EQ(keep.LoadMessages(),
+              std::vector<std::string>{
+                  CText::Format("Physical Data Mismatch %d %d", static_cast<int>(ai), static_cast<int>(ai) - 4)});
     EXPECT_EQ(keep.m_PhysicalOverrun, 4u);
     EXPECT_EQ(keep.GetAISectionCount(), 4);
     EXPECT_EQ(keep.m_AIStart, static_cast<int>(ai) - 4);
@@ -247,8 +247,8 @@ TEST_F(KeepFileTest, AISectionMismatchKeepsTheSkippedBytesInTheNewSize)
     CBfpKeep keep;
     ExpectRoundTrip(keep, bytes);
     int expectedEnd = static_cast<int>(kb.cameraStart);
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0],
+    ASSERT_EQ(keep.LoadMessages().size(), 1u);
+    EXPECT_EQ(keep.LoadMessages()[0],
               CText::Format("AI Mismatch %dbytes %d %d", 6, static_cast<int>(kb.pitStart), expectedEnd));
     int newSize = 0;
     keep.Serialize(&newSize);
@@ -271,7 +271,6 @@ TEST_F(KeepFileTest, StallGroupTest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        prompts.messages.clear();
         CKeepBytes kb;
         for (int w : c.headers) {
             std::vector<std::uint16_t> g = StallGroup(w, 2);
@@ -283,7 +282,7 @@ TEST_F(KeepFileTest, StallGroupTest)
         EXPECT_EQ(keep.m_StallLines.GetCount(), 3 * c.groups);
         bool allRead = static_cast<int>(c.headers.size()) == c.groups;
         // Unread groups are left over at the end of the AI section.
-        EXPECT_EQ(prompts.messages.empty(), allRead);
+        EXPECT_EQ(keep.LoadMessages().empty(), allRead);
         if (!allRead) {
             EXPECT_EQ(keep.m_AITable[0] & 0xFFFF, static_cast<std::uint32_t>(c.headers[c.groups]));
         }
@@ -321,7 +320,7 @@ TEST_F(KeepFileTest, EmptyBoundaryAndBytesAfterIt)
     EXPECT_EQ(keep.m_Walls.GetCount(), 0);
     EXPECT_EQ(keep.m_WallItems.GetCount(), 0);
     EXPECT_EQ(keep.m_Trailer, (std::vector<std::uint8_t>{9, 8, 7}));
-    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(keep.LoadMessages().empty());
     std::string trace = out.str();
     EXPECT_NE(trace.find(CText::Format("m_Offset5=%d\nUnk5=8\nm_Wall_u1=10\nm_Wall_u2=11\nm_Wall_u3=0\n"
                                        "m_Wall_u4=0\nwsize=-1\n",
@@ -330,14 +329,13 @@ TEST_F(KeepFileTest, EmptyBoundaryAndBytesAfterIt)
         << trace;
 
     // A boundary that states two bytes more than it holds.
-    prompts.messages.clear();
     CKeepBytes wall;
     wall.boundarySizeDelta = 2;
     std::vector<std::uint8_t> bytes = wall.Build();
     keep.LoadFromBuffer(bytes);
     int pos = static_cast<int>(bytes.size());
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0], CText::Format("Wall Data Mismatch %d %d (delta=2)", pos, pos + 2));
+    ASSERT_EQ(keep.LoadMessages().size(), 1u);
+    EXPECT_EQ(keep.LoadMessages()[0], CText::Format("Wall Data Mismatch %d %d (delta=2)", pos, pos + 2));
 }
 
 TEST_F(KeepFileTest, CornersAndWallItemsWithoutPointsAreSkipped)
@@ -411,11 +409,10 @@ TEST_F(KeepFileTest, DamagedFilesNeverReadOrAllocateBeyondTheirBytes)
         std::copy(p.bytes.begin(), p.bytes.end(), bytes.begin() + static_cast<long>(p.at));
         CBfpKeep keep;
         keep.LoadFromBuffer(bytes);
-        EXPECT_TRUE(!prompts.messages.empty() || keep.m_ReadShort);
+        EXPECT_TRUE(!keep.LoadMessages().empty() || keep.m_ReadShort);
         EXPECT_LE(keep.m_Points.GetCount() * 12, static_cast<int>(bytes.size()));
         EXPECT_LE(keep.GetAISectionCount() * 8, static_cast<int>(bytes.size()));
         EXPECT_LE(keep.m_WallItems.GetCount() * 16, static_cast<int>(bytes.size()));
-        prompts.messages.clear();
     }
 }
 
@@ -504,23 +501,24 @@ TEST_F(KeepFileTest, SaveWritesSafelyAndTellsTheSizes)
     CBfpKeep keep;
     keep.LoadFromBuffer(bytes);
     std::string path = files.Path("Demo_Keep.bfp");
-    ASSERT_TRUE(keep.Save(path));
+    CReport report;
+    ASSERT_TRUE(keep.Save(path, nullptr, CBfpKeep::SizeNote::Message, &report));
     EXPECT_EQ(CTestFiles::Read(path), bytes);
-    ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0], CText::Format("Unk2=%d Size=%d", keep.m_AISize, keep.m_AISize));
+    ASSERT_EQ(report.Messages().size(), 1u);
+    EXPECT_EQ(report.Messages()[0], CText::Format("Unk2=%d Size=%d", keep.m_AISize, keep.m_AISize));
 
     // A folder that cannot be written: the old file stays.
-    prompts.messages.clear();
+    report.Clear();
     keep.RemoveAISections(0, 0);
     std::filesystem::permissions(files.Dir(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     std::string error;
-    bool saved = keep.Save(path, &error);
+    bool saved = keep.Save(path, &error, CBfpKeep::SizeNote::Message, &report);
     std::filesystem::permissions(files.Dir(), std::filesystem::perms::owner_all);
     if (saved)
         GTEST_SKIP() << "the folder stays writable (running as a privileged user)";
     EXPECT_FALSE(error.empty());
-    ASSERT_EQ(prompts.messages.size(), 2u);
-    EXPECT_EQ(prompts.messages[1], "Failed to Save Keep file\n" + error);
+    ASSERT_EQ(report.Messages().size(), 2u);
+    EXPECT_EQ(report.Messages()[1], "Failed to Save Keep file\n" + error);
     EXPECT_EQ(CTestFiles::Read(path), bytes);
     EXPECT_EQ(std::filesystem::directory_iterator(files.Dir())->path().filename(), "Demo_Keep.bfp");
 }
@@ -532,10 +530,11 @@ TEST_F(KeepFileTest, SaveToAMissingFolderFails)
     keep.LoadFromBuffer(kb.Build());
     CTestFiles files;
     const std::string path = files.Path("no/such/Demo_Keep.bfp");
-    EXPECT_FALSE(keep.Save(path));
-    ASSERT_EQ(prompts.messages.size(), 2u);
-    EXPECT_EQ(prompts.messages[1].rfind("Failed to Save Keep file\ncannot write " + path + ": ", 0), 0u)
-        << prompts.messages[1];
+    CReport report;
+    EXPECT_FALSE(keep.Save(path, nullptr, CBfpKeep::SizeNote::Message, &report));
+    const std::vector<std::string> messages = report.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].rfind("Failed to Save Keep file\ncannot write " + path + ": ", 0), 0u) << messages[1];
     EXPECT_FALSE(CFileIO::Exists(files.Path("no")));
 }
 
@@ -580,7 +579,7 @@ TEST_F(KeepFileTest, TreeIsFilledOnceOnFirstExpansion)
     CMemoryTree tree; // outlives the keep object, which deletes its entry
     CBfpKeep keep;
     keep.LoadFromBuffer(bytes);
-    ASSERT_TRUE(prompts.messages.empty()) << prompts.messages.front();
+    ASSERT_TRUE(keep.LoadMessages().empty()) << keep.LoadMessages().front();
 
     TreeEntry entry = tree.AddTreeEntry(tree.GetRootEntry(), "Zelka Keep File x_Keep.bfp", 2);
     tree.SetEntryData(entry, &keep);

@@ -6,7 +6,7 @@
 #include "CMemorySettings.h"
 #include "CMemoryTree.h"
 #include "CModelBytes.h"
-#include "CRecordingPrompts.h"
+#include "CReport.h"
 #include "CTestFiles.h"
 #include "CVertex.h"
 
@@ -47,7 +47,6 @@ protected:
     void SetUp() override { CCoreServices::SetSettings(&settings); }
     void TearDown() override { CCoreServices::SetSettings(nullptr); }
     CMemorySettings settings;
-    CRecordingPrompts prompts;
 };
 
 } // namespace
@@ -158,10 +157,11 @@ TEST_F(BfpTest, SaveAndFailedSave)
 
     std::string bad = files.Path("missing/folder/Track.bfp");
     std::string error;
-    EXPECT_FALSE(bfp.Save(bad, &error));
-    ASSERT_EQ(prompts.messages.size(), 1u);
+    CReport report;
+    EXPECT_FALSE(bfp.Save(bad, &error, &report));
+    ASSERT_EQ(report.Messages().size(), 1u);
     // The program's words first, then the file and the reason.
-    EXPECT_EQ(prompts.messages[0], "Failed to Save BFP file\n" + error);
+    EXPECT_EQ(report.Messages()[0], "Failed to Save BFP file\n" + error);
     EXPECT_NE(error.find(bad), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(bad));
 

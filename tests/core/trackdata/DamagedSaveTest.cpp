@@ -10,7 +10,6 @@
 #include "CCoreServices.h"
 #include "CMemorySettings.h"
 #include "CMemoryTree.h"
-#include "CRecordingPrompts.h"
 #include "CTestFiles.h"
 
 #include "CCoreServicesTest.h"
@@ -230,11 +229,10 @@ TEST_F(DamagedSaveTest, ACutKeepFileSavedOnceReadsBackUndamaged)
         cut.LoadFromBuffer(Bytes(whole.begin(), whole.begin() + static_cast<long>(n)));
         ASSERT_TRUE(cut.m_ReadShort) << n;
         const Bytes saved = cut.Serialize();
-        prompts.messages.clear();
         CBfpKeep again;
         again.LoadFromBuffer(saved);
-        EXPECT_TRUE(prompts.messages.empty())
-            << "cut to " << n << ": " << (prompts.messages.empty() ? "" : prompts.messages.front());
+        const std::vector<std::string>& messages = again.LoadMessages();
+        EXPECT_TRUE(messages.empty()) << "cut to " << n << ": " << (messages.empty() ? "" : messages.front());
         EXPECT_TRUE(again.ReadExactly()) << "cut to " << n;
         EXPECT_EQ(again.Serialize(), saved) << "cut to " << n;
     }
@@ -269,12 +267,11 @@ TEST_F(DamagedSaveTest, AWholeKeepFileWithAWrongBoundarySizeKeepsItsWords)
         const std::uint32_t size = static_cast<std::uint32_t>(dataEnd - at - 4 + c.change);
         for (int b = 0; b < 4; ++b)
             bytes[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(size >> (8 * b));
-        prompts.messages.clear();
         CBfpKeep damaged;
         damaged.LoadFromBuffer(bytes);
-        ASSERT_EQ(prompts.messages.size(), 1u) << c.what;
-        EXPECT_EQ(prompts.messages.front().rfind("Wall Data Mismatch", 0), 0u)
-            << c.what << ": " << prompts.messages.front();
+        const std::vector<std::string>& messages = damaged.LoadMessages();
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(messages.front().rfind("Wall Data Mismatch", 0), 0u) << c.what << ": " << messages.front();
         EXPECT_FALSE(damaged.m_ReadShort) << c.what;
         EXPECT_EQ(damaged.m_BoundarySize, static_cast<std::int32_t>(size)) << c.what;
         EXPECT_TRUE(damaged.Serialize() == bytes) << c.what;

@@ -14,7 +14,6 @@
 #include "CLapFile.h"
 #include "CMemoryHints.h"
 #include "CMemorySettings.h"
-#include "CRecordingPrompts.h"
 #include "CSynthHostile.h"
 #include "CTestFiles.h"
 

@@ -9,7 +9,7 @@
 #include "CCoreServices.h"
 #include "CFileIO.h"
 #include "CMemorySettings.h"
-#include "CRecordingPrompts.h"
+#include "CReport.h"
 #include "CTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,6 @@ class SaveTargetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CCoreServices::SetPrompts(&prompts);
         CCoreServices::SetSettings(&settings);
         CCoreServices::SetOut(&out);
         fs::create_directories(files.Path("game"));
@@ -66,7 +65,6 @@ protected:
                 fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
         CCoreServices::SetOut(nullptr);
         CCoreServices::SetSettings(nullptr);
-        CCoreServices::SetPrompts(nullptr);
     }
 
     std::string File(const std::string& name, const Bytes& bytes, fs::perms mode) const
@@ -84,7 +82,6 @@ protected:
     }
 
     CTestFiles files;
-    CRecordingPrompts prompts;
     CMemorySettings settings;
     std::ostringstream out;
 };
@@ -204,9 +201,10 @@ TEST_F(SaveTargetTest, AWriterSavingOverALinkOrAReadOnlyFile)
     const std::string stored = File("mods/Track.bfp", kOld, kReadOnly);
     const std::string link = Link("game/Track.bfp", stored);
     std::string error;
-    EXPECT_FALSE(bfp.Save(link, &error));
+    CReport report;
+    EXPECT_FALSE(bfp.Save(link, &error, &report));
     EXPECT_NE(error.find(link + " is read-only"), std::string::npos) << error;
-    EXPECT_EQ(prompts.messages.back(), "Failed to Save BFP file\n" + error);
+    EXPECT_EQ(report.Messages().back(), "Failed to Save BFP file\n" + error);
     EXPECT_EQ(CTestFiles::Read(stored), kOld);
 
     fs::permissions(stored, kOwnerOnly);

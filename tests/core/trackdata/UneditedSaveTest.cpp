@@ -9,7 +9,6 @@
 #include "CCoreServices.h"
 #include "CKeepBytes.h"
 #include "CMemorySettings.h"
-#include "CRecordingPrompts.h"
 #include "CTestFiles.h"
 #include "CVertex.h"
 
@@ -34,17 +33,14 @@ class UneditedSaveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CCoreServices::SetPrompts(&prompts);
         CCoreServices::SetSettings(&settings);
         CCoreServices::SetOut(&out);
     }
     void TearDown() override
     {
-        CCoreServices::SetPrompts(nullptr);
         CCoreServices::SetSettings(nullptr);
         CCoreServices::SetOut(nullptr);
     }
-    CRecordingPrompts prompts;
     CMemorySettings settings;
     std::ostringstream out;
     CTestFiles files;

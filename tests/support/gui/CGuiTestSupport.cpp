@@ -1,6 +1,6 @@
 #include "CGuiTestSupport.h"
 
-#include "CCoreServices.h"
+#include "CEditorPrompts.h"
 #include "CDialogRunner.h"
 #include "CDocument.h"
 #include "CSynthGame.h"
@@ -68,7 +68,7 @@ QString CGuiTestEnv::GameDir()
 CGuiTestEnv::CGuiTestEnv(bool withViews)
 {
     m_App = std::make_unique<CZelkaEditorApp>();
-    CCoreServices::SetPrompts(&prompts);
+    CEditorPrompts::Set(&prompts);
     if (!withViews)
         m_App->SetViewFactory([](CDocument* doc) { return doc->IsTrackDocument() ? new QWidget : nullptr; });
     dialogs = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
@@ -89,7 +89,7 @@ CGuiTestEnv::~CGuiTestEnv()
     Exit();
     m_App.reset();
     CDialogRunner::SetRunner(nullptr);
-    CCoreServices::SetPrompts(nullptr);
+    CEditorPrompts::Set(nullptr);
     QCoreApplication::processEvents();
 }
 

@@ -6,8 +6,8 @@
 class CVertex;
 class CM3dInfo;
 
-// Everything the data objects ask of the user: message boxes, questions and
-// the small editors that double-clicking a tree entry opens.
+// Everything the editor asks of the user: message boxes, questions and the
+// small editors that double-clicking a tree entry opens.
 class IPrompts {
 public:
     virtual ~IPrompts() = default;
