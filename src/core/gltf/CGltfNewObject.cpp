@@ -164,14 +164,14 @@ std::unique_ptr<CM3dSubObject> CGltfNewObject::Make(int mesh, const std::string&
                 continue;
             Float3 at = {prim.xyz[v * 3], prim.xyz[v * 3 + 1], prim.xyz[v * 3 + 2]};
             if (turned) {
-                const std::array<double, 3> p = turn.Apply({at[0], at[1], at[2]});
-                at = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+                const std::array<double, 3> seen = turn.Apply({at[0], at[1], at[2]});
+                at = {static_cast<float>(seen[0]), static_cast<float>(seen[1]), static_cast<float>(seen[2])};
                 if (!CFixedPoint::Holds(at[0]) || !CFixedPoint::Holds(at[1]) || !CFixedPoint::Holds(at[2]))
                     CGltfRefusal::Refuse(label +
                                          CText::Format(" has a vertex at (%g, %g, %g) as the object is turned and "
                                                        "sized, outside the range of the game's coordinates (-32768 "
                                                        "to 32768): make it smaller",
-                                                       p[0], p[1], p[2]));
+                                                       seen[0], seen[1], seen[2]));
             }
             const Float2 uv = prim.uv.empty() ? Float2{0.f, 1.f} : Float2{prim.uv[v * 2], prim.uv[v * 2 + 1]};
             auto it = made.find({at, uv});

@@ -56,8 +56,8 @@ std::string CGltfTrackIndex::Placement::NamedAs(const std::string& blenderName) 
 {
     if (blenderName.empty())
         return label;
-    const std::string sub = several ? label.substr(0, label.rfind(" (block ")) : label;
-    return blenderName + " (" + sub + (several ? ", block " + std::to_string(block) : std::string()) + ")";
+    const std::string object = several ? label.substr(0, label.rfind(" (block ")) : label;
+    return blenderName + " (" + object + (several ? ", block " + std::to_string(block) : std::string()) + ")";
 }
 
 CGltfTrackIndex::Placement* CGltfTrackIndex::Find(int model, int block, int sub)
