@@ -17,10 +17,10 @@ bl_info = {
 
 if "bpy" in locals():
     import importlib
-    for module in (zelka_tool, preferences, properties, gltf, import_track, write_back, panel):  # noqa: F821
+    for module in (zelka_tool, feedback, preferences, properties, gltf, import_track, write_back, panel):  # noqa: F821
         importlib.reload(module)
 else:
-    from . import zelka_tool, preferences, properties, gltf, import_track, write_back, panel
+    from . import zelka_tool, feedback, preferences, properties, gltf, import_track, write_back, panel
 
 import bpy
 

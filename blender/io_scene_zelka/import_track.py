@@ -11,7 +11,7 @@ import bpy
 from bpy.props import BoolProperty, EnumProperty, StringProperty
 from bpy_extras.io_utils import ImportHelper
 
-from . import gltf, preferences, properties, zelka_tool
+from . import feedback, gltf, preferences, properties, zelka_tool
 
 # Blender needs the texts of a dynamic list kept alive while it shows them.
 _track_items = []
@@ -30,17 +30,54 @@ def _tracks(self, context):
     return items
 
 
-def _scene_for(context, name):
-    """The scene to import into: the current one when it is empty, else a
-    new one named after the track, made the window's scene."""
-    scene = context.scene
-    if not scene.objects:
-        return scene
-    scene = bpy.data.scenes.new(name)
-    if context.window is None:
+def _earlier_import(bigfile):
+    """The scene that an earlier import of the big file made, None when
+    there is none."""
+    want = os.path.normcase(os.path.abspath(bigfile))
+    for scene in bpy.data.scenes:
+        src = properties.source(scene)
+        if src is not None and os.path.normcase(os.path.abspath(bpy.path.abspath(src.bigfile))) == want:
+            return scene
+    return None
+
+
+def _clear(scene):
+    """Removes what an earlier import brought into scene: its objects, and
+    the meshes, materials and images that nothing else uses, so that the
+    new import's names are the track's again (not HOUSE0.001, Objects.001)."""
+    objects = [o for o in scene.objects if len(o.users_scene) <= 1]
+    meshes = {o.data for o in objects if o.data is not None}
+    materials = {m for mesh in meshes for m in getattr(mesh, "materials", ()) if m is not None}
+    images = {n.image for m in materials if m.node_tree for n in m.node_tree.nodes if getattr(n, "image", None)}
+    collections = [c for c in scene.collection.children_recursive if c.users <= 1] \
+        if hasattr(scene.collection, "children_recursive") else []
+    bpy.data.batch_remove(objects)
+    for kind in (meshes, materials, images):
+        bpy.data.batch_remove([d for d in kind if d.users == 0])
+    bpy.data.batch_remove([c for c in collections if not c.all_objects])
+
+
+def _scene_for(context, files):
+    """The scene to import into, made the window's: the one of an earlier
+    import of the track, emptied; else the current one when it is empty;
+    else a new one named after the track. Whether an earlier import was
+    replaced."""
+    earlier = _earlier_import(files.bigfile)
+    if earlier is not None and earlier != context.scene and context.window is None:
+        raise zelka_tool.ZelkaError("The track was imported into the scene \"%s\" before: make it the current "
+                                    "scene to import the track again" % earlier.name)
+    if earlier is not None:
+        _clear(earlier)
+        scene = earlier
+    elif not context.scene.objects:
+        scene = context.scene
+    elif context.window is None:
         raise zelka_tool.ZelkaError("The scene already holds objects: import the track into an empty scene")
-    context.window.scene = scene
-    return scene
+    else:
+        scene = bpy.data.scenes.new(files.name)
+    if context.window is not None and context.window.scene != scene:
+        context.window.scene = scene
+    return scene, earlier is not None
 
 
 def _show_everything(context):
@@ -109,7 +146,7 @@ class ImportZelkaTrack(bpy.types.Operator, ImportHelper):
     def _import(self, context):
         tool = zelka_tool.find_tool(preferences.tool_setting(context))
         if not tool:
-            raise zelka_tool.ZelkaError(zelka_tool.tool_not_found_message(preferences.tool_setting(context)))
+            raise zelka_tool.ZelkaError(preferences.tool_not_found_message(preferences.tool_setting(context)))
         files = self._files(context)
         if not os.path.isfile(files.bigfile):
             raise zelka_tool.ZelkaError("The track's big file %s does not exist" % files.bigfile)
@@ -124,20 +161,24 @@ class ImportZelkaTrack(bpy.types.Operator, ImportHelper):
         folder = tempfile.mkdtemp(prefix="zelka-")
         try:
             glb = os.path.join(folder, files.name + ".glb")
-            started = time.perf_counter()
-            try:
-                result = zelka_tool.run_tool(zelka_tool.export_command(tool, files.bigfile, glb, keep, archive))
-            except OSError as e:
-                raise zelka_tool.ZelkaError("Could not run %s: %s" % (tool, e))
-            tool_time = time.perf_counter() - started
-            if not result.ok:
-                raise zelka_tool.ZelkaError("zelka could not export %s: %s" % (files.bigfile, result.error_text()))
-            for line in result.warnings():
-                self.report({'WARNING'}, line)
-            started = time.perf_counter()
-            scene = _scene_for(context, files.name)
-            gltf.import_glb(glb)
-            blender_time = time.perf_counter() - started
+            with feedback.Progress(context, "Import " + files.name, 2) as progress:
+                progress.step("zelka exports the track")
+                started = time.perf_counter()
+                try:
+                    result = zelka_tool.run_tool(zelka_tool.export_command(tool, files.bigfile, glb, keep, archive))
+                except OSError as e:
+                    raise zelka_tool.ZelkaError("Could not run %s: %s" % (tool, e))
+                tool_time = time.perf_counter() - started
+                if not result.ok:
+                    raise zelka_tool.ZelkaError("zelka could not export %s: %s" % (files.bigfile,
+                                                                                   result.error_text()))
+                for line in result.warnings():
+                    self.report({'WARNING'}, line)
+                progress.step("Blender's glTF import")
+                started = time.perf_counter()
+                scene, replaced = _scene_for(context, files)
+                gltf.import_glb(glb)
+                blender_time = time.perf_counter() - started
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
@@ -152,6 +193,9 @@ class ImportZelkaTrack(bpy.types.Operator, ImportHelper):
         src.changed_on_disk = False
         src.needs_reimport = False
         _show_everything(context)
+        if replaced:
+            self.report({'INFO'}, "The earlier import of %s in the scene \"%s\" was replaced (Ctrl+Z brings it back)"
+                        % (files.name, scene.name))
         s = result.summary.get("summary", {})
         self.report({'INFO'}, "Opened %s: %d models placed %d times%s (zelka %.1f s, Blender %.1f s)" % (
             files.name, s.get("meshes", 0), s.get("placements", 0),

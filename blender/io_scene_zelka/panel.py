@@ -3,7 +3,7 @@
 
 import bpy
 
-from . import import_track, properties, write_back
+from . import feedback, import_track, properties, write_back
 
 
 class VIEW3D_PT_zelka_track(bpy.types.Panel):
@@ -14,9 +14,10 @@ class VIEW3D_PT_zelka_track(bpy.types.Panel):
 
     def draw(self, context):
         layout = self.layout
+        width = feedback.characters(context)
         src = properties.source(context.scene)
         if src is None:
-            layout.label(text="This scene was not imported from a track.")
+            feedback.draw_lines(layout, "This scene was not imported from a track.", width)
             layout.operator(import_track.ImportZelkaTrack.bl_idname, text="Import Zelka Track...", icon='IMPORT')
             return
         layout.label(text="Track: " + src.name, icon='AUTO')
@@ -30,19 +31,18 @@ class VIEW3D_PT_zelka_track(bpy.types.Panel):
         col.operator(write_back.WriteBackZelkaTrack.bl_idname, text="Write back", icon='EXPORT')
         if src.changed_on_disk:
             box = layout.box()
-            box.label(text="The files changed on disk since the import.", icon='ERROR')
+            feedback.draw_lines(box, write_back.CHANGED_ON_DISK_HELP, width - 2, icon='ERROR')
             op = box.operator(write_back.WriteBackZelkaTrack.bl_idname, text="Write back anyway")
             op.force = True
         if src.needs_reimport:
             box = layout.box()
-            box.label(text="Objects or vertices were added or removed: import the track again.", icon='ERROR')
+            feedback.draw_lines(box, "Objects or vertices were added or removed: import the track again.", width - 2,
+                                icon='ERROR')
             box.operator(import_track.ImportZelkaTrack.bl_idname, text="Import Zelka Track...", icon='IMPORT')
         if src.summary_title or src.summary:
             box = layout.box()
             box.label(text=src.summary_title or "Last summary")
-            col = box.column(align=True)
-            for line in src.summary.splitlines():
-                col.label(text=line)
+            feedback.draw_lines(box, src.summary, width - 2)
 
 
 def register():

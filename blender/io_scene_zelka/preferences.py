@@ -25,13 +25,18 @@ class ZelkaPreferences(bpy.types.AddonPreferences):
         layout = self.layout
         layout.prop(self, "tool")
         found = zelka_tool.find_tool(bpy.path.abspath(self.tool))
-        layout.label(text="Using: " + found if found else zelka_tool.tool_not_found_message(self.tool),
+        layout.label(text="Using: " + found if found else tool_not_found_message(self.tool),
                      icon='CHECKMARK' if found else 'ERROR')
         layout.prop(self, "game_folder")
         if not self.game_folder:
             editor = zelka_tool.editor_game_folder()
             layout.label(text="ZelkaEditor's game folder: " + editor if editor
                          else "No game folder is set in ZelkaEditor: choose one here to pick tracks by name")
+
+
+def tool_not_found_message(configured):
+    """zelka_tool's message, naming the add-on as this Blender lists it."""
+    return zelka_tool.tool_not_found_message(configured, zelka_tool.listed_name(bpy.app.version))
 
 
 def get(context=None):

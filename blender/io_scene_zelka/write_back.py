@@ -7,13 +7,12 @@ import atexit
 import os
 import shutil
 import tempfile
-import textwrap
 import time
 
 import bpy
 from bpy.props import BoolProperty
 
-from . import gltf, preferences, properties, zelka_tool
+from . import feedback, gltf, preferences, properties, zelka_tool
 from .zelka_tool import ZelkaError
 
 # Exports waiting for the user's answer (Prepared), by scene.
@@ -54,7 +53,7 @@ def _paths(src):
 def _tool(context):
     tool = zelka_tool.find_tool(preferences.tool_setting(context))
     if not tool:
-        raise ZelkaError(zelka_tool.tool_not_found_message(preferences.tool_setting(context)))
+        raise ZelkaError(preferences.tool_not_found_message(preferences.tool_setting(context)))
     return tool
 
 
@@ -65,9 +64,17 @@ def _run(args):
         raise ZelkaError("Could not run %s: %s" % (args[0], e))
 
 
+# What "Write back anyway" does, as the panel says it.
+CHANGED_ON_DISK_HELP = (
+    "The track's files changed on disk since the import. \"Write back anyway\" writes this scene's edits into the "
+    "files as they are now: whatever this scene has elsewhere than the files goes where the scene has it, also "
+    "what was moved in the files since the import; what was added to them (an inserted AI section) stays. Or "
+    "import the track again.")
+
+
 def _show_summary(src, title, result):
     src.summary_title = title
-    src.summary = "\n".join(zelka_tool.summary_lines(result.summary))
+    src.summary = "\n".join(zelka_tool.summary_lines(result.summary, src.delete_missing))
     redraw_panels()
 
 
@@ -79,8 +86,9 @@ def redraw_panels():
                 area.tag_redraw()
 
 
-def prepare(context, force=False):
-    """Exports the scene and lets zelka work out the changes (a dry run)."""
+def prepare(context, force=False, progress=None):
+    """Exports the scene and lets zelka work out the changes (a dry run);
+    progress (feedback.Progress) is told each step."""
     scene = context.scene
     src = properties.source(scene)
     if src is None:
@@ -100,9 +108,13 @@ def prepare(context, force=False):
     try:
         glb = os.path.join(folder, (src.name or "track") + ".glb")
         started = time.perf_counter()
+        if progress:
+            progress.step("Blender's glTF export of the scene")
         gltf.export_glb(glb)
         blender_time = time.perf_counter() - started
         started = time.perf_counter()
+        if progress:
+            progress.step("zelka works out the changes")
         result = _run(zelka_tool.write_back_command(tool, bigfile, glb, keep, dry_run=True, force=force,
                                                     delete_missing=src.delete_missing))
         tool_time = time.perf_counter() - started
@@ -114,8 +126,10 @@ def prepare(context, force=False):
                 raise ZelkaError(
                     "%s changed on disk since this scene was imported (%s). Nothing was written. "
                     "To write back anyway, press \"Write back anyway\" in the Zelka panel (3D View > Sidebar > "
-                    "Zelka): every vertex and point then goes where this scene has it, undoing the changes made "
-                    "to the files since; or import the track again"
+                    "Zelka): this scene's edits then go into the files as they are now; whatever the scene has "
+                    "elsewhere than the files goes where the scene has it (also what was moved in the files since "
+                    "the import), what was added to them (an inserted AI section) stays, and the summary names "
+                    "the objects set back. Or import the track again"
                     % (" and ".join(changed), "its digest differs" if len(changed) == 1 else "their digests differ"))
             raise ZelkaError("zelka refused the write back; nothing was written: " + _without_glb(result.error_text(), glb))
     except Exception:
@@ -148,13 +162,15 @@ def _remember_written(scene, src, summary):
             pass
 
 
-def write(context, prepared, force=False):
+def write(context, prepared, force=False, progress=None):
     """Lets zelka write the prepared export into the track's files; the
     summary of what was written."""
     scene = context.scene
     src = properties.source(scene)
     bigfile, keep = _paths(src)
     tool = _tool(context)
+    if progress:
+        progress.step("zelka writes the track's files")
     result = _run(zelka_tool.write_back_command(tool, bigfile, prepared.glb, keep, force=force,
                                                 delete_missing=src.delete_missing))
     if not result.ok:
@@ -171,14 +187,21 @@ def _refused(op, context, error):
     src = properties.source(context.scene)
     if src is not None:
         src.summary_title = "Nothing written"
-        src.summary = "\n".join(textwrap.wrap(str(error), 60))
+        src.summary = str(error)
         redraw_panels()
     return {'CANCELLED'}
 
 
-def _report_lines(op, result):
-    for line in zelka_tool.summary_lines(result.summary):
+def _report_lines(op, context, result):
+    src = properties.source(context.scene)
+    for line in zelka_tool.summary_lines(result.summary, bool(src and src.delete_missing)):
         op.report({'INFO'}, line)
+
+
+# The question's width in pixels; from Blender 4.1 on it can name its
+# buttons ("Write back" and Cancel), before it has OK alone.
+DIALOG_WIDTH = 640
+_DIALOG_BUTTONS = bpy.app.version >= (4, 1, 0)
 
 
 class WriteBackZelkaTrack(bpy.types.Operator):
@@ -189,8 +212,9 @@ class WriteBackZelkaTrack(bpy.types.Operator):
 
     force: BoolProperty(
         name="Write back anyway",
-        description="Write even when the track's files changed on disk since the import: this scene's "
-                    "positions then replace those changes",
+        description="Write even when the track's files changed on disk since the import: whatever this "
+                    "scene has elsewhere than the files goes where the scene has it; what was added to the files "
+                    "since stays",
         options={'SKIP_SAVE'},
     )
 
@@ -198,45 +222,64 @@ class WriteBackZelkaTrack(bpy.types.Operator):
         key = context.scene.as_pointer()
         forget_pending(key)
         try:
-            prepared = prepare(context, self.force)
+            with feedback.Progress(context, "Write back", 2) as progress:
+                prepared = prepare(context, self.force, progress)
         except ZelkaError as e:
             return _refused(self, context, e)
         src = properties.source(context.scene)
-        _show_summary(src, "Changes to write", prepared.result)
-        _report_lines(self, prepared.result)
+        # Not "to write": the user may still close the question.
+        _show_summary(src, "Changes found, not written yet", prepared.result)
+        _report_lines(self, context, prepared.result)
         if not zelka_tool.has_changes(prepared.result.summary):
             prepared.discard()
             src.summary_title = "Nothing to write"
             self.report({'INFO'}, "No changes to write back: the track's files are left as they are")
             return {'FINISHED'}
         _pending[key] = prepared
-        return context.window_manager.invoke_props_dialog(self, width=640)
+        wm = context.window_manager
+        if _DIALOG_BUTTONS:
+            return wm.invoke_props_dialog(self, width=DIALOG_WIDTH, title="Write Back Zelka Track",
+                                          confirm_text="Write back")
+        return wm.invoke_props_dialog(self, width=DIALOG_WIDTH)
 
     def draw(self, context):
         src = properties.source(context.scene)
+        width = feedback.characters(context, DIALOG_WIDTH)
         col = self.layout.column(align=True)
         col.label(text="Write these changes into the track's files?", icon='QUESTION')
-        for line in (src.summary.splitlines() if src else []):
-            col.label(text=line)
+        feedback.draw_lines(col, src.summary if src else "", width)
         col.separator()
         col.label(text="The files replaced are kept in \"%s\" beside them." % zelka_tool.BACKUP_FOLDER)
+        if _DIALOG_BUTTONS:
+            col.label(text="\"Write back\" writes them; Cancel (or Esc) writes nothing.")
+        else:
+            col.label(text="OK writes them; Esc (or moving the mouse away from this window) writes nothing.")
+
+    def cancel(self, context):
+        # The question closed without an answer.
+        forget_pending(context.scene.as_pointer())
+        src = properties.source(context.scene)
+        if src is not None:
+            src.summary_title = "Not written: the write back was cancelled"
+            redraw_panels()
 
     def execute(self, context):
         key = context.scene.as_pointer()
         prepared = _pending.pop(key, None)
         try:
-            if prepared is None:
-                # Run without the dialog (a script): everything at once.
-                prepared = prepare(context, self.force)
-                _report_lines(self, prepared.result)
-                if not zelka_tool.has_changes(prepared.result.summary):
-                    src = properties.source(context.scene)
-                    _show_summary(src, "Nothing to write", prepared.result)
-                    self.report({'INFO'}, "No changes to write back: the track's files are left as they are")
-                    return {'FINISHED'}
-            started = time.perf_counter()
-            result = write(context, prepared, self.force)
-            write_time = time.perf_counter() - started
+            with feedback.Progress(context, "Write back", 1 if prepared else 3) as progress:
+                if prepared is None:
+                    # Run without the dialog (a script): everything at once.
+                    prepared = prepare(context, self.force, progress)
+                    _report_lines(self, context, prepared.result)
+                    if not zelka_tool.has_changes(prepared.result.summary):
+                        src = properties.source(context.scene)
+                        _show_summary(src, "Nothing to write", prepared.result)
+                        self.report({'INFO'}, "No changes to write back: the track's files are left as they are")
+                        return {'FINISHED'}
+                started = time.perf_counter()
+                result = write(context, prepared, self.force, progress)
+                write_time = time.perf_counter() - started
         except ZelkaError as e:
             return _refused(self, context, e)
         finally:
@@ -264,14 +307,15 @@ class CheckZelkaChanges(bpy.types.Operator):
 
     def execute(self, context):
         try:
-            prepared = prepare(context)
+            with feedback.Progress(context, "Check changes", 2) as progress:
+                prepared = prepare(context, progress=progress)
         except ZelkaError as e:
             return _refused(self, context, e)
         prepared.discard()
         src = properties.source(context.scene)
         has = zelka_tool.has_changes(prepared.result.summary)
         _show_summary(src, "Changes a write back makes" if has else "No changes", prepared.result)
-        _report_lines(self, prepared.result)
+        _report_lines(self, context, prepared.result)
         self.report({'INFO'}, "Checked (Blender's export %.1f s, zelka %.1f s)"
                     % (prepared.blender_time, prepared.tool_time))
         return {'FINISHED'}

@@ -8,6 +8,7 @@ import os
 import posixpath
 import subprocess
 import sys
+import textwrap
 from collections import namedtuple
 
 IS_WINDOWS = sys.platform.startswith("win")
@@ -61,10 +62,22 @@ def find_tool(configured="", windows=IS_WINDOWS, search_path=None, isfile=os.pat
     return None
 
 
-def tool_not_found_message(configured=""):
+# The add-on as the Add-ons list names it: with its category up to Blender
+# 4.1, by its name alone from 4.2 on (an extension or not).
+LISTED_NAME_LEGACY = "Import-Export: Zelka Track"
+LISTED_NAME = "Zelka Track"
+
+
+def listed_name(version):
+    """The add-on's name in Preferences > Add-ons of Blender version (a
+    tuple)."""
+    return LISTED_NAME if tuple(version) >= (4, 2, 0) else LISTED_NAME_LEGACY
+
+
+def tool_not_found_message(configured="", addon_name=LISTED_NAME_LEGACY):
     configured = (configured or "").strip()
-    where = ("Edit > Preferences > Add-ons > Import-Export: Zelka Track > "
-             "\"zelka program\"")
+    where = ("Edit > Preferences > Add-ons > %s > "
+             "\"zelka program\"" % addon_name)
     if configured:
         return "The zelka program was not found at %s: choose %s in %s" % (configured, tool_name(), where)
     return ("The zelka program (%s) is not on the search path (PATH): choose it in %s"
@@ -375,8 +388,33 @@ def changed_on_disk(remembered, summary):
     return names
 
 
-def summary_lines(summary):
-    return list((summary or {}).get("lines") or [])
+# Told under a summary that names objects deleted in Blender and kept.
+DELETION_HINT = ("  to remove them from the track: tick \"Remove deleted objects\" in the Zelka panel "
+                 "(3D View > Sidebar > Zelka) and write back again")
+
+
+def summary_lines(summary, deleting=False):
+    """The tool's summary, one line per change; where it keeps objects
+    deleted in Blender (deleting: whether "Remove deleted objects" was on),
+    how to remove them."""
+    lines = list((summary or {}).get("lines") or [])
+    missing = ((summary or {}).get("summary") or {}).get("objectsMissing")
+    if missing and not deleting:
+        at = next((i + 1 for i, line in enumerate(lines) if "deleted in Blender?" in line
+                   and not line.lstrip().startswith("lines ")), len(lines))
+        lines.insert(at, DELETION_HINT)
+    return lines
+
+
+def wrapped(text, width):
+    """text as lines of at most width characters (where words allow),
+    each line's indent kept on the lines it wraps into."""
+    out = []
+    width = max(int(width), 16)
+    for line in text.splitlines():
+        indent = line[:len(line) - len(line.lstrip())]
+        out += textwrap.wrap(line, width, subsequent_indent=indent + "  ", break_on_hyphens=False) or [""]
+    return out
 
 
 def has_changes(summary):

@@ -49,6 +49,12 @@ class FindTool(unittest.TestCase):
         self.assertIn("Preferences > Add-ons", zt.tool_not_found_message(""))
         self.assertIn("PATH", zt.tool_not_found_message(""))
         self.assertIn("/no/zelka", zt.tool_not_found_message("/no/zelka"))
+        # The add-on as each Blender lists it under Preferences > Add-ons.
+        for version, name in (((3, 4, 1), "Import-Export: Zelka Track"), ((4, 1, 0), "Import-Export: Zelka Track"),
+                              ((4, 2, 0), "Zelka Track"), ((5, 2, 2), "Zelka Track")):
+            with self.subTest(version=version):
+                self.assertEqual(zt.listed_name(version), name)
+                self.assertIn("Add-ons > %s > " % name, zt.tool_not_found_message("", zt.listed_name(version)))
 
 
 class GameFolder(unittest.TestCase):
@@ -228,6 +234,34 @@ class ReadingOutput(unittest.TestCase):
             with self.subTest(remembered=remembered):
                 self.assertEqual(zt.changed_on_disk(remembered, now), want)
         self.assertEqual(zt.changed_on_disk({"bigfile": "A1"}, None), [])
+
+    def test_deleted_objects_kept_say_how_to_remove_them(self):
+        lines = ["Demo.bfp:", "  vertices moved: 0",
+                 "  not in the glTF (deleted in Blender?), kept as they are: Objects/HOUSE0 (block 2)",
+                 "Demo_Keep.bfp: no changes",
+                 "  lines not in the glTF (deleted in Blender?), kept as they are: Racing Line"]
+        hinted = lines[:3] + [zt.DELETION_HINT] + lines[3:]
+        cases = [
+            # objects missing, "Remove deleted objects" on, lines
+            (["Objects/HOUSE0 (block 2)"], False, hinted),
+            (["Objects/HOUSE0 (block 2)"], True, lines),
+            ([], False, lines),
+        ]
+        for missing, deleting, want in cases:
+            with self.subTest(missing=missing, deleting=deleting):
+                summary = {"lines": lines, "summary": {"objectsMissing": missing}}
+                self.assertEqual(zt.summary_lines(summary, deleting), want)
+        self.assertIn("\"Remove deleted objects\"", zt.DELETION_HINT)
+
+    def test_long_lines_wrap_keeping_their_indent(self):
+        text = "Demo.bfp:\n  objects moved: " + ", ".join("HOUSE0.%03d (Objects/HOUSE0, block %d)" % (k, k)
+                                                          for k in range(1, 4))
+        got = zt.wrapped(text, 40)
+        self.assertEqual(got[0], "Demo.bfp:")
+        self.assertTrue(all(len(line) <= 40 for line in got), got)
+        self.assertTrue(all(line.startswith("    ") for line in got[2:]), got)
+        self.assertEqual(" ".join(line.strip() for line in got[1:]), text.splitlines()[1].strip())
+        self.assertEqual(zt.wrapped("a\n\nb", 40), ["a", "", "b"])
 
     def test_only_options_the_operator_has(self):
         available = {"export_format": {"GLB", "GLTF_SEPARATE"}, "export_extras": None, "export_yup": None,

@@ -105,8 +105,8 @@ blender_trip "$WORK/track.glb" "$WORK/edited.glb" "$WORK/edits.json"
   >"$WORK/edited.out" 2>"$WORK/edited.err" || fail "import of the edits: $(cat "$WORK/edited.err")"
 cat >"$WORK/summary.want" <<'EOF'
 Demo.bfp:
-  objects changed: Scenery/HILL0, Road/ROAD0, Road/ROAD1, Unknown/BARR0, Unknown/WALL0
-  objects moved: Unknown/CONE0 (block 2)
+  objects changed: Scenery/HILL0, Road/ROAD0, Road/ROAD1, Barriers/BARR0, Walls/WALL0
+  objects moved: CONE0.001 (Cones/CONE0, block 2)
   vertices moved: 3
   U/Vs changed: 1
   vertices added: 4
@@ -115,7 +115,7 @@ Demo.bfp:
 Demo_Keep.bfp:
   physical points moved: 1
   line points moved: 3 (Racing Line)
-not imported: 1 face flipped in Unknown/BARR0, loose edges of Unknown/WALL0
+not imported: 1 face flipped in Barriers/BARR0, loose edges of Walls/WALL0
 EOF
 diff "$WORK/summary.want" "$WORK/edited.out" || fail "the import's summary differs (above)"
 diff "$WORK/summary.want" <(sed '/^dry run: nothing written$/d' "$WORK/dry.out") >/dev/null \
@@ -140,7 +140,7 @@ diff <(cat "$WORK/summary.want"; echo "note: the glTF was exported with +Y Up of
 "$ZELKA" import-gltf "$track" "$WORK/edited-sel.glb" "$WORK/sel.bfp" >"$WORK/sel.out" 2>"$WORK/sel.err" \
   || fail "import of the selection: $(cat "$WORK/sel.err")"
 grep -qx "  objects changed: Scenery/HILL0" "$WORK/sel.out" \
-  && grep -qx "  objects moved: Unknown/CONE0 (block 2)" "$WORK/sel.out" \
+  && grep -Eqx "  objects moved: CONE0(\.[0-9]+)? \(Cones/CONE0, block 2\)" "$WORK/sel.out" \
   && grep -qx "  vertices moved: 3" "$WORK/sel.out" \
   && grep -qF "it holds only the objects selected in Blender, Limit to Selected Objects), kept as they are: " \
     "$WORK/sel.out" || fail "the selection's summary: $(cat "$WORK/sel.out")"
@@ -176,7 +176,7 @@ EOF
 diff "$WORK/faces.want" "$WORK/faces.out" || fail "flipped face and material: the summary differs (above)"
 cmp "$track" "$WORK/faces.bfp" || fail "a flipped face changed the big file"
 ! import_of rotated || fail "an object placed three times, rotated, was imported: $(cat "$WORK/rotated.out")"
-grep -qF "Objects/HOUSE0 (block 1) was rotated or scaled in Blender" "$WORK/rotated.err" \
+grep -Eq "HOUSE0(\.[0-9]+)? \(Objects/HOUSE0, block 1\) was rotated or scaled in Blender" "$WORK/rotated.err" \
   && grep -qF "in Edit Mode instead (select all, then R or S). Its mesh is used by 3 objects" "$WORK/rotated.err" \
   || fail "the rotated object's refusal: $(cat "$WORK/rotated.err")"
 [ ! -e "$WORK/rotated.bfp" ] || fail "a refused import wrote a file"
@@ -279,14 +279,14 @@ blender_trip "$WORK/track.glb" "$WORK/separate-all.glb" "$WORK/separate-all.json
   || fail "all faces separated: $(cat "$WORK/separate-all.err")"
 cat >"$WORK/separate-all.want" <<'EOF'
 Demo.bfp:
-  objects moved: Scenery/HILL0
+  objects moved: HILL0.001 (Scenery/HILL0)
   vertices moved: 0
   U/Vs changed: 0
   vertices added: 0
   faces added: 0
   faces removed: 0
 Demo_Keep.bfp: no changes
-not imported: object "Cube" (not under one of the track's groups, so no model of the track takes it; to add it to the track as a new object, move it under "Scenery", "Road", "Objects", "Unknown" in Blender's Outliner and export again)
+not imported: object "Cube" (not under one of the track's groups, so no model of the track takes it; to add it to the track as a new object, move it under "Scenery", "Road", "Objects", "Barriers", "Cones", "Walls", "Trees" in Blender's Outliner and export again)
 note: "HILL0" has no faces left (separated in Blender?), so "HILL0.001" is Scenery/HILL0
 EOF
 diff "$WORK/separate-all.want" "$WORK/separate-all.out" || fail "all faces separated: the summary differs (above)"

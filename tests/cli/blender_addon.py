@@ -14,8 +14,13 @@
 #              back is refused as such, and goes ahead when forced;
 #   plain      a scene not imported from a track, and a zelka program that
 #              is not there: both refused, saying so;
-#   installed  the add-on installed from its zip (EDITS.json names the zip)
-#              as a user installs it: opens the track, nothing to write.
+#   parented   a new mesh put under the Objects group with Ctrl+P (which
+#              keeps a parent inverse) is added where the user sees it;
+#   installed  the add-on as a user installs it: from its zip with Install...
+#              (Blender 3.x; EDITS.json names the zip), or already installed
+#              as an extension (4.2 and later; EDITS.json is "extension"):
+#              opens the track, writes a moved house back, and a second
+#              import replaces the first.
 import json
 import shutil
 import sys
@@ -26,13 +31,17 @@ import bpy
 args = sys.argv[sys.argv.index("--") + 1:]
 case, tool, game = args[0], args[1], args[2]
 edits = json.load(open(args[3])) if len(args) > 3 and case != "installed" else []
+# The add-on's module: an extension's is in the package of its repository.
+EXTENSION = case == "installed" and args[3] == "extension"
+MODULE = "bl_ext.user_default.io_scene_zelka" if EXTENSION else "io_scene_zelka"
 
 
 def fail(text):
     raise SystemExit("FAIL: " + text)
 
 
-bpy.ops.wm.read_factory_settings(use_empty=True)
+if not EXTENSION:
+    bpy.ops.wm.read_factory_settings(use_empty=True)
 if case != "installed":
     addon_utils.enable("io_scene_zelka", default_set=True)
     prefs = bpy.context.preferences.addons["io_scene_zelka"].preferences
@@ -55,13 +64,21 @@ def refusal(call, must_contain):
 
 
 if case == "installed":
-    # As a user installs it: Preferences > Add-ons > Install... with the zip.
-    bpy.ops.preferences.addon_install(filepath=args[3])
-    addon_utils.enable("io_scene_zelka", default_set=True)
-    prefs = bpy.context.preferences.addons["io_scene_zelka"].preferences
+    if EXTENSION:
+        # Installed and enabled by "blender --command extension install-file
+        # -e", kept in the user's preferences; the start-up file's objects go.
+        if MODULE not in bpy.context.preferences.addons:
+            fail("the extension is not enabled: " + ", ".join(a.module for a in bpy.context.preferences.addons))
+        for o in list(bpy.context.scene.objects):
+            bpy.data.objects.remove(o)
+    else:
+        # As a user installs it: Preferences > Add-ons > Install... with the zip.
+        bpy.ops.preferences.addon_install(filepath=args[3])
+        addon_utils.enable(MODULE, default_set=True)
+    prefs = bpy.context.preferences.addons[MODULE].preferences
     prefs.tool = tool
     prefs.game_folder = game
-elif "io_scene_zelka" not in bpy.context.preferences.addons:
+elif MODULE not in bpy.context.preferences.addons:
     fail("the add-on is not enabled")
 
 if case == "plain":
@@ -77,6 +94,27 @@ else:
     bpy.ops.import_scene.zelka_track(track="Demo")
 if bpy.context.scene.zelka_track.name != "Demo":
     fail("the scene does not remember its track")
+first_import = {o.name for o in bpy.data.objects}
+materials = len(bpy.data.materials)
+# The groups are named after what their models hold.
+for group in ("Scenery", "Road", "Objects", "Barriers", "Cones", "Walls", "Trees"):
+    if group not in first_import:
+        fail("no group %s: %s" % (group, sorted(o.name for o in bpy.data.objects if o.type == 'EMPTY')))
+
+
+def import_again(removed):
+    """A second import of the track replaces the first: the same scene,
+    the track's own names, no material twice."""
+    bpy.ops.import_scene.zelka_track(track="Demo")
+    names = {o.name for o in bpy.data.objects}
+    if len(bpy.data.scenes) != 1 or not names <= first_import or len(names) != len(first_import) - removed:
+        fail("the second import did not replace the first: %d scenes, new names %s, %d objects for %d"
+             % (len(bpy.data.scenes), sorted(names - first_import)[:5], len(names), len(first_import) - removed))
+    if len(bpy.data.materials) != materials:
+        fail("the second import has %d materials, the first %d" % (len(bpy.data.materials), materials))
+    src = bpy.context.scene.zelka_track
+    if src.needs_reimport or src.summary:
+        fail("the second import keeps the first one's state")
 
 
 def ident(obj):
@@ -125,6 +163,24 @@ for e in edits:
     else:
         fail("unknown edit " + kind)
 
+if case == "parented":
+    # A new mesh (a box with one of the house's materials) at the 3D
+    # cursor, made a child of the Objects group with Ctrl+P, which keeps
+    # the group's inverse: Rotation 0 and Scale 1 shown.
+    house = next(o for o in bpy.data.objects if ident(o).get("model") == 2 and "sub" in ident(o))
+    mesh = bpy.data.meshes.new("SHED")
+    mesh.from_pydata([(x, y, z) for x in (0, 4) for y in (0, 3) for z in (0, 2)], [],
+                     [(0, 1, 3, 2), (4, 6, 7, 5), (0, 4, 5, 1), (2, 3, 7, 6), (0, 2, 6, 4), (1, 5, 7, 3)])
+    mesh.materials.append(house.data.materials[0])
+    shed = bpy.data.objects.new("SHED", mesh)
+    bpy.context.scene.collection.objects.link(shed)
+    group = bpy.data.objects["Objects"]
+    shed.location = (120, 80, 0)
+    shed.parent = group
+    shed.matrix_parent_inverse = group.matrix_world.inverted()
+    if tuple(shed.rotation_euler) != (0, 0, 0) or tuple(shed.scale) != (1, 1, 1):
+        fail("the new mesh is not as Ctrl+P leaves it")
+
 src = bpy.context.scene.zelka_track
 if case in ("edited", "unedited"):
     # "Check changes" tells without writing.
@@ -135,14 +191,28 @@ if case in ("edited", "unedited"):
         fail("Check changes says: %s %s" % (src.summary_title, src.summary))
     if [open(p, "rb").read() for p in (src.bigfile, src.keep)] != before:
         fail("Check changes wrote the files")
-if case in ("edited", "unedited", "installed"):
+if case in ("edited", "unedited", "parented"):
     bpy.ops.export_scene.zelka_track()
-    if case in ("unedited", "installed") and src.summary_title != "Nothing to write":
+    if case == "unedited" and src.summary_title != "Nothing to write":
         fail("an unedited scene wrote: " + src.summary_title)
-    if case == "edited" and src.summary_title != "Written back":
-        fail("the write back says: " + src.summary_title)
+    if case != "unedited" and src.summary_title != "Written back":
+        fail("the write back says: %s %s" % (src.summary_title, src.summary))
     print("SUMMARY:\n" + src.summary)
+elif case == "installed":
+    house = [o for o in bpy.data.objects if ident(o).get("model") == 2 and ident(o).get("block") == 2
+             and "sub" in ident(o)]
+    for o in house:
+        o.location[0] += 5
+    bpy.ops.export_scene.zelka_track()
+    if src.summary_title != "Written back" or "objects moved: HOUSE0" not in src.summary:
+        fail("the installed add-on's write back says: %s %s" % (src.summary_title, src.summary))
+    print("SUMMARY:\n" + src.summary)
+    import_again(0)
 elif case == "deleted":
+    # Kept unless asked, and the summary says how to ask.
+    bpy.ops.zelka.check_changes()
+    if "tick \"Remove deleted objects\"" not in src.summary:
+        fail("the summary does not point to Remove deleted objects: " + src.summary)
     src.delete_missing = True
     bpy.ops.export_scene.zelka_track()
     if src.summary_title != "Written back":
@@ -151,6 +221,7 @@ elif case == "deleted":
     if not src.needs_reimport:
         fail("a write back that removed a placement does not ask for a new import")
     refusal(lambda: bpy.ops.export_scene.zelka_track(), ["Import the track again"])
+    import_again(1)
 elif case == "refused":
     refusal(lambda: bpy.ops.export_scene.zelka_track(), ["zelka refused the write back; nothing was written"])
     if src.summary_title != "Nothing written" or "rotated" not in src.summary:

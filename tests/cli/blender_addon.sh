@@ -13,7 +13,11 @@
 # - files changed on disk since the import are refused as such, and written
 #   when the user goes on;
 # - a scene not imported from a track and a missing zelka program are told;
-# - the add-on's zip (third argument), installed as a user installs it, works.
+# - a new mesh parented to a group with Ctrl+P is added where it is seen;
+# - an import again replaces the earlier one;
+# - the add-on's zip (third argument), installed as a user installs it,
+#   writes a moved house back: as an extension in Blender 4.2 and later
+#   ("blender --command extension install-file"), with Install... before.
 set -euo pipefail
 ZELKA=$1
 WORK=$2
@@ -72,7 +76,7 @@ mkdir "$WORK/byhand"
   "$WORK/byhand/edited.glb" "$WORK/edits.json" >"$WORK/byhand/blender.log" 2>&1 || fail "by-hand Blender run"
 "$ZELKA" import-gltf "$WORK/original/$track" "$WORK/byhand/edited.glb" "$WORK/byhand/Demo.bfp" \
   --keep "$WORK/original/$keep" "$WORK/byhand/Demo_Keep.bfp" >"$WORK/byhand/summary" 2>&1 || fail "by-hand import"
-grep -q "objects moved: Objects/HOUSE0" "$WORK/byhand/summary" || fail "by-hand summary: $(cat "$WORK/byhand/summary")"
+grep -Eq "objects moved: HOUSE0(\.[0-9]+)? \(Objects/HOUSE0, block 2\)" "$WORK/byhand/summary" || fail "by-hand summary: $(cat "$WORK/byhand/summary")"
 cmp "$WORK/byhand/Demo.bfp" "$WORK/edited/$track" || fail "the big file differs from the by-hand route's"
 cmp "$WORK/byhand/Demo_Keep.bfp" "$WORK/edited/$keep" || fail "the keep file differs from the by-hand route's"
 # Backups of both, holding the files as they were; nothing else changed.
@@ -100,7 +104,7 @@ cat >"$WORK/rotate.json" <<'JSON'
  {"kind": "move-vertices", "object": "HILL0", "ids": [0], "offset": [1.0, 0, 0]}]
 JSON
 addon refused "$WORK/refused" "$WORK/rotate.json"
-grep -q "^REFUSED: .*HOUSE0.* rotated or scaled" "$WORK/refused.log" \
+grep -Eq "^REFUSED: .*HOUSE0(\.[0-9]+)? \(Objects/HOUSE0, block 2\) was rotated or scaled" "$WORK/refused.log" \
   || fail "the refusal does not carry the program's message: $(grep REFUSED "$WORK/refused.log")"
 same_files refused.before refused "a refused write back changed the game folder"
 
@@ -131,11 +135,37 @@ cmp "$WORK/keep.before" "$WORK/changed/$keep" || fail "the forced write back did
 
 addon plain "$WORK/unedited"
 
-# The zip that the packages carry, installed as a user installs it.
+# A new mesh under the Objects group, parented with Ctrl+P.
+game parented
+addon parented "$WORK/parented"
+grep -q "^  objects added: Objects/SHED (8 vertices, 12 faces, new block" "$WORK/parented.log" \
+  || fail "the parented mesh was not added: $(grep -A12 SUMMARY "$WORK/parented.log")"
+
+# The zip that the packages carry, installed as a user installs it: an
+# extension from Blender 4.2 on, a legacy add-on before.
 if [ -n "${3:-}" ]; then
-  mkdir -p "$WORK/installed-scripts"
-  BLENDER_USER_SCRIPTS="$WORK/installed-scripts" addon installed "$WORK/unedited" "$3"
-  [ -f "$WORK/installed-scripts/addons/io_scene_zelka/__init__.py" ] || fail "the zip did not install the add-on"
-  same_files unedited.before unedited "the installed add-on changed the game folder"
+  game installed
+  cp -r "$WORK/installed" "$WORK/installed.before"
+  version=$("${BLENDER[@]}" --version 2>/dev/null | sed -n 's/^Blender \([0-9]*\)\.\([0-9]*\).*/\1 \2/p' | head -1)
+  read -r major minor <<<"$version"
+  if [ "${major:-0}" -gt 4 ] || { [ "${major:-0}" -eq 4 ] && [ "${minor:-0}" -ge 2 ]; }; then
+    # Blender's own places (preferences, extensions) in the work folder.
+    export BLENDER_USER_RESOURCES="$WORK/user"
+    "${BLENDER[@]}" --factory-startup --command extension validate "$3" >"$WORK/validate.log" 2>&1 \
+      || fail "extension validate: $(tail -3 "$WORK/validate.log")"
+    "${BLENDER[@]}" --command extension install-file -r user_default -e "$3" >"$WORK/install.log" 2>&1 \
+      && grep -q 'Installed "io_scene_zelka"' "$WORK/install.log" || fail "extension install-file: $(tail -3 "$WORK/install.log")"
+    [ -f "$WORK/user/extensions/user_default/io_scene_zelka/__init__.py" ] || fail "the extension is not where Blender keeps them"
+    # Started as a user starts it: with the preferences that enabled it.
+    "${BLENDER[@]}" -b --python-exit-code 1 -P "$HERE/blender_addon.py" -- installed "$ZELKA" "$WORK/installed" extension \
+      >"$WORK/installed.log" 2>&1 || fail "installed: $(grep -E "FAIL|Error|Traceback|rror:" "$WORK/installed.log" | tail -5)"
+    unset BLENDER_USER_RESOURCES
+  else
+    mkdir -p "$WORK/installed-scripts"
+    BLENDER_USER_SCRIPTS="$WORK/installed-scripts" addon installed "$WORK/installed" "$3"
+    [ -f "$WORK/installed-scripts/addons/io_scene_zelka/__init__.py" ] || fail "the zip did not install the add-on"
+  fi
+  cmp -s "$WORK/installed.before/$track" "$WORK/installed/$track" && fail "the installed add-on did not write back"
+  [ -f "$WORK/installed/Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.1.bak" ] || fail "the installed add-on kept no backup"
 fi
 echo "1 passed, 0 failed"

@@ -52,7 +52,7 @@ cmp "$WORK/pristine/$T" "$g/Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.1.
 cmp "$WORK/byhand.bfp" "$g/$T" || fail "in place writes another big file than OUT"
 cat >"$WORK/moved.want" <<EOF
 Demo.bfp:
-  objects moved: Objects/HOUSE0 (block 2)
+  objects moved: HOUSE0 (Objects/HOUSE0, block 2)
   vertices moved: 0
   U/Vs changed: 0
   vertices added: 0

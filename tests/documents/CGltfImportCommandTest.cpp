@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(block->GetX(), x + 5);
         const QString said = QString::fromStdString(Output(env));
         QVERIFY2(said.contains("Import glTF from " + edited), qPrintable(said));
-        QVERIFY2(said.contains("objects moved: Unknown/TREE0"), qPrintable(said));
+        QVERIFY2(said.contains("objects moved: TREE0 (Trees/TREE0, block 1)"), qPrintable(said));
         QVERIFY(env.prompts.messages.empty());
         QVERIFY(doc->IsModified());
         QCOMPARE(doc->Commands().UndoText(), std::string("Undo Import glTF"));
@@ -225,13 +225,13 @@ private slots:
         env.dialogs = Choose(edited);
         MenuAction(frame, {"File", "Import glTF (*.glb)..."})->trigger();
         QCOMPARE(env.prompts.questions.size(), std::size_t(1));
-        QVERIFY2(QString::fromStdString(env.prompts.questions[0]).contains("Unknown/TREE0 (block 2)"),
+        QVERIFY2(QString::fromStdString(env.prompts.questions[0]).contains("Trees/TREE0 (block 2)"),
                  env.prompts.questions[0].c_str());
         QCOMPARE(houses.m_Blocks.GetCount(), 5);
         QCOMPARE(treeModel.m_Blocks.GetCount(), 4);
         const QString said = QString::fromStdString(Output(env));
         QVERIFY2(said.contains("placements added: Objects/HOUSE0 at (310, 396, -1)"), qPrintable(said));
-        QVERIFY2(said.contains("placements removed: Unknown/TREE0 (block 2)"), qPrintable(said));
+        QVERIFY2(said.contains("placements removed: Trees/TREE0 (block 2)"), qPrintable(said));
         ITreeSink& tree = *doc->Tree();
         auto blocksShown = [&](const CM3d& model) {
             const CM3dInfo* last = model.m_Blocks.At<CM3dInfo>(model.m_Blocks.GetCount() - 1);

@@ -405,7 +405,8 @@ public:
                     if (mesh.index < 0)
                         continue;
                     if (group < 0)
-                        group = m_B.AddNode(CBfp::RoleName(i), root, {{"group", Text("model")}, {"model", Int(i)}});
+                        group =
+                            m_B.AddNode(CGltfExport::GroupName(i), root, {{"group", Text("model")}, {"model", Int(i)}});
                     const Key& key = m_Keys[sub];
                     const int node =
                         m_B.AddNode(sub->GetName(), group,
@@ -670,6 +671,12 @@ private:
 CGltfExport::CGltfExport(const CBfp& track, const CTextureArchives* textures, const CBfpKeep* keep)
     : m_Track(track), m_Textures(textures), m_Keep(keep)
 {
+}
+
+const char* CGltfExport::GroupName(int position)
+{
+    static const char* const kNames[] = {"Scenery", "Road", "Objects", "Barriers", "Cones", "Walls", "Trees"};
+    return position >= 0 && position < 7 ? kNames[position] : "Unknown";
 }
 
 std::string CGltfExport::NameText(const std::string& raw)

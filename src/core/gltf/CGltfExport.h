@@ -83,6 +83,11 @@ public:
     // Name text as JSON needs it: bytes 0x80-0xFF read as Latin-1 and
     // written as UTF-8, control characters as '?'.
     static std::string NameText(const std::string& raw);
+    // The name of the group node of the model at position (0-based): what
+    // the model holds ("Scenery", "Road", "Objects", "Barriers", "Cones",
+    // "Walls", "Trees"), "Unknown" past those. The import names objects
+    // by it too ("Cones/CONE0"), as Blender shows them.
+    static const char* GroupName(int position);
     // An 8-bit sRGB colour value as the linear factor glTF's base colour is.
     static double LinearFromSrgb(double value);
     // The points of an AI or pit lane line the export writes (up to a point

@@ -1,6 +1,7 @@
 #include "CGltfNewObject.h"
 
 #include "CBfp.h"
+#include "CFixedPoint.h"
 #include "CGltfExport.h"
 #include "CGltfModelEdit.h"
 #include "CGltfPlan.h"
@@ -94,8 +95,10 @@ std::string CGltfNewObject::UniqueName(const std::string& name, const CGltfModel
 
 std::unique_ptr<CM3dSubObject> CGltfNewObject::Make(int mesh, const std::string& name, const std::string& label,
                                                     const std::string& modelName, const CM3dSubObject& templateSub,
-                                                    CGltfModelEdit& edit) const
+                                                    CGltfModelEdit& edit, const CGltfTransform& turn) const
 {
+    const bool turned = !turn.Unturned();
+    const bool mirrored = turn.Determinant() < 0;
     CM3d& model = edit.Model();
     const std::string unique = UniqueName(name, edit);
     char field[12] = {0};
@@ -159,7 +162,17 @@ std::unique_ptr<CM3dSubObject> CGltfNewObject::Make(int mesh, const std::string&
             const std::uint32_t v = prim.indices[k];
             if (index[v] >= 0)
                 continue;
-            const Float3 at = {prim.xyz[v * 3], prim.xyz[v * 3 + 1], prim.xyz[v * 3 + 2]};
+            Float3 at = {prim.xyz[v * 3], prim.xyz[v * 3 + 1], prim.xyz[v * 3 + 2]};
+            if (turned) {
+                const std::array<double, 3> seen = turn.Apply({at[0], at[1], at[2]});
+                at = {static_cast<float>(seen[0]), static_cast<float>(seen[1]), static_cast<float>(seen[2])};
+                if (!CFixedPoint::Holds(at[0]) || !CFixedPoint::Holds(at[1]) || !CFixedPoint::Holds(at[2]))
+                    CGltfRefusal::Refuse(label +
+                                         CText::Format(" has a vertex at (%g, %g, %g) as the object is turned and "
+                                                       "sized, outside the range of the game's coordinates (-32768 "
+                                                       "to 32768): make it smaller",
+                                                       seen[0], seen[1], seen[2]));
+            }
             const Float2 uv = prim.uv.empty() ? Float2{0.f, 1.f} : Float2{prim.uv[v * 2], prim.uv[v * 2 + 1]};
             auto it = made.find({at, uv});
             if (it == made.end()) {
@@ -182,7 +195,10 @@ std::unique_ptr<CM3dSubObject> CGltfNewObject::Make(int mesh, const std::string&
             index[v] = it->second;
         }
         for (std::size_t t = 0; t + 2 < prim.indices.size(); t += 3) {
-            const int a = index[prim.indices[t]], b = index[prim.indices[t + 1]], c = index[prim.indices[t + 2]];
+            // A mirroring turn turns the faces over: their corners go the
+            // other way round.
+            const int a = index[prim.indices[t]], b = index[prim.indices[t + (mirrored ? 2 : 1)]],
+                      c = index[prim.indices[t + (mirrored ? 1 : 2)]];
             if (a == b || b == c || a == c)
                 continue;
             auto polygon = std::make_unique<CPolygon>();

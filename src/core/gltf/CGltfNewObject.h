@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CGltfTransform.h"
+
 #include <tiny_gltf.h>
 
 #include <array>
@@ -24,10 +26,11 @@ public:
 
     // The sub-object of mesh for the model of edit, named after name (at
     // most 11 bytes, unique in the model); label names it in refusals,
-    // modelName the model.
+    // modelName the model. turn (a rotation and scale) is applied to the
+    // mesh's positions, its faces turned over where it mirrors them.
     std::unique_ptr<CM3dSubObject> Make(int mesh, const std::string& name, const std::string& label,
                                         const std::string& modelName, const CM3dSubObject& templateSub,
-                                        CGltfModelEdit& edit) const;
+                                        CGltfModelEdit& edit, const CGltfTransform& turn = CGltfTransform()) const;
 
     // name cut to 11 bytes, made unique in the model by a number at its end.
     static std::string UniqueName(const std::string& name, const CGltfModelEdit& edit);

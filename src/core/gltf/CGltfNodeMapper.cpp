@@ -173,10 +173,11 @@ void CGltfNodeMapper::Place(int node, int model, int block, int sub)
         CGltfRefusal::Refuse("the ids of " + NodeName(node) + " point nowhere in this track");
     if (n.mesh >= 0 && static_cast<std::size_t>(n.mesh) >= m_M.meshes.size())
         CGltfRefusal::Refuse("the ids of " + NodeName(node) + " point nowhere in this track");
-    const std::string& label = placement->label;
     if (placement->seen)
-        CGltfRefusal::Refuse(label + " is in the glTF twice, " + NodeName(placement->node) + " and " + NodeName(node) +
-                             " (duplicated in Blender?): delete the copy");
+        CGltfRefusal::Refuse(placement->label + " is in the glTF twice, " + NodeName(placement->node) + " and " +
+                             NodeName(node) + " (duplicated in Blender?): delete the copy");
+    // Named as Blender shows it, with what it is on the track.
+    const std::string label = placement->NamedAs(n.name);
     placement->seen = true;
     placement->node = node;
     // The block's new position: the node's translation to the nearest
@@ -328,7 +329,7 @@ void CGltfNodeMapper::AddCopy(int node, const CGltfTrackIndex::Placement& placem
     const std::array<int, 3> xyz = Position(node, copy);
     CGltfModelEdit& edit = m_Plan.EditOf(model);
     if (edit.BlocksAfter() >= 65535)
-        CGltfRefusal::Refuse(copy + ": the model " + CBfp::RoleName(placement.model) +
+        CGltfRefusal::Refuse(copy + ": the model " + CGltfExport::GroupName(placement.model) +
                              " would hold more than 65535 blocks, the most its count can say");
     edit.AddCopy(block, xyz[0], xyz[1], xyz[2]);
     m_S.placementsAdded.push_back(info.label + CText::Format(" at (%d, %d, %d)", xyz[0], xyz[1], xyz[2]));
@@ -349,8 +350,8 @@ void CGltfNodeMapper::AddNewMesh(int node)
         std::string groups;
         std::set<std::string> named;
         for (int model : models)
-            if (named.insert(CBfp::RoleName(model)).second)
-                groups += (groups.empty() ? "\"" : ", \"") + std::string(CBfp::RoleName(model)) + "\"";
+            if (named.insert(CGltfExport::GroupName(model)).second)
+                groups += (groups.empty() ? "\"" : ", \"") + std::string(CGltfExport::GroupName(model)) + "\"";
         m_S.notImported.push_back("object " + NodeName(node) +
                                   " (not under one of the track's groups, so no model of the track takes it; to add "
                                   "it to the track as a new object, move it under " +
@@ -361,7 +362,7 @@ void CGltfNodeMapper::AddNewMesh(int node)
     const int m = m_GroupModel[group];
     CM3d& model = *m_Index.Track().GetModel(m);
     if (model.m_Blocks.GetCount() == 0 || model.m_SubObjects.GetCount() == 0)
-        CGltfRefusal::Refuse("the object " + NodeName(node) + " cannot go into " + CBfp::RoleName(m) +
+        CGltfRefusal::Refuse("the object " + NodeName(node) + " cannot go into " + CGltfExport::GroupName(m) +
                              ", which has no object and block to copy: put it under another group");
     // The block copied: the first that places one sub-object alone (not
     // the model's first, which has no parent), else the first.
@@ -383,8 +384,13 @@ void CGltfNodeMapper::AddObject(int node, int model, const CM3dInfo& block, cons
     if (n.mesh < 0 || static_cast<std::size_t>(n.mesh) >= m_M.meshes.size())
         CGltfRefusal::Refuse("the mesh of " + NodeName(node) + " points nowhere in the glTF");
     CM3d& m = *m_Index.Track().GetModel(model);
-    const std::string role = CBfp::RoleName(model);
-    RefuseTurned(node, label);
+    const std::string role = CGltfExport::GroupName(model);
+    // A new object is taken as Blender shows it: its mesh turned and
+    // sized as the object is (parented with Ctrl+P, which keeps a parent
+    // inverse, or rotated), at the object's position.
+    const CGltfTransform& game = m_Game[static_cast<std::size_t>(node)];
+    if (!(std::fabs(game.Determinant()) > 1e-12))
+        CGltfRefusal::Refuse(label + " was scaled to nothing in Blender: give it a scale (Alt+S clears it)");
     const std::array<int, 3> xyz = Position(node, label);
     if (block.GetValueCount() <= CM3dInfo::kFirstPlaced)
         CGltfRefusal::Refuse(label + ": the blocks of " + role + " are too short to place an object of their own");
@@ -397,7 +403,7 @@ void CGltfNodeMapper::AddObject(int node, int model, const CM3dInfo& block, cons
         CGltfRefusal::Refuse(label + ": the model " + role +
                              " would hold more than 32767 objects, the most a block can point at");
     const CGltfNewObject maker(m_M, m_ZUp, m_Index.Track());
-    std::unique_ptr<CM3dSubObject> sub = maker.Make(n.mesh, n.name, label, role, templateSub, edit);
+    std::unique_ptr<CM3dSubObject> sub = maker.Make(n.mesh, n.name, label, role, templateSub, edit, game.Turn());
     const std::string name = sub->GetName();
     const int vertices = sub->m_Vertices.GetCount(), faces = sub->m_Polygons.GetCount();
     const int k = edit.SubObjectsAfter() - m.m_SubObjects.GetCount();

@@ -30,8 +30,11 @@ class CM3dSubObject;
 // without faces beside those with them is not the object (its faces were
 // separated into another). A copy whose mesh differs, and a mesh without
 // ids under one of the track's model groups, become a new sub-object of
-// the model placed by a new block (CGltfNewObject); a mesh without ids
-// outside the groups is named as not imported.
+// the model placed by a new block (CGltfNewObject), taken as Blender shows
+// it: the object's turn and size (a parent inverse that Ctrl+P keeps
+// included) go into its vertices. A mesh without ids outside the groups is
+// named as not imported. Messages name a placement as Blender shows its
+// object: "HOUSE0.001 (Objects/HOUSE0, block 2)".
 //
 // A node is placed by its whole transform in the game's axes (its parents'
 // included, the root's turn taken off), so a file without the track's root

@@ -23,7 +23,7 @@ CGltfTrackIndex::CGltfTrackIndex(CBfp& track) : m_Track(track)
             info.index = s;
             info.key = CGltfIdentity::SubObjectKey(ordinal++);
             info.sub = model->m_SubObjects.At<CM3dSubObject>(s);
-            info.label = std::string(CBfp::RoleName(i)) + "/" + CGltfExport::NameText(info.sub->GetName());
+            info.label = std::string(CGltfExport::GroupName(i)) + "/" + CGltfExport::NameText(info.sub->GetName());
             m_Subs.push_back(info);
         }
         if (!model || !model->m_Visible)
@@ -47,8 +47,17 @@ CGltfTrackIndex::CGltfTrackIndex(CBfp& track) : m_Track(track)
         ++placed[static_cast<std::size_t>(SubOf(p.model, p.sub))];
     for (Placement& p : m_Placements) {
         const std::size_t s = static_cast<std::size_t>(SubOf(p.model, p.sub));
-        p.label = m_Subs[s].label + (placed[s] > 1 ? " (block " + std::to_string(p.block) + ")" : std::string());
+        p.several = placed[s] > 1;
+        p.label = m_Subs[s].label + (p.several ? " (block " + std::to_string(p.block) + ")" : std::string());
     }
+}
+
+std::string CGltfTrackIndex::Placement::NamedAs(const std::string& blenderName) const
+{
+    if (blenderName.empty())
+        return label;
+    const std::string object = several ? label.substr(0, label.rfind(" (block ")) : label;
+    return blenderName + " (" + object + (several ? ", block " + std::to_string(block) : std::string()) + ")";
 }
 
 CGltfTrackIndex::Placement* CGltfTrackIndex::Find(int model, int block, int sub)

@@ -27,6 +27,12 @@ public:
         std::string label; // "Role/name", with "(block N)" when the sub-object is placed more than once
         int node = -1;     // the node of the glTF that stands for it
         bool seen = false;
+        bool several = false; // its sub-object is placed more than once
+
+        // The placement as the object named blenderName in Blender stands
+        // for it: "HOUSE0.001 (Objects/HOUSE0, block 2)"; the label when
+        // the name is empty.
+        std::string NamedAs(const std::string& blenderName) const;
     };
 
     explicit CGltfTrackIndex(CBfp& track);

@@ -108,3 +108,17 @@ bool CGltfTransform::Identity(double moveEps) const
             return false;
     return Unturned();
 }
+
+double CGltfTransform::Determinant() const
+{
+    const std::array<double, 9>& m = m_L;
+    return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
+}
+
+std::array<double, 3> CGltfTransform::Apply(const std::array<double, 3>& p) const
+{
+    std::array<double, 3> out{};
+    for (std::size_t i = 0; i < 3; ++i)
+        out[i] = m_L[i * 3] * p[0] + m_L[i * 3 + 1] * p[1] + m_L[i * 3 + 2] * p[2] + m_T[i];
+    return out;
+}

@@ -27,6 +27,16 @@ public:
     CGltfTransform Inverse() const; // of a rotation and translation only
 
     const std::array<double, 3>& Translation() const { return m_T; }
+    // The linear part alone (no translation).
+    CGltfTransform Turn() const
+    {
+        CGltfTransform t = *this;
+        t.m_T = {0, 0, 0};
+        return t;
+    }
+    double Determinant() const;
+    // The point p moved by the transform.
+    std::array<double, 3> Apply(const std::array<double, 3>& p) const;
     // Whether the linear part is the identity (no rotation or scale), to
     // within eps.
     bool Unturned(double eps = 1e-5) const;

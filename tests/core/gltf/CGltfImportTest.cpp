@@ -134,7 +134,7 @@ TEST_F(CGltfImportTest, RoundingOfMovedValues)
     ASSERT_EQ(Import(g.Pack()), "");
     const CGltfImport::Summary& s = m_Import->GetSummary();
     EXPECT_EQ(s.verticesMoved, 1);
-    EXPECT_EQ(s.objectsMoved, std::vector<std::string>{"Unknown/TREE0 (block 1)"});
+    EXPECT_EQ(s.objectsMoved, std::vector<std::string>{"TREE0 (Trees/TREE0, block 1)"});
     m_Import->Apply();
     const CVertex* v = Sub(0, 0)->m_Vertices.At<CVertex>(12);
     EXPECT_EQ(v->m_X, 0.0);
@@ -295,17 +295,17 @@ TEST_F(CGltfImportTest, Refusals)
          [](Glb& g) {
              g.json["nodes"][g.Node("ROAD0")]["rotation"] = {0, 0.3826834, 0, 0.9238795};
          },
-         "Road/ROAD0 was rotated or scaled in Blender"},
+         "ROAD0 (Road/ROAD0) was rotated or scaled in Blender"},
         {"scaled object",
          [](Glb& g) {
              g.json["nodes"][g.Node("ROAD0")]["scale"] = {2, 2, 2};
          },
-         "Road/ROAD0 was rotated or scaled in Blender"},
+         "ROAD0 (Road/ROAD0) was rotated or scaled in Blender"},
         {"out of range",
          [](Glb& g) {
              g.json["nodes"][g.Node("ROAD0")]["translation"] = {40000, 0, 0};
          },
-         "Road/ROAD0 was moved to (40000, 0, 0), outside the range"},
+         "ROAD0 (Road/ROAD0) was moved to (40000, 0, 0), outside the range"},
         {"a group moved",
          [](Glb& g) {
              g.json["nodes"][g.Node("Road")]["translation"] = {1, 0, 0};
@@ -381,7 +381,7 @@ TEST_F(CGltfImportTest, Refusals)
          [](Glb& g) {
              g.json["nodes"][g.Node("HOUSE0")]["rotation"] = {0, 0.3826834, 0, 0.9238795};
          },
-         "Objects/HOUSE0 (block 1) was rotated or scaled in Blender; the game places models by position only: "
+         "HOUSE0 (Objects/HOUSE0, block 1) was rotated or scaled in Blender; the game places models by position only: "
          "clear the object's rotation and scale (Alt+R, Alt+S) and turn or size the model in Edit Mode instead "
          "(select all, then R or S). Its mesh is used by 3 objects"},
         {"a separated part",
@@ -447,7 +447,7 @@ TEST_F(CGltfImportTest, DeletedObjectsAreKeptAndNamesAreAFallBack)
     ASSERT_EQ(Import(g.Pack()), "");
     const CGltfImport::Summary& s = m_Import->GetSummary();
     EXPECT_EQ(s.objectsMissing, std::vector<std::string>{"Scenery/HILL0"});
-    EXPECT_EQ(s.objectsMoved, std::vector<std::string>{"Road/ROAD1"});
+    EXPECT_EQ(s.objectsMoved, std::vector<std::string>{"ROAD1.004 (Road/ROAD1)"});
     EXPECT_NE(m_Import->SummaryText("Demo.bfp", "Demo_Keep.bfp")
                   .find("not in the glTF (deleted in Blender?), kept as they are: Scenery/HILL0"),
               std::string::npos);
@@ -480,7 +480,7 @@ TEST_F(CGltfImportTest, ZUpExportIsTurnedBack)
         g.json["nodes"][g.Node("TREE0")]["translation"][0].get<double>() + 5;
     ASSERT_EQ(Import(g.Pack()), "");
     const CGltfImport::Summary& s = m_Import->GetSummary();
-    EXPECT_EQ(s.objectsMoved, std::vector<std::string>{"Unknown/TREE0 (block 1)"});
+    EXPECT_EQ(s.objectsMoved, std::vector<std::string>{"TREE0 (Trees/TREE0, block 1)"});
     EXPECT_TRUE(s.objectsChanged.empty());
     EXPECT_FALSE(s.KeepChanged());
     EXPECT_NE(m_Import->SummaryText("Demo.bfp", "Demo_Keep.bfp")
@@ -511,7 +511,7 @@ TEST_F(CGltfImportTest, SelectionWithoutRootIsPlacedByWholeTransforms)
     g.json["scenes"][0]["nodes"] = {tree, hill};
     ASSERT_EQ(Import(g.Pack()), "");
     const CGltfImport::Summary& sum = m_Import->GetSummary();
-    EXPECT_EQ(sum.objectsMoved, std::vector<std::string>{"Unknown/TREE0 (block 1)"});
+    EXPECT_EQ(sum.objectsMoved, std::vector<std::string>{"TREE0 (Trees/TREE0, block 1)"});
     EXPECT_EQ(sum.verticesMoved, 0);
     EXPECT_TRUE(sum.onlySelected);
     const std::string text = m_Import->SummaryText("Demo.bfp", "Demo_Keep.bfp");
@@ -649,10 +649,10 @@ TEST_F(CGltfImportTest, ForcedOlderExportNamesWhatItSetsBack)
     EXPECT_TRUE(m_Import->DigestsDiffer());
     ASSERT_EQ(Import(g.Pack(), true), "");
     EXPECT_EQ(m_Import->GetSummary().changedSince,
-              (std::vector<std::string>{"Unknown/TREE0 (block 1)", "Road/ROAD0", "Physical Data", "Racing Line"}));
+              (std::vector<std::string>{"TREE0 (Trees/TREE0, block 1)", "Road/ROAD0", "Physical Data", "Racing Line"}));
     EXPECT_NE(m_Import->SummaryText("Demo.bfp", "Demo_Keep.bfp")
                   .find("changed since the export, now set to the glTF's values (their later edits are undone): "
-                        "Unknown/TREE0 (block 1), Road/ROAD0, Physical Data, Racing Line\n"),
+                        "TREE0 (Trees/TREE0, block 1), Road/ROAD0, Physical Data, Racing Line\n"),
               std::string::npos);
     m_Import->Apply();
     // Set back to the exported position (stored to the nearest 1/65535).

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -163,7 +165,7 @@ TEST_F(CGltfSceneryImportTest, CopiesBecomeNewBlocks)
              g.json["nodes"][7]["translation"] = {280, 396, -1};
          },
          {"Objects/HOUSE0 at (290, 396, -1)"},
-         {"Objects/HOUSE0 (block 1)"}},
+         {"HOUSE0 (Objects/HOUSE0, block 1)"}},
         {"two copies, in the order of their names",
          [](Glb& g) {
              Copy(g, 7, "HOUSE0.002", {0, 0, 0}, false);
@@ -255,7 +257,7 @@ TEST_F(CGltfSceneryImportTest, AllFacesSeparatedAreTheObject)
          [](Glb& g) {
              SeparateAll(g, {5, 2, 0});
          },
-         {"Scenery/HILL0"},
+         {"HILL0.001 (Scenery/HILL0)"},
          {},
          false},
         {"then a face deleted",
@@ -439,7 +441,8 @@ TEST_F(CGltfSceneryImportTest, NewMeshesBecomeNewObjects)
          -1,
          false,
          {"object \"Cube\" (not under one of the track's groups, so no model of the track takes it; to add it to the "
-          "track as a new object, move it under \"Scenery\", \"Road\", \"Objects\", \"Unknown\" in Blender's "
+          "track as a new object, move it under \"Scenery\", \"Road\", \"Objects\", \"Barriers\", \"Cones\", "
+          "\"Walls\", \"Trees\" in Blender's "
           "Outliner and export again)"}},
     };
     for (const Case& c : cases) {
@@ -484,6 +487,68 @@ TEST_F(CGltfSceneryImportTest, NewMeshesBecomeNewObjects)
             for (int i = 0; i < sub.m_Polygons.GetCount(); ++i)
                 EXPECT_EQ(sub.m_Polygons.At<CPolygon>(i)->m_Texture,
                           c.texture < 0 ? house.m_Polygons.At<CPolygon>(i)->m_Texture : c.texture);
+        }
+    }
+}
+
+// A new mesh is taken as Blender shows it: a turn or size of its object
+// (Ctrl+P keeps one as the parent inverse, with Rotation 0 and Scale 1
+// shown) goes into its vertices, and a mirroring one turns its faces over.
+TEST_F(CGltfSceneryImportTest, NewMeshTurnedOrSizedIsTakenAsSeen)
+{
+    CBfp original(nullptr);
+    original.LoadFromBuffer(m_TrackBytes);
+    const CM3dSubObject& house = *original.GetModel(kObjects)->m_SubObjects.At<CM3dSubObject>(0);
+    const double half = std::sqrt(0.5);
+    struct Case {
+        const char* what;
+        std::vector<double> rotation, scale;
+        std::function<std::array<double, 3>(const CVertex&)> seen;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"a quarter turn about the height and twice the size",
+         {0, 0, half, half},
+         {2, 2, 2},
+         [](const CVertex& v) {
+             return std::array<double, 3>{-2 * v.m_Y, 2 * v.m_X, 2 * v.m_Z};
+         },
+         false},
+        {"mirrored",
+         {},
+         {-1, 1, 1},
+         [](const CVertex& v) {
+             return std::array<double, 3>{-v.m_X, v.m_Y, v.m_Z};
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Glb g = Glb::Parse(m_Glb);
+        Json& node = g.json["nodes"][NewMesh(g, "SHED", {100, 200, 3})];
+        if (!c.rotation.empty())
+            node["rotation"] = c.rotation;
+        node["scale"] = c.scale;
+        ASSERT_EQ(Import(g.Pack()), "");
+        CBfp read(nullptr);
+        read.LoadFromBuffer(ApplyAndCheck());
+        const CM3d& model = *read.GetModel(kObjects);
+        const CM3dSubObject& sub = *model.m_SubObjects.At<CM3dSubObject>(model.m_SubObjects.GetCount() - 1);
+        const CM3dInfo& block = *model.m_Blocks.At<CM3dInfo>(model.m_Blocks.GetCount() - 1);
+        EXPECT_EQ((std::array<int, 3>{block.GetX(), block.GetY(), block.GetZ()}), (std::array<int, 3>{100, 200, 3}));
+        ASSERT_EQ(sub.m_Polygons.GetCount(), house.m_Polygons.GetCount());
+        for (int i = 0; i < sub.m_Polygons.GetCount(); ++i) {
+            const CPolygon& p = *sub.m_Polygons.At<CPolygon>(i);
+            const CPolygon& q = *house.m_Polygons.At<CPolygon>(i);
+            const int was[3] = {q.m_P1, c.mirrored ? q.m_P3 : q.m_P2, c.mirrored ? q.m_P2 : q.m_P3};
+            const int now[3] = {p.m_P1, p.m_P2, p.m_P3};
+            for (int k = 0; k < 3; ++k) {
+                const CVertex& v = *sub.m_Vertices.At<CVertex>(now[k]);
+                const std::array<double, 3> want = c.seen(*house.m_Vertices.At<CVertex>(was[k]));
+                EXPECT_NEAR(v.m_X, want[0], 1e-3);
+                EXPECT_NEAR(v.m_Y, want[1], 1e-3);
+                EXPECT_NEAR(v.m_Z, want[2], 1e-3);
+            }
         }
     }
 }
