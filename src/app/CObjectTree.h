@@ -9,6 +9,7 @@
 class CDisplayItem;
 class CDocument;
 class CObjectTreeModel;
+class IFrameHost;
 class QMenu;
 class QTreeView;
 
@@ -20,7 +21,7 @@ class QTreeView;
 class CObjectTree : public QDockWidget {
     Q_OBJECT
 public:
-    explicit CObjectTree(QWidget* parent = nullptr);
+    explicit CObjectTree(IFrameHost& host, QWidget* parent = nullptr);
 
     CObjectTreeModel* Model() const { return m_Model; }
     QTreeView* TreeView() const { return m_TrackTree; }
@@ -50,6 +51,11 @@ public:
     // The menu's commands on the selected entry.
     void OnTreeCommand(int id);
 
+signals:
+    // An edit made from the tree went through doc's history: its window
+    // comes to the front.
+    void DocumentEdited(CDocument* doc);
+
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,6 +63,7 @@ private:
     // when the entry has none.
     void RedrawFor(TreeEntry entry);
 
+    IFrameHost& m_Host;
     QTreeView* m_TrackTree;
     CObjectTreeModel* m_Model;
     DocumentResolver m_DocumentOf;
