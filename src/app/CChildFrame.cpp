@@ -1,16 +1,13 @@
 #include "CChildFrame.h"
 
-#include "CDialogRunner.h"
 #include "CDocument.h"
 #include "CIconFactory.h"
-#include "CMainFrame.h"
-#include "CZelkaEditorApp.h"
-#include "CZelkaEditorDoc.h"
+#include "IFrameHost.h"
 
 #include <QCloseEvent>
-#include <QMessageBox>
 
-CChildFrame::CChildFrame(CDocument* document, QWidget* view) : m_Document(document), m_View(view)
+CChildFrame::CChildFrame(CDocument* document, QWidget* view, IFrameHost& host)
+    : m_Document(document), m_Host(host), m_View(view)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // The editor's own icon in the window's corner (a sub-window shows
@@ -28,8 +25,7 @@ CChildFrame::~CChildFrame()
     // document, and a view (a plan tool in the middle of a drag, say) must
     // not outlive it.
     delete widget();
-    if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
-        app->ViewClosed(m_Document, m_View);
+    m_Host.ViewClosed(m_Document, m_View);
 }
 
 void CChildFrame::UpdateTitle()
@@ -45,7 +41,7 @@ void CChildFrame::closeEvent(QCloseEvent* event)
 {
     // The last window of a modified document asks first. Closed windows
     // are deleted later: they no longer count as open.
-    if (!m_NoQuestion && IsLastOpenWindow() && !AskToSave(m_Document)) {
+    if (!m_NoQuestion && IsLastOpenWindow() && !m_Host.AskToSave(m_Document)) {
         event->ignore();
         return;
     }
@@ -69,27 +65,4 @@ bool CChildFrame::CloseWithoutAsking()
     const bool closed = close();
     m_NoQuestion = false;
     return closed;
-}
-
-bool CChildFrame::AskToSave(CDocument* document)
-{
-    if (!document->IsModified())
-        return true;
-    QWidget* parent = CZelkaEditorApp::Instance() ? CZelkaEditorApp::Instance()->MainFrame() : nullptr;
-    QMessageBox box(QMessageBox::Warning, "ZelkaEditor", QString("Save changes to %1?").arg(document->GetTitle()),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
-    box.setDefaultButton(QMessageBox::Save);
-    const int answer = CDialogRunner::Exec(box);
-    if (answer == QMessageBox::Discard)
-        return true;
-    if (answer == QMessageBox::Save) {
-        // A track set's keep data goes back to the file it came from too:
-        // a "Save" here must not leave part of the changes behind.
-        auto* track = dynamic_cast<CZelkaEditorDoc*>(document);
-        if (track && !track->KeepPath().empty() && !track->SavesAllData(track->GetPathName()))
-            return track->SaveAllFiles();
-        return CZelkaEditorApp::Instance()->SaveDocument(document, document->GetPathName());
-    }
-    // Cancel, a closed box, or a run that cannot ask: the document stays.
-    return false;
 }

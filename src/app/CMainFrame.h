@@ -11,6 +11,7 @@
 class CChildFrame;
 class CDocument;
 class CObjectTree;
+class IFrameHost;
 class COutput;
 class QAction;
 class QMdiArea;
@@ -27,7 +28,7 @@ class mfc_streambuf;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    CMainFrame();
+    explicit CMainFrame(IFrameHost& host);
     ~CMainFrame() override;
 
     // Which menu the menu bar shows: 128 (no track document), 129 (a model
@@ -66,11 +67,6 @@ public:
     // The printer of the main frame that widget lives in; null when it lives
     // in none.
     static QPrinter* PrinterFor(const QWidget* widget);
-
-    // A command's name for its tooltip and status prompt: the tooltip part
-    // of its prompt ("status prompt\ntooltip"), else its menu text without
-    // the key marks.
-    static QString CommandName(const QString& text, const QString& prompt);
 
     // The window's size, position, docks and toolbar places, kept in the
     // settings store between runs; false when none were kept.
@@ -116,6 +112,7 @@ private:
     // The targets before the frame: the active view and its document.
     QList<CCommandTarget*> Targets() const;
 
+    IFrameHost& m_Host;
     QMdiArea* m_Mdi;
     CCommandTable m_FrameCommands;
     QHash<int, QAction*> m_Actions;

@@ -12,12 +12,10 @@
 #include "CDocument.h"
 #include "CM3d.h"
 #include "CM3dSubObject.h"
-#include "CMainFrame.h"
 #include "CMenuText.h"
 #include "CObjectTreeModel.h"
-#include "CQtSettings.h"
 #include "CRenderGeneration.h"
-#include "CZelkaEditorApp.h"
+#include "IFrameHost.h"
 #include "IDocumentLink.h"
 #include "IPrompts.h"
 
@@ -25,17 +23,18 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QTreeView>
 
-CObjectTree::CObjectTree(QWidget* parent) : QDockWidget("Object Tree", parent)
+CObjectTree::CObjectTree(IFrameHost& host, QWidget* parent) : QDockWidget("Object Tree", parent), m_Host(host)
 {
     setObjectName("ObjectTree");
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     setAllowedAreas(Qt::AllDockWidgetAreas);
 
     int left = 10, right = 100, top = 10, bottom = 110;
-    if (CZelkaEditorApp* app = CZelkaEditorApp::Instance()) {
-        QSettings& s = app->Settings().Store();
+    if (QSettings* store = m_Host.SettingsStore()) {
+        QSettings& s = *store;
         left = s.value("Preferences/TreeLeft", 10).toInt();
         right = s.value("Preferences/TreeRight", 100).toInt();
         top = s.value("Preferences/TreeTop", 10).toInt();
@@ -98,9 +97,8 @@ void CObjectTree::RedrawFor(TreeEntry entry)
         doc->UpdateAllViews();
         return;
     }
-    if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
-        for (const auto& doc : app->Documents())
-            doc->UpdateAllViews();
+    for (CDocument* doc : m_Host.OpenDocuments())
+        doc->UpdateAllViews();
 }
 
 void CObjectTree::OnDoubleClick()
@@ -130,9 +128,7 @@ void CObjectTree::OnDoubleClick()
     // The document just edited comes to the front: its window shows the
     // change, and Undo, Save and the title are about it.
     if (edited)
-        if (CZelkaEditorApp* app = CZelkaEditorApp::Instance())
-            if (app->MainFrame())
-                app->MainFrame()->ActivateDocument(doc);
+        emit DocumentEdited(doc);
     RedrawFor(entry);
 }
 

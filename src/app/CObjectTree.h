@@ -10,6 +10,7 @@ class CCommandStack;
 class CDisplayItem;
 class CDocument;
 class CObjectTreeModel;
+class IFrameHost;
 class QMenu;
 class QTreeView;
 
@@ -21,7 +22,7 @@ class QTreeView;
 class CObjectTree : public QDockWidget {
     Q_OBJECT
 public:
-    explicit CObjectTree(QWidget* parent = nullptr);
+    explicit CObjectTree(IFrameHost& host, QWidget* parent = nullptr);
 
     CObjectTreeModel* Model() const { return m_Model; }
     QTreeView* TreeView() const { return m_TrackTree; }
@@ -51,6 +52,11 @@ public:
     // The menu's commands on the selected entry.
     void OnTreeCommand(int id);
 
+signals:
+    // An edit made from the tree went through doc's history: its window
+    // comes to the front.
+    void DocumentEdited(CDocument* doc);
+
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -63,6 +69,7 @@ private:
     // at once); any other object shows its text in a box.
     static void ShowData(CDisplayItem& item, CCommandStack* stack);
 
+    IFrameHost& m_Host;
     QTreeView* m_TrackTree;
     CObjectTreeModel* m_Model;
     DocumentResolver m_DocumentOf;

@@ -28,7 +28,7 @@ public:
     void SetEntryText(TreeEntry entry, const std::string& text) override;
 
     // Tells the view about every entry added since the last flush.
-    void Flush();
+    void Flush() override;
 
     bool Exists(TreeEntry entry) const;
     std::string GetText(TreeEntry entry) const override;

@@ -5,20 +5,14 @@
 #include "CM3d.h"
 #include "CM3dInfo.h"
 #include "CM3dInfoEditor.h"
-#include "CMainFrame.h"
 #include "CPointEdit.h"
-#include "CZelkaEditorApp.h"
 #include "CZelkaEditorDoc.h"
 
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 
-QWidget* CQtPrompts::Parent()
-{
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
-    return app ? app->MainFrame() : nullptr;
-}
+QWidget* CQtPrompts::Parent() const { return m_Parent ? m_Parent() : nullptr; }
 
 void CQtPrompts::Message(const std::string& text)
 {

@@ -144,14 +144,12 @@ QImage Picture(CMainFrame* frame, QWidget* dialog)
     return image;
 }
 
-void SaveWhenDrawn(const QString& file, QElapsedTimer timer)
+void SaveWhenDrawn(CMainFrame* frame, const QString& file, QElapsedTimer timer)
 {
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
-    CMainFrame* frame = app->MainFrame();
     if (g_Taken)
         return;
     if (!AllViewsDrawn(frame) && timer.elapsed() < 60000) {
-        QTimer::singleShot(50, [file, timer] { SaveWhenDrawn(file, timer); });
+        QTimer::singleShot(50, [frame, file, timer] { SaveWhenDrawn(frame, file, timer); });
         return;
     }
     QImage image = Picture(frame, nullptr);
@@ -164,14 +162,14 @@ void SaveWhenDrawn(const QString& file, QElapsedTimer timer)
 }
 } // namespace
 
-void CStartupOptions::Prepare() const
+void CStartupOptions::Prepare(CZelkaEditorApp& app) const
 {
     if (!screenshot.isEmpty()) {
         // A run that only takes a picture has nobody to answer dialogs: their
         // texts go to the error stream and they close at once.
         // A dialog that a --command opens is the picture: it shows over
         // the main window once every view has drawn, then the run ends.
-        CDialogRunner::SetRunner([file = screenshot](QDialog& dialog) {
+        CDialogRunner::SetRunner([frame = app.MainFrame(), file = screenshot](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 std::fprintf(stderr, "message: %s\n", box->text().toLocal8Bit().constData());
                 return static_cast<int>(QMessageBox::Ok);
@@ -182,7 +180,6 @@ void CStartupOptions::Prepare() const
             // to decide about it.
             if (qobject_cast<CRecoveryDialog*>(&dialog))
                 return static_cast<int>(QDialog::Rejected);
-            CMainFrame* frame = CZelkaEditorApp::Instance()->MainFrame();
             dialog.show();
             QElapsedTimer timer;
             timer.start();
@@ -199,20 +196,19 @@ void CStartupOptions::Prepare() const
     }
 }
 
-void CStartupOptions::Run() const
+void CStartupOptions::Run(CZelkaEditorApp& app) const
 {
-    CZelkaEditorApp* app = CZelkaEditorApp::Instance();
     // Paths as the system writes them (on Windows with backslashes).
     if (!gameDir.isEmpty())
-        app->SetGameDirectoryOverride(QDir::toNativeSeparators(gameDir));
+        app.SetGameDirectoryOverride(QDir::toNativeSeparators(gameDir));
     for (const QString& f : files)
-        app->OpenDocumentFile(QDir::toNativeSeparators(f));
+        app.OpenDocumentFile(QDir::toNativeSeparators(f));
     if (!openTrack.isEmpty())
-        app->OpenTrackSet(app->GetGameDirectory(), openTrack.toStdString(), loadTextures);
+        app.OpenTrackSet(app.GetGameDirectory(), openTrack.toStdString(), loadTextures);
     if (!openCar.isEmpty())
-        app->OpenCar(QDir::toNativeSeparators(openCar));
+        app.OpenCar(QDir::toNativeSeparators(openCar));
     if (!view.isEmpty())
-        for (QMdiSubWindow* w : app->MainFrame()->MdiArea()->subWindowList())
+        for (QMdiSubWindow* w : app.MainFrame()->MdiArea()->subWindowList())
             if (auto* v = qobject_cast<CZelkaEditorView*>(w->widget())) {
                 v->m_RotationX = view[0];
                 v->m_RotationY = view[1];
@@ -222,17 +218,17 @@ void CStartupOptions::Run() const
                 v->update();
             }
     for (int id : commands)
-        app->MainFrame()->OnCommand(id);
+        app.MainFrame()->OnCommand(id);
     if (!saveTrack.isEmpty()) {
-        auto save = [app, name = saveTrack.toStdString()] {
-            auto* doc = dynamic_cast<CZelkaEditorDoc*>(app->ActiveDocument());
-            if (doc && !app->GetGameDirectory().empty())
-                CTrackDocCommands::SaveTrackFiles(*doc, app->GetGameDirectory(), name);
+        auto save = [&app, name = saveTrack.toStdString()] {
+            auto* doc = dynamic_cast<CZelkaEditorDoc*>(app.ActiveDocument());
+            if (doc && !app.GetGameDirectory().empty())
+                CTrackDocCommands::SaveTrackFiles(*doc, app.GetGameDirectory(), name);
             else
                 std::fprintf(stderr, "error: --save-track needs a track document and a game directory\n");
         };
         if (saveDelay > 0)
-            QTimer::singleShot(saveDelay, app, save);
+            QTimer::singleShot(saveDelay, &app, save);
         else
             save();
     }
@@ -240,6 +236,6 @@ void CStartupOptions::Run() const
         QElapsedTimer timer;
         timer.start();
         QString file = screenshot;
-        QTimer::singleShot(200, [file, timer] { SaveWhenDrawn(file, timer); });
+        QTimer::singleShot(200, [frame = app.MainFrame(), file, timer] { SaveWhenDrawn(frame, file, timer); });
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class CZelkaEditorApp;
 class QCoreApplication;
 
 // What the command line asks of this run of the editor.
@@ -30,8 +31,8 @@ public:
 
     // With --screenshot, lets the dialogs that come up answer themselves
     // (the offer of unsaved work is left for a later start).
-    void Prepare() const;
+    void Prepare(CZelkaEditorApp& app) const;
     // Opens what was named, runs the commands and, with --screenshot, saves
     // the picture once every view has drawn and quits.
-    void Run() const;
+    void Run(CZelkaEditorApp& app) const;
 };

@@ -19,10 +19,11 @@
 #include "CCoreServices.h"
 #include "CEditorPrompts.h"
 #include "CDialogRunner.h"
+#include "CDocumentFactory.h"
 #include "CFileDialogs.h"
 #include "CFileIO.h"
+#include "CGameFileOpener.h"
 #include "CGameFolder.h"
-#include "CFileKind.h"
 #include "CMainFrame.h"
 #include "CObjectTree.h"
 #include "CObjectTreeModel.h"
@@ -44,6 +45,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QStatusBar>
@@ -52,18 +54,10 @@
 #include <algorithm>
 #include <iostream>
 
-namespace {
-CZelkaEditorApp* g_app = nullptr;
-const int kRecentFiles = 4;
-const char* const kOpenFilters = "Zelka  Data Files (*.m3d);;Zelka  Data Files (*.bfp);;"
-                                 "Zelka  Image Files (*.bfa);;All Files (*)";
-} // namespace
-
 CZelkaEditorApp::CZelkaEditorApp()
 {
-    g_app = this;
     m_Settings = std::make_unique<CQtSettings>();
-    m_Prompts = std::make_unique<CQtPrompts>();
+    m_Prompts = std::make_unique<CQtPrompts>([this] { return static_cast<QWidget*>(m_MainFrame); });
     CCoreServices::SetSettings(m_Settings.get());
     CEditorPrompts::Set(m_Prompts.get());
     AddCommands();
@@ -80,11 +74,7 @@ CZelkaEditorApp::~CZelkaEditorApp()
     m_MainFrame = nullptr;
     CEditorPrompts::Set(nullptr);
     CCoreServices::SetSettings(nullptr);
-    if (g_app == this)
-        g_app = nullptr;
 }
-
-CZelkaEditorApp* CZelkaEditorApp::Instance() { return g_app; }
 
 CObjectTreeModel* CZelkaEditorApp::ObjectTree() const
 {
@@ -95,7 +85,7 @@ ITreeSink& CZelkaEditorApp::Tree() const { return *ObjectTree(); }
 
 bool CZelkaEditorApp::InitInstance(bool show)
 {
-    m_MainFrame = new CMainFrame;
+    m_MainFrame = new CMainFrame(*this);
     m_MainFrame->ObjectTree()->SetDocumentResolver([this](TreeEntry entry) { return DocumentOfEntry(entry); });
     m_ProximityEditing = m_Settings->GetInt("Settings", "proximityEditing", 0) == 1;
     std::cerr << (m_ProximityEditing ? "Proximity Editing Enabled" : "Proximity Editing Disabled") << std::endl;
@@ -125,132 +115,6 @@ bool CZelkaEditorApp::InitInstance(bool show)
     return true;
 }
 
-std::string CZelkaEditorApp::ReadPathFor(const std::string& path) const
-{
-    auto it = m_ReadFrom.find(QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString());
-    return it == m_ReadFrom.end() ? path : it->second;
-}
-
-int CZelkaEditorApp::OfferRecovery()
-{
-    if (!m_Recovery)
-        return 0;
-    // Sets whose files were being put in place when an editor was killed.
-    for (const CRecoveryFolder::Interrupted& cut : m_Recovery->InterruptedSaves()) {
-        for (const std::string& removed : cut.removed)
-            std::cerr << "Removed " << removed << ", left by a save that was cut short" << std::endl;
-        if (cut.message.empty()) {
-            std::cerr << "A save of a track set was cut short before any of its files was replaced; they are as they "
-                         "were."
-                      << std::endl;
-            continue;
-        }
-        std::cerr << cut.message << std::endl;
-        CEditorPrompts::Get().Message(cut.message);
-    }
-    m_Recovery->ForgetEmptySessions();
-    std::vector<CRecoveryFolder::Document> docs = m_Recovery->Orphans();
-    if (docs.empty())
-        return 0;
-    std::vector<CRecoveryDialog::Line> lines;
-    for (const CRecoveryFolder::Document& doc : docs) {
-        CRecoveryDialog::Line line;
-        line.title = QString::fromStdString(doc.title);
-        QStringList files;
-        for (const CRecoveryFolder::File& f : doc.files) {
-            files << QString::fromStdString(f.original);
-            line.changedOnDisk = line.changedOnDisk || CRecoveryFolder::OriginalChanged(f);
-            // Temporary files a killed save left beside the file go now.
-            const std::string folder = QFileInfo(QString::fromStdString(f.original)).absolutePath().toStdString();
-            for (const std::string& removed : CStaleTemps::Remove(folder))
-                std::cerr << "Removed " << removed << ", left by a save that was cut short" << std::endl;
-        }
-        line.files = files.join("\n");
-        line.savedAt = QDateTime::fromSecsSinceEpoch(doc.savedAt).toString("yyyy-MM-dd hh:mm:ss");
-        line.problem = QString::fromStdString(doc.problem);
-        if (!doc.problem.empty())
-            std::cerr << "The recovery data of " << doc.title << " cannot be used: " << doc.problem << std::endl;
-        lines.push_back(line);
-    }
-    CRecoveryDialog dialog(lines, m_MainFrame);
-    CDialogRunner::Exec(dialog);
-    std::vector<CRecoveryFolder::Document> chosen;
-    for (int i : dialog.Checked())
-        chosen.push_back(docs[static_cast<std::size_t>(i)]);
-    switch (dialog.GetChoice()) {
-    case CRecoveryDialog::Discard:
-        for (const CRecoveryFolder::Document& doc : chosen) {
-            CRecoveryFolder::Discard(doc);
-            std::cerr << "Discarded the unsaved changes of " << doc.title << std::endl;
-        }
-        return 0;
-    case CRecoveryDialog::Recover: {
-        std::vector<CRecoveryFolder::Document> whole;
-        for (const CRecoveryFolder::Document& doc : chosen)
-            if (doc.problem.empty())
-                whole.push_back(doc);
-        return RecoverDocuments(whole);
-    }
-    default:
-        std::cerr << "The unsaved changes of the last run are kept for the next start." << std::endl;
-        return 0;
-    }
-}
-
-int CZelkaEditorApp::RecoverDocuments(const std::vector<CRecoveryFolder::Document>& docs)
-{
-    // The documents open as always, but read the autosaved copies of their
-    // files; nothing in the game folder is written.
-    m_ReadFrom.clear();
-    for (const CRecoveryFolder::Document& doc : docs)
-        for (const CRecoveryFolder::File& f : doc.files)
-            m_ReadFrom[QFileInfo(QString::fromStdString(f.original)).absoluteFilePath().toStdString()] =
-                QDir(QString::fromStdString(doc.folder)).filePath(QString::fromStdString(f.stored)).toStdString();
-    // Track sets first: their archives may be among the files.
-    for (const CRecoveryFolder::Document& doc : docs)
-        if (doc.open == "set")
-            OpenTrackSet(doc.dir, doc.name, doc.textures);
-    for (const CRecoveryFolder::Document& doc : docs) {
-        if (doc.open == "set" || doc.files.empty())
-            continue;
-        const QString path = QString::fromStdString(doc.files.front().original);
-        if (doc.open == "car")
-            OpenCar(path);
-        else if (!FindOpenDocument(path))
-            OpenDocumentFile(path);
-    }
-    int opened = 0;
-    for (const CRecoveryFolder::Document& doc : docs) {
-        CDocument* found = nullptr;
-        for (const CRecoveryFolder::File& f : doc.files) {
-            found = FindOpenDocument(QString::fromStdString(f.original));
-            if (found)
-                break;
-        }
-        if (!found) {
-            std::cerr << "Could not open " << doc.title << " again; its recovery data is kept." << std::endl;
-            continue;
-        }
-        // The recovered state is unsaved: the user decides whether to
-        // save it. Its data is autosaved in this run before the old copy
-        // goes.
-        found->SetModifiedFlag(true);
-        if (m_Autosave)
-            m_Autosave->SaveNow(found);
-        CRecoveryFolder::Discard(doc);
-        std::cerr << "Recovered " << doc.title << " as autosaved at "
-                  << QDateTime::fromSecsSinceEpoch(doc.savedAt).toString("yyyy-MM-dd hh:mm:ss").toStdString()
-                  << "; its changes are not saved yet." << std::endl;
-        ++opened;
-    }
-    m_ReadFrom.clear();
-    for (QMdiSubWindow* w : m_MainFrame->MdiArea()->subWindowList())
-        if (auto* child = qobject_cast<CChildFrame*>(w))
-            child->UpdateTitle();
-    m_MainFrame->UpdateTitle();
-    return opened;
-}
-
 int CZelkaEditorApp::ExitInstance()
 {
     // Windows closed on the way out (File Exit) are still waiting to be
@@ -268,39 +132,6 @@ int CZelkaEditorApp::ExitInstance()
     m_Settings->WriteInt("Settings", "proximityEditing", m_ProximityEditing ? 1 : 0);
     m_Settings->Store().sync();
     return 0;
-}
-
-QString CZelkaEditorApp::GameFolder(std::string (*where)(const std::string& dir)) const
-{
-    const std::string dir = GetGameDirectory();
-    if (dir.empty())
-        return QString();
-    return QString::fromStdString(CPathResolver::Map(where(dir)));
-}
-
-QString CZelkaEditorApp::CutAtLastSeparator(const QString& value)
-{
-    int at = static_cast<int>(value.lastIndexOf('\\'));
-#ifndef _WIN32
-    // Where '/' separates folders it counts as well.
-    at = std::max(at, static_cast<int>(value.lastIndexOf('/')));
-#endif
-    if (at < 0)
-        return QString();
-    return value.left(at);
-}
-
-std::string CZelkaEditorApp::GetGameDirectory() const
-{
-    if (!m_GameDirOverride.isEmpty())
-        return m_GameDirOverride.toStdString();
-    std::string stored = m_Settings->GetString("Preferences", "ZelkaLocation", "");
-    if (!stored.empty())
-        return stored;
-    QString machine = CQtSettings::MachineGameDirectory();
-    if (machine.isEmpty())
-        return std::string();
-    return CutAtLastSeparator(machine).toStdString();
 }
 
 CDocument* CZelkaEditorApp::FindOpenDocument(const QString& path) const
@@ -381,13 +212,7 @@ CDocument* CZelkaEditorApp::OpenDocumentFile(const QString& given, bool models)
         CGltfImportCommand::OfferInsteadOfOpening(TrackToImportInto(), path);
         return nullptr;
     }
-    std::unique_ptr<CDocument> doc;
-    if (CFileKind::FromPath(path.toStdString()) == CFileKind::Archive)
-        doc = std::make_unique<CBfaImageDocument>();
-    else if (QFileInfo(path).suffix().toLower() == "bfp")
-        doc = std::make_unique<CZelkaEditorDoc>(CDocument::TrackBigFile);
-    else
-        doc = std::make_unique<CZelkaEditorDoc>(CDocument::TrackModel);
+    std::unique_ptr<CDocument> doc = CDocumentFactory::ForFile(path);
     if (!QFileInfo(path).isFile()) {
         CEditorPrompts::Get().Message(CText::Format("Cannot open %s: no such file.", path.toStdString().c_str()));
         return nullptr;
@@ -496,6 +321,29 @@ bool CZelkaEditorApp::SaveDocument(CDocument* doc, const QString& pathIn)
     return true;
 }
 
+bool CZelkaEditorApp::AskToSave(CDocument* document)
+{
+    if (!document->IsModified())
+        return true;
+    QWidget* parent = m_MainFrame;
+    QMessageBox box(QMessageBox::Warning, "ZelkaEditor", QString("Save changes to %1?").arg(document->GetTitle()),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    const int answer = CDialogRunner::Exec(box);
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer == QMessageBox::Save) {
+        // A track set's keep data goes back to the file it came from too:
+        // a "Save" here must not leave part of the changes behind.
+        auto* track = dynamic_cast<CZelkaEditorDoc*>(document);
+        if (track && !track->KeepPath().empty() && !track->SavesAllData(track->GetPathName()))
+            return track->SaveAllFiles();
+        return SaveDocument(document, document->GetPathName());
+    }
+    // Cancel, a closed box, or a run that cannot ask: the document stays.
+    return false;
+}
+
 void CZelkaEditorApp::CloseDocument(CDocument* doc)
 {
     for (QWidget* view : QList<QWidget*>(doc->GetViews()))
@@ -555,282 +403,17 @@ void CZelkaEditorApp::Open2DView(CZelkaEditorDoc* doc)
 
 void CZelkaEditorApp::OpenTrackSet(const std::string& dir, const std::string& name, bool loadTextures)
 {
-    ITreeSink& tree = Tree();
-    CBusyCursor busy;
-    const std::string trackText = CGameFolder::TrackFile(dir, name);
-    const QString trackPath = QString::fromStdString(CPathResolver::Map(trackText));
-    // A track that is open already is read again from the game's files:
-    // unsaved changes are the user's to keep or drop first.
-    if (CDocument* open = FindOpenDocument(trackPath)) {
-        if (!CChildFrame::AskToSave(open))
-            return;
-        CloseDocument(open);
+    CGameFileOpener::OpenTrackSet(*this, dir, name, loadTextures);
+}
+
+CZelkaEditorDoc* CZelkaEditorApp::OpenCar(const QString& path) { return CGameFileOpener::OpenCar(*this, path); }
+
+void CZelkaEditorApp::CascadeBehind(CDocument* doc)
+{
+    if (!m_MainFrame || !doc || doc->GetViews().isEmpty())
+        return;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->GetViews().first()->parentWidget())) {
+        m_MainFrame->MdiArea()->setActiveSubWindow(frame);
+        m_MainFrame->CascadeWindows();
     }
-    CDocument* opened = OpenDocumentFile(trackPath, true);
-    auto* doc = dynamic_cast<CZelkaEditorDoc*>(opened);
-    if (!doc)
-        return;
-    doc->m_SetDir = dir;
-    doc->m_SetName = name;
-    doc->m_SetTextures = loadTextures;
-    TreeEntry entry = doc->AddFileEntry(CText::Format("Zelka Track %s", name.c_str()));
-    doc->m_TreeEntry = entry;
-    const std::string lower = CText::ToLower(name);
-    const char* d = dir.c_str();
-    tree.AddTreeEntry(entry, CText::Format("TrackFile %s\\Data\\BigFiles\\Track\\%s.bfp", d, name.c_str()), 2);
-    tree.AddTreeEntry(entry, CText::Format("Objects %s\\Data\\BigFiles\\Data\\%s_Free.bfp", d, name.c_str()), 2);
-    tree.AddTreeEntry(entry, CText::Format("Unkown Data File %s\\Data\\BigFiles\\Data\\%s_Keep.bfp", d, name.c_str()),
-                      2);
-    tree.AddTreeEntry(entry, CText::Format("Textures File %s\\Data\\BFAs\\%s.bfa", d, name.c_str()), 2);
-    tree.AddTreeEntry(entry, CText::Format("Horizon File %s\\Data\\BFAs\\%shor.bfa", d, lower.c_str()), 2);
-    tree.AddTreeEntry(entry, CText::Format("Horizon File? %s\\Data\\BFAs\\%shorNA.bfa", d, lower.c_str()), 2);
-    doc->m_Track->m_SaveFlags = true;
-    doc->LoadKeepFile(CPathResolver::Map(CGameFolder::KeepFile(dir, name)));
-    doc->LoadFreeFile(CPathResolver::Map(CGameFolder::FreeFile(dir, name)));
-    if (loadTextures) {
-        const std::string archive = CPathResolver::Map(CGameFolder::TrackArchive(dir, name));
-        if (!CFileIO::Exists(archive)) {
-            CEditorPrompts::Get().Message(CText::Format("Track image File '%s' does not exist", archive.c_str()));
-        } else {
-            // The track's models are drawn with the archive's images too.
-            auto textures = std::make_unique<CBfa>();
-            if (textures->Load(ReadPathFor(archive)))
-                doc->AddTextureArchive(std::move(textures));
-            CDocument* images = OpenDocumentFile(QString::fromStdString(archive));
-            // The track stays the window in front, with the archive's title
-            // bar showing above it.
-            if (images && !doc->GetViews().isEmpty())
-                if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->GetViews().first()->parentWidget())) {
-                    m_MainFrame->MdiArea()->setActiveSubWindow(frame);
-                    m_MainFrame->CascadeWindows();
-                }
-        }
-    }
-    ObjectTree()->Flush();
-}
-
-CZelkaEditorDoc* CZelkaEditorApp::OpenCar(const QString& path)
-{
-    auto* doc = dynamic_cast<CZelkaEditorDoc*>(OpenDocumentFile(path, true));
-    if (!doc)
-        return nullptr;
-    doc->m_CarMode = 1;
-    const std::string dir = GetGameDirectory();
-    const std::string archive = CPathResolver::Map(CGameFolder::CarArchive(dir));
-    auto textures = std::make_unique<CBfa>();
-    textures->Load(archive);
-    doc->AddTextureArchive(std::move(textures));
-    doc->UpdateAllViews();
-    doc->LoadDamageFile(CPathResolver::Map(CGameFolder::DamageFile(dir)));
-    if (!CFileIO::Exists(archive)) {
-        CEditorPrompts::Get().Message(CText::Format("Track image File '%s' does not exist", archive.c_str()));
-    } else {
-        OpenDocumentFile(QString::fromStdString(archive));
-        if (!doc->GetViews().isEmpty())
-            if (auto* frame = qobject_cast<QMdiSubWindow*>(doc->GetViews().first()->parentWidget())) {
-                m_MainFrame->MdiArea()->setActiveSubWindow(frame);
-                m_MainFrame->CascadeWindows();
-            }
-    }
-    ObjectTree()->Flush();
-    return doc;
-}
-
-void CZelkaEditorApp::OpenKeepFile(const QString& qpath)
-{
-    const std::string path = qpath.toStdString();
-    if (!CFileIO::Exists(path))
-        return;
-    std::unique_ptr<CBfpKeep> keep = CZelkaEditorDoc::ReadKeepFile(path);
-    if (!keep)
-        return;
-    ITreeSink& tree = Tree();
-    keep->ListAt(tree, tree.AddTreeEntry(tree.GetRootEntry(),
-                                         CText::Format("Zelka Keep File %s", CText::FileName(path).c_str()), 2));
-    m_Loose.push_back(std::move(keep));
-    ObjectTree()->Flush();
-}
-
-void CZelkaEditorApp::OnOpenTrack()
-{
-    const std::string dir = GetGameDirectory();
-    if (dir.empty()) {
-        CEditorPrompts::Get().Error("You must set your Zelka Directory first");
-        OnEditZelkaLocation();
-        return;
-    }
-    CTrackSelector selector(QString::fromStdString(dir), m_MainFrame);
-    selector.m_EnableLoadTextures = true;
-    selector.m_RequireTrack = true;
-    if (CDialogRunner::Exec(selector) != QDialog::Accepted)
-        return;
-    OpenTrackSet(dir, selector.m_SelectedTrack.toStdString(), selector.m_LoadTextures > 0);
-}
-
-void CZelkaEditorApp::OnOpenCar()
-{
-    // The game's cars are where the dialog starts.
-    CFileDialogs::Place place;
-    place.key = "OpenCar";
-    place.folder = GameFolder(&CGameFolder::CarFolder);
-    place.existing = true;
-    QString path = CFileDialogs::Open(m_MainFrame, "Open", QString(), QString(), kOpenFilters, place);
-    if (path.isEmpty())
-        return;
-    OpenCar(path);
-}
-
-void CZelkaEditorApp::OnOpenKeepFile()
-{
-    CFileDialogs::Place place;
-    place.key = "OpenKeepFile";
-    place.folder = GameFolder(&CGameFolder::TrackDataFolder);
-    QString path = CFileDialogs::Open(m_MainFrame, "Open", "*.bfp", "bfp", "Zelka Keep Files (*.bdp) (*.bfp)", place);
-    if (path.isEmpty())
-        return;
-    OpenKeepFile(path);
-}
-
-void CZelkaEditorApp::OnEditZelkaLocation()
-{
-    QFileDialog browser(nullptr, "Select Zelka Location");
-    browser.setFileMode(QFileDialog::Directory);
-    browser.setOption(QFileDialog::ShowDirsOnly, true);
-    if (CDialogRunner::Exec(browser) != QDialog::Accepted) {
-        SetZelkaLocation(QString(), true);
-        return;
-    }
-    SetZelkaLocation(browser.selectedFiles().value(0), false);
-}
-
-void CZelkaEditorApp::SetZelkaLocation(const QString& dir, bool cancelled)
-{
-    if (cancelled) {
-        CEditorPrompts::Get().Message("Failed to find Zelka directory");
-        return;
-    }
-    if (dir.isEmpty()) {
-        CEditorPrompts::Get().Message("Failed to Locate Zelka directory");
-        return;
-    }
-    m_Settings->WriteString("Preferences", "ZelkaLocation", QDir::toNativeSeparators(dir).toStdString());
-}
-
-int CZelkaEditorApp::AutosaveSeconds() const
-{
-    return std::max(0, m_Settings->GetInt("Preferences", "AutosaveSeconds", CAutosave::kDefaultSeconds));
-}
-
-void CZelkaEditorApp::SetAutosaveSeconds(int seconds)
-{
-    seconds = std::max(0, seconds);
-    m_Settings->WriteInt("Preferences", "AutosaveSeconds", seconds);
-    if (m_Autosave)
-        m_Autosave->SetInterval(seconds);
-    if (seconds == 0)
-        std::cerr << "Autosave is off: unsaved changes are not kept for recovery." << std::endl;
-    else
-        std::cerr << "Autosave every " << seconds << " seconds." << std::endl;
-    if (!m_Autosave)
-        std::cerr << "(No autosave in this run: the recovery folder could not be used.)" << std::endl;
-}
-
-void CZelkaEditorApp::OnAutosave()
-{
-    CAutosaveDialog dialog(m_MainFrame);
-    dialog.SetSeconds(m_Autosave ? m_Autosave->Interval() : AutosaveSeconds());
-    if (CDialogRunner::Exec(dialog) != QDialog::Accepted)
-        return;
-    SetAutosaveSeconds(dialog.m_Seconds);
-}
-
-void CZelkaEditorApp::OnFileOpen()
-{
-    CFileDialogs::Place place;
-    place.key = "Open";
-    place.existing = true;
-    QString path = CFileDialogs::Open(m_MainFrame, "Open", QString(), QString(), kOpenFilters, place);
-    if (!path.isEmpty())
-        OpenDocumentFile(path);
-}
-
-void CZelkaEditorApp::OnAppAbout() { CAboutDialogs::ShowAbout(m_MainFrame); }
-void CZelkaEditorApp::OnCredits() { CAboutDialogs::ShowCredits(m_MainFrame); }
-
-QStringList CZelkaEditorApp::RecentFiles() const
-{
-    QStringList files;
-    for (int i = 1; i <= kRecentFiles; ++i) {
-        QString f = m_Settings->Store().value(QString("Recent File List/File%1").arg(i)).toString();
-        // Entries of older versions may have '/' on Windows.
-        if (!f.isEmpty())
-            files << QDir::toNativeSeparators(f);
-    }
-    return files;
-}
-
-void CZelkaEditorApp::AddRecentFile(const QString& given)
-{
-    const QString path = QDir::toNativeSeparators(given);
-    QStringList files = RecentFiles();
-    files.removeAll(path);
-    files.prepend(path);
-    while (files.size() > kRecentFiles)
-        files.removeLast();
-    for (int i = 1; i <= kRecentFiles; ++i) {
-        QString key = QString("Recent File List/File%1").arg(i);
-        if (i <= files.size())
-            m_Settings->Store().setValue(key, files[i - 1]);
-        else
-            m_Settings->Store().remove(key);
-    }
-    if (m_MainFrame)
-        m_MainFrame->UpdateRecentFiles();
-}
-
-void CZelkaEditorApp::AddCommands()
-{
-    CCommandTable& table = CommandTable();
-    auto withDocument = [this](CCmdUI& ui) { ui.enabled = ActiveDocument() != nullptr; };
-    table.Add(ID_FILE_NEW, [this] { NewDocument(); });
-    table.Add(ID_FILE_OPEN, [this] { OnFileOpen(); });
-    table.Add(
-        ID_FILE_SAVE,
-        [this] {
-            if (CDocument* doc = ActiveDocument())
-                SaveDocument(doc, doc->GetPathName());
-        },
-        withDocument);
-    table.Add(
-        ID_FILE_SAVE_AS,
-        [this] {
-            if (CDocument* doc = ActiveDocument())
-                SaveDocument(doc, QString());
-        },
-        withDocument);
-    table.Add(
-        ID_FILE_CLOSE,
-        [this] {
-            if (ActiveDocument() && m_MainFrame->ActiveChild())
-                m_MainFrame->ActiveChild()->close();
-        },
-        withDocument);
-    table.Add(ID_FILE_PRINT_SETUP, [this] {
-        // The choices hold for every later print and preview of the run.
-        QPageSetupDialog dialog(&m_MainFrame->Printer(), m_MainFrame);
-        CDialogRunner::Exec(dialog);
-    });
-    table.Add(ID_APP_EXIT, [this] { m_MainFrame->close(); });
-    table.Add(
-        ID_WINDOW_NEW, [this] { OpenNewWindow(ActiveDocument()); }, withDocument);
-    table.Add(ID_APP_ABOUT, [this] { OnAppAbout(); });
-    table.Add(ID_CREDITS, [this] { OnCredits(); });
-    table.Add(ID_EDIT_ZELKA_LOCATION, [this] { OnEditZelkaLocation(); });
-    table.Add(ID_AUTOSAVE, [this] { OnAutosave(); });
-    table.Add(
-        ID_PROXIMITY_EDITING, [this] { m_ProximityEditing = !m_ProximityEditing; },
-        [this](CCmdUI& ui) { ui.SetCheck(m_ProximityEditing); });
-    table.Add(ID_OPEN_TRACK, [this] { OnOpenTrack(); });
-    table.Add(ID_OPEN_CAR, [this] { OnOpenCar(); });
-    table.Add(ID_OPEN_KEEP_FILE, [this] { OnOpenKeepFile(); });
 }

@@ -2,7 +2,7 @@
 
 #include "CCmdUI.h"
 #include "CRecoveryFolder.h"
-#include "IEditorShell.h"
+#include "IFrameHost.h"
 #include "ITreeSink.h"
 
 #include <QObject>
@@ -27,13 +27,11 @@ class ITreeSink;
 
 // The application: settings, game directory, documents and the commands
 // that open files and track sets.
-class CZelkaEditorApp : public QObject, public CCommandTarget, public IEditorShell {
+class CZelkaEditorApp : public QObject, public CCommandTarget, public IFrameHost {
     Q_OBJECT
 public:
     CZelkaEditorApp();
     ~CZelkaEditorApp() override;
-
-    static CZelkaEditorApp* Instance();
 
     // Start-up: main frame, settings, the proximity editing line; false
     // when the main frame cannot be made.
@@ -64,19 +62,24 @@ public:
     // binary glTF is not opened: its import is offered instead.
     // models: the caller knows the file holds models (a track's or a car's
     // model file), whatever its name says.
-    CDocument* OpenDocumentFile(const QString& path, bool models = false);
+    CDocument* OpenDocumentFile(const QString& path, bool models = false) override;
     // The track a glTF given to OpenDocumentFile would go into: the active
     // track document, else the only one open; null when none is.
     CZelkaEditorDoc* TrackToImportInto() const;
     // File New: an empty archive document.
     CDocument* NewDocument();
     // Saves doc to path; false (and the document stays modified) on failure.
-    bool SaveDocument(CDocument* doc, const QString& path);
+    bool SaveDocument(CDocument* doc, const QString& path) override;
+    // "Save changes to ...?" when doc is modified: Save saves it, Discard
+    // lets it go; false when the close is off (Cancel, or the save failed).
+    bool AskToSave(CDocument* doc) override;
     // Closes every window of doc and deletes it.
-    void CloseDocument(CDocument* doc);
+    void CloseDocument(CDocument* doc) override;
     // Called by a child frame when its view goes; deletes the document
     // with its last view.
-    void ViewClosed(CDocument* doc, QWidget* view);
+    void ViewClosed(CDocument* doc, QWidget* view) override;
+    CDocument* FindOpenDocument(const QString& path) const override;
+    void CascadeBehind(CDocument* doc) override;
     const std::vector<std::unique_ptr<CDocument>>& Documents() const { return m_Documents; }
     // Makes the view of a newly opened document; tests that run without
     // OpenGL give plain widgets for track documents. Null restores the
@@ -88,6 +91,7 @@ public:
     // of no document (keep files opened alone).
     CDocument* DocumentOfEntry(TreeEntry entry) const;
 
+    // Opens a track set of the game directory dir (CGameFileOpener).
     void OpenTrackSet(const std::string& dir, const std::string& name, bool loadTextures);
     // "Open Car..." once the file is chosen.
     CZelkaEditorDoc* OpenCar(const QString& path);
@@ -106,6 +110,9 @@ public:
     QPrinter* Printer() override;
     CRecoveryFolder* Recovery() override { return m_Recovery.get(); }
     std::string ReadPathFor(const std::string& path) const override;
+    // IFrameHost, for the windows
+    QSettings* SettingsStore() const override;
+    CCommandTarget* AppCommands() override { return this; }
     CAutosave* Autosave() const { return m_Autosave.get(); }
 
     // At start: says which saves of track sets were cut short, and offers
@@ -133,12 +140,11 @@ public:
     void OnAppAbout();
     void OnCredits();
 
-    QStringList RecentFiles() const;
+    QStringList RecentFiles() const override;
     void AddRecentFile(const QString& path);
 
 private:
     void AddCommands();
-    CDocument* FindOpenDocument(const QString& path) const;
     void AddDocument(std::unique_ptr<CDocument> doc);
     // A new document's place in the program: its shell and its tree.
     void Adopt(CDocument& doc);

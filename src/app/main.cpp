@@ -105,9 +105,9 @@ int main(int argc, char* argv[])
     QTimer::singleShot(0, [&app, &options] {
         // Dialogs of a run that only takes a picture are answered before
         // the first one (the offer of unsaved work) comes up.
-        options.Prepare();
+        options.Prepare(app);
         app.OfferRecovery();
-        options.Run();
+        options.Run(app);
     });
     int result = qapp.exec();
     app.ExitInstance();

@@ -8,7 +8,6 @@
 #include "CGltfExport.h"
 #include "CGltfIdentity.h"
 #include "CText.h"
-#include "CTrackDocCommands.h"
 #include "CZelkaEditorDoc.h"
 #include "IEditorShell.h"
 #include "IPrompts.h"
@@ -34,7 +33,7 @@ void CGltfExportCommand::Run(CZelkaEditorDoc& doc)
         CFileDialogs::Save(doc.Shell().DialogParent(), "Export glTF", ProposedPath(doc), "glb", "glTF Binary (*.glb)");
     if (path.isEmpty())
         return;
-    const CBfpKeep* keep = doc.m_Keep && !CTrackDocCommands::IsEmptyKeep(*doc.m_Keep) ? doc.m_Keep.get() : nullptr;
+    const CBfpKeep* keep = doc.m_Keep && !doc.m_Keep->IsEmpty() ? doc.m_Keep.get() : nullptr;
     CGltfExport exporter(*doc.m_Track, &doc.m_Textures, keep);
     const QString scene = QFileInfo(doc.GetPathName()).completeBaseName();
     if (!scene.isEmpty())

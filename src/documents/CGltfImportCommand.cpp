@@ -10,22 +10,17 @@
 #include "CGltfIdentity.h"
 #include "CGltfImport.h"
 #include "CImportGltfCommand.h"
-#include "CM3d.h"
-#include "CM3dSubObject.h"
 #include "CText.h"
-#include "CTrackDocCommands.h"
+#include "CTrackTreeRefresh.h"
 #include "CZelkaEditorDoc.h"
 #include "IEditorShell.h"
 #include "IPrompts.h"
-#include "ITreeSink.h"
 
 #include <QFile>
 
 #include <memory>
 #include <ostream>
-#include <set>
 #include <utility>
-#include <vector>
 
 void CGltfImportCommand::Run(CZelkaEditorDoc& doc)
 {
@@ -71,7 +66,7 @@ bool CGltfImportCommand::Import(CZelkaEditorDoc& doc, const QString& path)
 {
     if (!doc.m_Track)
         return false;
-    CBfpKeep* keep = doc.m_Keep && !CTrackDocCommands::IsEmptyKeep(*doc.m_Keep) ? doc.m_Keep.get() : nullptr;
+    CBfpKeep* keep = doc.m_Keep && !doc.m_Keep->IsEmpty() ? doc.m_Keep.get() : nullptr;
     const std::string file = path.toStdString();
     std::ostream& out = CCoreServices::Out();
     // The glTF names the files it was exported from by their digests: those
@@ -121,42 +116,10 @@ bool CGltfImportCommand::Import(CZelkaEditorDoc& doc, const QString& path)
     const bool done = doc.Commands().Do(std::make_unique<CImportGltfCommand>(std::move(import)));
     if (done) {
         if (reshaped)
-            RefreshModelTrees(doc);
-        CTrackDocCommands::RefreshKeepTree(doc);
+            CTrackTreeRefresh::RefreshModelTrees(doc);
+        CTrackTreeRefresh::RefreshKeepTree(doc);
         doc.RefreshTreeTexts();
     }
     doc.DataChanged();
     return done;
-}
-
-void CGltfImportCommand::RefreshModelTrees(CZelkaEditorDoc& doc)
-{
-    ITreeSink* tree = doc.Tree();
-    if (!tree || !doc.m_Track)
-        return;
-    std::set<const CDisplayItem*> models;
-    for (int m = 0; m < doc.m_Track->GetModelCount(); ++m)
-        models.insert(doc.m_Track->GetModel(m));
-    // The models' entries are under the track's, near the root.
-    std::vector<std::pair<TreeEntry, int>> open{{tree->GetRootEntry(), 0}};
-    std::vector<TreeEntry> found;
-    while (!open.empty()) {
-        const auto [entry, depth] = open.back();
-        open.pop_back();
-        for (int i = 0; i < tree->GetChildCount(entry); ++i) {
-            const TreeEntry child = tree->GetChild(entry, i);
-            if (models.count(tree->GetEntryData(child)))
-                found.push_back(child);
-            else if (depth < 2)
-                open.emplace_back(child, depth + 1);
-        }
-    }
-    tree->SetRedraw(false);
-    for (TreeEntry entry : found) {
-        auto* model = static_cast<CM3d*>(tree->GetEntryData(entry));
-        while (tree->GetChildCount(entry) > 0)
-            tree->DeleteEntry(tree->GetChild(entry, 0));
-        model->FillTree(entry, *tree);
-    }
-    tree->SetRedraw(true);
 }

@@ -23,7 +23,4 @@ public:
     // is no file of the game: the import into track is offered instead;
     // without a track, the user is told where the import is.
     static void OfferInsteadOfOpening(CZelkaEditorDoc* track, const QString& path);
-    // The models' branches of the object tree made again from the data
-    // after blocks or sub-objects came or went.
-    static void RefreshModelTrees(CZelkaEditorDoc& doc);
 };

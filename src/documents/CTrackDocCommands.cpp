@@ -27,6 +27,7 @@
 #include "CRemoveAISectionsCommand.h"
 #include "CText.h"
 #include "CTrackSelector.h"
+#include "CTrackTreeRefresh.h"
 #include "CZelkaEditorDoc.h"
 #include "IPrompts.h"
 
@@ -38,13 +39,9 @@
 
 CFileBackups& CTrackDocCommands::Backups() { return CFileSaver::Backups(); }
 
-bool CTrackDocCommands::IsEmptyKeep(const CBfpKeep& keep)
+void CTrackDocCommands::AddTo(CZelkaEditorDoc& doc)
 {
-    return keep.m_Lines.GetCount() == 0 && keep.m_Points.GetCount() == 0 && keep.m_Walls.GetCount() == 0;
-}
-
-void CTrackDocCommands::AddTo(CCommandTable& table, CZelkaEditorDoc& doc)
-{
+    CCommandTable& table = doc.CommandTable();
     CZelkaEditorDoc* d = &doc;
     table.Add(ID_SAVE_TRACK, [d] { OnSaveTrack(*d); });
     table.Add(ID_REMOVE_AI_SECTIONS, [d] { OnRemoveAISections(*d); });
@@ -56,6 +53,9 @@ void CTrackDocCommands::AddTo(CCommandTable& table, CZelkaEditorDoc& doc)
     table.Add(ID_EXPORT_OBJ, [d] { OnExportWaveFront(*d); });
     table.Add(ID_EXPORT_GLTF, [d] { CGltfExportCommand::Run(*d); });
     table.Add(ID_IMPORT_GLTF, [d] { CGltfImportCommand::Run(*d); });
+    doc.Commands().AddListener([d](CCommandStack::Event event, const CCommand* command) {
+        OnHistoryEvent(*d, static_cast<int>(event), command);
+    });
 }
 
 void CTrackDocCommands::OnSaveTrack(CZelkaEditorDoc& doc)
@@ -102,7 +102,7 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
         // A document without a keep file (a model) or without models (a
         // keep file opened alone) would write an empty file over the
         // game's: that file is left as it is.
-        const bool empty = i == 0 ? doc.m_Track->GetModelCount() == 0 : IsEmptyKeep(*doc.m_Keep);
+        const bool empty = i == 0 ? doc.m_Track->GetModelCount() == 0 : doc.m_Keep->IsEmpty();
         if (empty) {
             out << "Not written (the document holds no " << (i == 0 ? "models" : "keep file") << "): " << path
                 << std::endl;
@@ -241,7 +241,7 @@ void CTrackDocCommands::OnRemoveAISections(CZelkaEditorDoc& doc)
     if (!keep)
         return;
     if (doc.Commands().Do(std::make_unique<CRemoveAISectionsCommand>(keep, from, to)))
-        RefreshKeepTree(doc);
+        CTrackTreeRefresh::RefreshKeepTree(doc);
     doc.DataChanged();
 }
 
@@ -253,30 +253,13 @@ void CTrackDocCommands::OnAddAISections(CZelkaEditorDoc& doc)
         return;
     const CBfpKeep::AddCheck check = keep->CheckAddAISections(index, count);
     if (doc.Commands().Do(std::make_unique<CAddAISectionsCommand>(keep, index, count))) {
-        RefreshKeepTree(doc);
+        CTrackTreeRefresh::RefreshKeepTree(doc);
     } else {
         const std::string message = CBfpKeep::AddCheckMessage(check);
         if (!message.empty())
             CEditorPrompts::Get().Message(message);
     }
     doc.DataChanged();
-}
-
-void CTrackDocCommands::RefreshKeepTree(CZelkaEditorDoc& doc)
-{
-    CBfpKeep* keep = doc.m_Keep.get();
-    if (!doc.Tree() || !keep || !keep->GetTreeEntry())
-        return;
-    ITreeSink& tree = *doc.Tree();
-    const TreeEntry entry = keep->GetTreeEntry();
-    // Not opened yet: its first expansion fills it from the data as it is.
-    if (tree.GetChildCount(entry) == 1 && tree.GetText(tree.GetChild(entry, 0)) == "subTree")
-        return;
-    tree.SetRedraw(false);
-    while (tree.GetChildCount(entry) > 0)
-        tree.DeleteEntry(tree.GetChild(entry, 0));
-    keep->FillBranches(tree, entry);
-    tree.SetRedraw(true);
 }
 
 void CTrackDocCommands::OnHistoryEvent(CZelkaEditorDoc& doc, int event, const CCommand* command)
@@ -299,9 +282,9 @@ void CTrackDocCommands::OnHistoryEvent(CZelkaEditorDoc& doc, int event, const CC
     if (!undoRedo)
         return;
     if (sections)
-        RefreshKeepTree(doc);
+        CTrackTreeRefresh::RefreshKeepTree(doc);
     if (reshaped)
-        CGltfImportCommand::RefreshModelTrees(doc);
+        CTrackTreeRefresh::RefreshModelTrees(doc);
     doc.DataChanged();
 }
 

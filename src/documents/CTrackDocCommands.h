@@ -3,7 +3,6 @@
 #include <string>
 
 class CBfpKeep;
-class CCommandTable;
 class CFileBackups;
 class CZelkaEditorDoc;
 class QWidget;
@@ -14,8 +13,9 @@ class QWidget;
 // command stack.
 class CTrackDocCommands {
 public:
-    // Declares these commands of doc in its command table.
-    static void AddTo(CCommandTable& table, CZelkaEditorDoc& doc);
+    // Declares these commands of doc in its command table, and lets doc's
+    // views and tree follow the steps of its history (OnHistoryEvent).
+    static void AddTo(CZelkaEditorDoc& doc);
 
     // "Save Track...": Track Selector on the game directory, then
     // SaveTrackFiles.
@@ -26,8 +26,6 @@ public:
     // document does not hold (no models, no keep file) is not written over
     // the game's. True when nothing failed.
     static bool SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& dir, const std::string& name);
-    // A keep file object that holds nothing (the document read none).
-    static bool IsEmptyKeep(const CBfpKeep& keep);
 
     static void OnRemoveAISections(CZelkaEditorDoc& doc);
     // "No Keep File i.e. No AI" or the From/To Selection dialog; the keep
@@ -46,10 +44,6 @@ public:
     // the document's file, else in the current folder.
     static std::string WaveFrontPath(const CZelkaEditorDoc& doc);
 
-    // The keep file's branches in the object tree, filled again when they
-    // have been opened: after AI sections came or went, no entry stands for
-    // a point that is no longer in the file.
-    static void RefreshKeepTree(CZelkaEditorDoc& doc);
     // The document's history changed (its listener): views and the keep
     // file's branches follow an undone or redone step.
     static void OnHistoryEvent(CZelkaEditorDoc& doc, int event, const class CCommand* command);

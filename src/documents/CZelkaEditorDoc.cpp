@@ -28,7 +28,6 @@
 #include "CRenderGeneration.h"
 #include "CSceneRenderers.h"
 #include "CText.h"
-#include "CTrackDocCommands.h"
 #include "CFileSaver.h"
 #include "CEditCommands.h"
 #include "CLookPointCommand.h"
@@ -50,9 +49,6 @@ CZelkaEditorDoc::CZelkaEditorDoc(int kind) : CDocument(kind)
     m_Free = std::make_unique<CBfp>(this);
     m_PlanCache = std::make_unique<CPlanCache>();
     AddCommands();
-    Commands().AddListener([this](CCommandStack::Event event, const CCommand* command) {
-        CTrackDocCommands::OnHistoryEvent(*this, static_cast<int>(event), command);
-    });
 }
 
 CZelkaEditorDoc::~CZelkaEditorDoc()
@@ -137,7 +133,7 @@ std::vector<CDocument::FileData> CZelkaEditorDoc::FilesToSave()
     }
     if (m_Track->GetModelCount() > 0)
         files.push_back({"track", path, m_Track->Serialize()});
-    if (!m_KeepPath.empty() && m_KeepPath != path && !CTrackDocCommands::IsEmptyKeep(*m_Keep))
+    if (!m_KeepPath.empty() && m_KeepPath != path && !m_Keep->IsEmpty())
         files.push_back({"keep", m_KeepPath, m_Keep->Serialize()});
     return files;
 }
@@ -153,7 +149,7 @@ bool CZelkaEditorDoc::SavesAllData(const QString& path) const
 {
     if (SavesKeepTo(path.toStdString()))
         return m_Track->GetModelCount() == 0;
-    if (CTrackDocCommands::IsEmptyKeep(*m_Keep))
+    if (m_Keep->IsEmpty())
         return true;
     // The keep data that this save leaves out is all there already when
     // its file holds exactly what it would be written as (only the big
@@ -196,7 +192,7 @@ bool CZelkaEditorDoc::SaveAllFiles()
 {
     const std::string path = GetPathName().toStdString();
     CBusyCursor busy;
-    const bool both = !m_KeepPath.empty() && m_KeepPath != path && !CTrackDocCommands::IsEmptyKeep(*m_Keep);
+    const bool both = !m_KeepPath.empty() && m_KeepPath != path && !m_Keep->IsEmpty();
     Shell().ShowProgress(QString("Saving %1...").arg(GetPathName()), 0, both ? 2 : 1);
     bool ok = OnSaveDocument(GetPathName());
     Shell().ShowProgress(QString(), 0, 0);
@@ -588,7 +584,6 @@ bool CZelkaEditorDoc::ToggleModel(int position)
 void CZelkaEditorDoc::AddCommands()
 {
     CCommandTable& table = CommandTable();
-    CTrackDocCommands::AddTo(table, *this);
     // The models of the track file, shown and hidden one by one.
     for (const ModelCommand& c : kModelCommands)
         table.Add(

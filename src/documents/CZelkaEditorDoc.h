@@ -26,7 +26,9 @@ class CPlanCache;
 class IPainter2D;
 
 // The track document: a track set or a single model, big file or keep file,
-// with the display state its views share.
+// with the display state its views share. The commands of what is shown are
+// its own; those that save, edit the AI lines, import and export
+// (CTrackDocCommands) are given to it where it is made (CDocumentFactory).
 class CZelkaEditorDoc : public CDocument, public IDocumentLink {
     Q_OBJECT
 public:

@@ -45,6 +45,20 @@ public:
     // copy of it that a recovery brings back.
     virtual std::string ReadPathFor(const std::string& path) const { return path; }
 
+    // Opens a file as the document it calls for, in a window of its own (an
+    // open one comes to the front); null when it cannot be opened. models:
+    // the file holds models whatever its name says.
+    virtual CDocument* OpenDocumentFile(const QString& /*path*/, bool /*models*/) { return nullptr; }
+    // The open document of the file at path; null when none is.
+    virtual CDocument* FindOpenDocument(const QString& /*path*/) const { return nullptr; }
+    // "Save changes to ...?" for a modified document: false when the user
+    // keeps it (Cancel, or the save failed).
+    virtual bool AskToSave(CDocument* /*doc*/) { return true; }
+    // Closes every window of doc, and doc with them.
+    virtual void CloseDocument(CDocument* /*doc*/) {}
+    // The windows cascade, doc's first one in front.
+    virtual void CascadeBehind(CDocument* /*doc*/) {}
+
     // The shell that does nothing.
     static IEditorShell& None()
     {

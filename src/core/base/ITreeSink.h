@@ -32,4 +32,6 @@ public:
     // Bulk insertion hint: redrawing off while many entries go in.
     virtual void SetRedraw(bool /*on*/) {}
     virtual void ExpandEntry(TreeEntry /*entry*/) {}
+    // Shows every entry added since the last flush at once.
+    virtual void Flush() {}
 };

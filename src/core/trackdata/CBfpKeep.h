@@ -147,6 +147,8 @@ public:
     // boundary points (in branches already filled) their current values.
     void RefreshPointTexts(ITreeSink& tree) const;
 
+    // Holds nothing (no keep file was read into it).
+    bool IsEmpty() const { return m_Lines.GetCount() == 0 && m_Points.GetCount() == 0 && m_Walls.GetCount() == 0; }
     // AI sections: one point of each of lines 0-4 and one AI item.
     bool HasAILines() const { return m_Lines.GetCount() > 0; }
     int GetAISectionCount() const;
