@@ -17,11 +17,15 @@
 #   installed  the add-on installed from its zip (EDITS.json names the zip)
 #              as a user installs it: opens the track, nothing to write.
 import json
+import os
 import shutil
 import sys
 
 import addon_utils
 import bpy
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zelka_glb import ident, vertex_records  # noqa: E402
 
 args = sys.argv[sys.argv.index("--") + 1:]
 case, tool, game = args[0], args[1], args[2]
@@ -79,25 +83,11 @@ if bpy.context.scene.zelka_track.name != "Demo":
     fail("the scene does not remember its track")
 
 
-def ident(obj):
-    z = obj.get("zelka")
-    return z.to_dict() if z is not None and hasattr(z, "to_dict") else {}
-
-
-def vertex_ids(mesh):
-    """Blender vertex index -> record index, from the second UV map."""
-    ids = {}
-    layer = mesh.uv_layers[1].data
-    for loop in mesh.loops:
-        ids.setdefault(loop.vertex_index, round(layer[loop.index].uv[0]))
-    return ids
-
-
 for e in edits:
     kind = e["kind"]
     obj = bpy.data.objects.get(e.get("object", ""))
     if kind == "move-vertices":
-        for vi, index in vertex_ids(obj.data).items():
+        for vi, index in vertex_records(obj.data).items():
             if index in e["ids"]:
                 for k in range(3):
                     obj.data.vertices[vi].co[k] += e["offset"][k]

@@ -197,11 +197,15 @@ bool CFileBackups::BeforeSave(const std::string& path, Result* result)
     Result r = Keep(path);
     bool go = true;
     if (r.status == Status::Failed)
-        go = CCoreServices::Prompts().YesNo(
-            CText::Format("Could not keep a backup of %s (%s).\nSave anyway?", path.c_str(), r.error.c_str()));
+        go = CCoreServices::Prompts().YesNo(SaveAnywayText(path, r));
     if (result)
         *result = r;
     return go;
+}
+
+std::string CFileBackups::SaveAnywayText(const std::string& path, const Result& result)
+{
+    return CText::Format("Could not keep a backup of %s (%s).\nSave anyway?", path.c_str(), result.error.c_str());
 }
 
 void CFileBackups::Withdraw(const std::string& path, const Result& result)
