@@ -4,6 +4,7 @@
 #include "CFileIO.h"
 #include "CStaleTemps.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -29,18 +30,15 @@ std::size_t CFileSetWriter::Add(const std::string& path, Writer write)
 
 bool CFileSetWriter::AnyPlaced() const
 {
-    for (const File& f : m_Files)
-        if (f.state == State::Placed)
-            return true;
-    return false;
+    return std::any_of(m_Files.begin(), m_Files.end(), [](const File& f) { return f.state == State::Placed; });
 }
 
 const CFileSetWriter::File* CFileSetWriter::Failure() const
 {
-    for (const File& f : m_Files)
-        if (f.state == State::WriteFailed || f.state == State::NoBackup || f.state == State::RenameFailed)
-            return &f;
-    return nullptr;
+    auto failed = std::find_if(m_Files.begin(), m_Files.end(), [](const File& f) {
+        return f.state == State::WriteFailed || f.state == State::NoBackup || f.state == State::RenameFailed;
+    });
+    return failed == m_Files.end() ? nullptr : &*failed;
 }
 
 void CFileSetWriter::RemoveStaleTemps(const std::string& path) const
@@ -81,9 +79,8 @@ bool CFileSetWriter::Write()
     }
     if (todo.empty())
         return true;
-    std::vector<std::string> paths;
-    for (std::size_t i : todo)
-        paths.push_back(m_Files[i].path);
+    std::vector<std::string> paths(todo.size());
+    std::transform(todo.begin(), todo.end(), paths.begin(), [this](std::size_t i) { return m_Files[i].path; });
     if (m_Hooks.begin)
         m_Hooks.begin(paths);
     for (const std::string& path : paths)
