@@ -2,7 +2,7 @@
 
 #include "CCoreServices.h"
 #include "CMemorySettings.h"
-#include "CNativeFile.h"
+#include "CProcessInfo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,8 +67,9 @@ struct TempFolder {
     {
 #if defined(_WIN32)
         // No mkdtemp: a name of this process's own.
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("zelka-fuzz-" + std::to_string(CNativeFile::ProcessId()) + "-" + std::to_string(std::rand()));
+        const auto dir =
+            std::filesystem::temp_directory_path() /
+            ("zelka-fuzz-" + std::to_string(CProcessInfo::CurrentId()) + "-" + std::to_string(std::rand()));
         std::error_code ec;
         if (!std::filesystem::create_directory(dir, ec)) {
             std::fprintf(stderr, "cannot make %s\n", dir.string().c_str());

@@ -4,6 +4,7 @@
 #include "CBfp.h"
 #include "CBfpKeep.h"
 #include "CCoreServices.h"
+#include "CFileSetWriter.h"
 #include "CReport.h"
 
 #include <algorithm>
@@ -70,6 +71,24 @@ bool SaveWithBackup(const std::string& path, CCliContext& ctx, const SaveFunctio
     if (!r.message.empty())
         ctx.out << r.message << "\n";
     return true;
+}
+
+bool WriteSet(CFileSetWriter& set, std::string* error)
+{
+    if (set.Write())
+        return true;
+    const CFileSetWriter::File* failed = set.Failure();
+    std::string why = failed ? failed->error : std::string("cannot write the files");
+    if (failed && failed->state == CFileSetWriter::State::NoBackup)
+        why = "no backup of " + failed->path + " could be kept (" + failed->error + "); nothing written";
+    else if (failed && failed->state == CFileSetWriter::State::RenameFailed)
+        why += set.AnyPlaced() ? std::string("; only part of the set was put in place, the backups of the files "
+                                             "replaced are in their folders' ") +
+                                     CFileBackups::FolderName()
+                               : std::string("; nothing written");
+    if (error)
+        *error = why;
+    return false;
 }
 
 std::vector<std::string> LoadWarningsOf(const CBfp& bigFile) { return bigFile.LoadWarnings(); }

@@ -15,6 +15,7 @@ class CBfa;
 class CBfp;
 class CBfpKeep;
 class CReport;
+class CFileSetWriter;
 
 // What every command of the tool gets: its arguments and the streams.
 struct CCliContext {
@@ -69,6 +70,12 @@ bool SaveOrTell(CCliContext& ctx, const SaveFunction& save);
 // the reason is on the error stream. A file that cannot be replaced at all
 // gets no backup (the save then fails and says why).
 bool SaveWithBackup(const std::string& path, CCliContext& ctx, const SaveFunction& save);
+
+// Writes set (made with the context's backups) as one set, the tool's way:
+// a file with no backup is not written over. False with the reason when it
+// failed: "...; nothing written" when no file was replaced, else which part
+// was put in place.
+bool WriteSet(CFileSetWriter& set, std::string* error);
 
 // Reads file into object (any of the program's file classes); on failure
 // writes "error: REASON" and returns false. What the reader noticed about a

@@ -1,14 +1,12 @@
 #include "CGltfCommands.h"
 
-#include "CFileSetWriter.h"
-
 #include "CBfa.h"
 #include "CBfp.h"
 #include "CBfpKeep.h"
-#include "CFileIO.h"
+#include "CFileSetWriter.h"
 #include "CGltfExport.h"
-#include "CGltfIdentity.h"
 #include "CGltfImport.h"
+#include "CGltfInputs.h"
 #include "CGltfJson.h"
 #include "CGltfWriteBack.h"
 #include "CText.h"
@@ -43,16 +41,6 @@ std::string BaseName(const std::string& path)
     return name;
 }
 
-// The digest of a file's bytes, for the glTF's scene to name its sources;
-// empty when it cannot be read.
-std::string DigestOf(const std::string& path)
-{
-    std::vector<std::uint8_t> data;
-    if (!CFileIO::ReadAll(path, data))
-        return {};
-    return CGltfIdentity::Digest(data);
-}
-
 int ExportGltf(CCliContext& ctx)
 {
     std::vector<std::string> files, archives;
@@ -83,8 +71,8 @@ int ExportGltf(CCliContext& ctx)
 
     // The objects stay until the tool ends: a big track is many small
     // objects, not worth freeing one by one just before exiting.
-    auto track = std::make_unique<CBfp>(nullptr);
-    if (!LoadOrFail(*track, files[0], ctx))
+    CBfp* track = CGltfInputs::LoadBigFile(files[0], ctx);
+    if (!track)
         return kExitFailure;
     CTextureArchives textures;
     for (const std::string& path : archives) {
@@ -96,20 +84,14 @@ int ExportGltf(CCliContext& ctx)
         ctx.keepUntilExit.push_back(std::move(bfa));
     }
     CBfpKeep* keep = nullptr;
-    if (!keepPath.empty()) {
-        auto owned = std::make_unique<CBfpKeep>();
-        if (!LoadOrFail(*owned, keepPath, ctx))
-            return kExitFailure;
-        keep = owned.get();
-        ctx.keepUntilExit.push_back(std::move(owned));
-    }
+    if (!CGltfInputs::LoadKeep(keepPath, ctx, keep))
+        return kExitFailure;
 
     CGltfExport exporter(*track, &textures, keep);
     exporter.SetSceneName(BaseName(files[0]));
-    exporter.SetSources({CText::FileName(files[0]), DigestOf(files[0])},
+    exporter.SetSources({CText::FileName(files[0]), CGltfInputs::DigestOf(files[0])},
                         {keepPath.empty() ? std::string() : CText::FileName(keepPath),
-                         keepPath.empty() ? std::string() : DigestOf(keepPath)});
-    ctx.keepUntilExit.push_back(std::move(track));
+                         keepPath.empty() ? std::string() : CGltfInputs::DigestOf(keepPath)});
     CGltfExport::Summary summary;
     std::string error;
     if (!exporter.Write(files[1], &error, &summary))
@@ -123,9 +105,9 @@ int ExportGltf(CCliContext& ctx)
     if (json) {
         CJsonObject o;
         o.Add("ok", true).Add("summary", CGltfJson::Export(summary));
-        o.Add("bigfile", CGltfJson::File(files[0], DigestOf(files[0])));
+        o.Add("bigfile", CGltfJson::File(files[0], CGltfInputs::DigestOf(files[0])));
         if (keep)
-            o.Add("keep", CGltfJson::File(keepPath, DigestOf(keepPath)));
+            o.Add("keep", CGltfJson::File(keepPath, CGltfInputs::DigestOf(keepPath)));
         ctx.out << o.Text() << std::endl;
         return kExitOk;
     }
@@ -186,21 +168,14 @@ int ImportGltf(CCliContext& ctx)
                                     force, json, deleteMissing},
                                    ctx);
 
-    auto track = std::make_unique<CBfp>(nullptr);
-    if (!LoadOrFail(*track, files[0], ctx))
+    CBfp* track = CGltfInputs::LoadBigFile(files[0], ctx);
+    CBfpKeep* keep = nullptr;
+    if (!track || !CGltfInputs::LoadKeep(keepPath, ctx, keep))
         return kExitFailure;
     CBfp& bfp = *track;
-    ctx.keepUntilExit.push_back(std::move(track));
-    CBfpKeep* keep = nullptr;
-    if (!keepPath.empty()) {
-        auto owned = std::make_unique<CBfpKeep>();
-        if (!LoadOrFail(*owned, keepPath, ctx))
-            return kExitFailure;
-        keep = owned.get();
-        ctx.keepUntilExit.push_back(std::move(owned));
-    }
     CGltfImport import(bfp, keep);
-    import.SetSourceDigests(DigestOf(files[0]), keepPath.empty() ? std::string() : DigestOf(keepPath));
+    import.SetSourceDigests(CGltfInputs::DigestOf(files[0]),
+                            keepPath.empty() ? std::string() : CGltfInputs::DigestOf(keepPath));
     import.SetForce(force);
     import.SetDeleteMissing(deleteMissing);
     std::string error;
@@ -220,14 +195,14 @@ int ImportGltf(CCliContext& ctx)
         keepBytes = keep->Serialize();
     // Both outputs as one set: written beside their targets, the game files
     // written over kept, then both renamed into place.
-    CFileSetWriter set;
+    CFileSetWriter set(ctx.backups);
     set.Add(files[2], bytes);
     if (keep)
         set.Add(outKeep, std::move(keepBytes));
-    const bool written = set.Write(&error);
+    const bool written = WriteSet(set, &error);
     for (const CFileSetWriter::File& f : set.Files())
-        if (!f.backupMessage.empty() && f.placed)
-            ctx.out << f.backupMessage << "\n";
+        if (!f.backup.message.empty() && f.state == CFileSetWriter::State::Placed)
+            ctx.out << f.backup.message << "\n";
     if (!written)
         return Fail(ctx, error);
     return kExitOk;

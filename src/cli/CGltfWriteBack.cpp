@@ -2,25 +2,18 @@
 
 #include "CBfp.h"
 #include "CBfpKeep.h"
-#include "CFileIO.h"
 #include "CFileSetWriter.h"
 #include "CGltfIdentity.h"
 #include "CGltfImport.h"
+#include "CGltfInputs.h"
 #include "CGltfJson.h"
 #include "CText.h"
 
-#include <memory>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 namespace {
-
-std::string DigestOf(const std::string& path)
-{
-    std::vector<std::uint8_t> data;
-    if (!CFileIO::ReadAll(path, data))
-        return {};
-    return CGltfIdentity::Digest(data);
-}
 
 // What the JSON says of one file of the set.
 struct FileState {
@@ -51,11 +44,11 @@ int CGltfWriteBack::Run(const Options& opt, CCliContext& ctx)
     FileState track, keepState;
     track.path = opt.bigFile;
     track.target = opt.out.empty() ? opt.bigFile : opt.out;
-    track.digest = DigestOf(opt.bigFile);
+    track.digest = CGltfInputs::DigestOf(opt.bigFile);
     if (hasKeep) {
         keepState.path = opt.keep;
         keepState.target = opt.outKeep.empty() ? opt.keep : opt.outKeep;
-        keepState.digest = DigestOf(opt.keep);
+        keepState.digest = CGltfInputs::DigestOf(opt.keep);
     }
     auto withFiles = [&](CJsonObject& o) {
         o.Add("bigfile", track.Json());
@@ -73,19 +66,11 @@ int CGltfWriteBack::Run(const Options& opt, CCliContext& ctx)
         return kExitFailure;
     };
 
-    auto owned = std::make_unique<CBfp>(nullptr);
-    if (!LoadOrFail(*owned, opt.bigFile, ctx))
-        return kExitFailure;
-    CBfp& bfp = *owned;
-    ctx.keepUntilExit.push_back(std::move(owned));
+    CBfp* loaded = CGltfInputs::LoadBigFile(opt.bigFile, ctx);
     CBfpKeep* keep = nullptr;
-    if (hasKeep) {
-        auto ownedKeep = std::make_unique<CBfpKeep>();
-        if (!LoadOrFail(*ownedKeep, opt.keep, ctx))
-            return kExitFailure;
-        keep = ownedKeep.get();
-        ctx.keepUntilExit.push_back(std::move(ownedKeep));
-    }
+    if (!loaded || !CGltfInputs::LoadKeep(opt.keep, ctx, keep))
+        return kExitFailure;
+    CBfp& bfp = *loaded;
     CGltfImport import(bfp, keep);
     import.SetSourceDigests(track.digest, keepState.digest);
     import.SetForce(opt.force);
@@ -102,20 +87,22 @@ int CGltfWriteBack::Run(const Options& opt, CCliContext& ctx)
         import.Apply();
         // Only what the glTF changed is written: an untouched file stays as
         // it is, not even rewritten with the same bytes.
-        CFileSetWriter set;
+        CFileSetWriter set(ctx.backups);
+        std::vector<std::pair<std::size_t, FileState*>> added;
         if (track.changed)
-            set.Add(track.target, bfp.Serialize());
+            added.emplace_back(set.Add(track.target, bfp.Serialize()), &track);
         if (keepState.changed)
-            set.Add(keepState.target, keep->Serialize());
-        const bool ok = set.Write(&error);
-        for (const CFileSetWriter::File& f : set.Files()) {
-            FileState& s = f.path == track.target && track.changed ? track : keepState;
-            s.changed = f.changed;
-            s.written = f.placed;
-            s.backup = f.backupPath;
-            s.backupMessage = f.backupMessage;
-            if (f.placed)
-                s.newDigest = CGltfIdentity::Digest(f.bytes);
+            added.emplace_back(set.Add(keepState.target, keep->Serialize()), &keepState);
+        const bool ok = WriteSet(set, &error);
+        for (const auto& [index, s] : added) {
+            const CFileSetWriter::File& f = set.Files()[index];
+            const bool placed = f.state == CFileSetWriter::State::Placed;
+            s->changed = f.state != CFileSetWriter::State::Unchanged;
+            s->written = placed;
+            s->backup = placed ? f.backup.backupPath : std::string();
+            s->backupMessage = placed ? f.backup.message : std::string();
+            if (placed)
+                s->newDigest = CGltfIdentity::Digest(f.bytes);
         }
         if (!ok)
             return fail(error);

@@ -1,7 +1,6 @@
 #include "CTrackDocCommands.h"
 
 #include "CAddAISectionsCommand.h"
-#include "CAtomicFile.h"
 #include "CBfp.h"
 #include "CBfpKeep.h"
 #include "CCmdUI.h"
@@ -23,11 +22,11 @@
 #include "CBusyCursor.h"
 #include "CGameFolder.h"
 #include "CPathResolver.h"
-#include "CRecoveryFolder.h"
 #include "CRemoveAISectionsCommand.h"
 #include "CText.h"
 #include "CTrackSelector.h"
 #include "CTrackTreeRefresh.h"
+#include "CTrackSetSaver.h"
 #include "CZelkaEditorDoc.h"
 #include "IPrompts.h"
 
@@ -81,138 +80,30 @@ bool CTrackDocCommands::SaveTrackFiles(CZelkaEditorDoc& doc, const std::string& 
     const std::string keepPath = CPathResolver::Map(CGameFolder::KeepFile(dir, name));
     std::ostream& out = CCoreServices::Out();
     CBusyCursor busy;
-    // The set is put in place whole or not at all: every file is written
-    // completely to its temporary file first, then the files about to be
-    // replaced are kept as backups, then they are renamed one right after
-    // the other, and only then is anything shown.
-    struct Part {
-        std::string path;
-        bool keep = false;
-        CAtomicFile file;
-        // Why this file failed; empty when it did not fail itself.
-        std::string error;
-        // Why it was not written when another file of the set failed.
-        std::string skipped;
-        CFileBackups::Result backup;
-        bool placed = false; // renamed into place
-    };
-    std::vector<std::unique_ptr<Part>> parts;
-    for (int i = 0; i < 2; ++i) {
-        const std::string& path = i == 0 ? trackPath : keepPath;
-        // A document without a keep file (a model) or without models (a
-        // keep file opened alone) would write an empty file over the
-        // game's: that file is left as it is.
-        const bool empty = i == 0 ? doc.m_Track->GetModelCount() == 0 : doc.m_Keep->IsEmpty();
-        if (empty) {
-            out << "Not written (the document holds no " << (i == 0 ? "models" : "keep file") << "): " << path
-                << std::endl;
-            continue;
-        }
-        auto part = std::make_unique<Part>();
-        part->path = path;
-        part->keep = i == 1;
-        parts.push_back(std::move(part));
-    }
-    // A mark in the recovery folder says which set is being saved, should
-    // the program be killed on the way: before any file is replaced, the
-    // next start only clears the temporary files; while the files are put
-    // in place, it says which set may be mixed.
-    std::vector<std::string> paths, backups;
-    for (auto& part : parts)
-        paths.push_back(part->path);
-    CRecoveryFolder* recovery = doc.Shell().Recovery();
-    const std::string marker = recovery && !parts.empty() ? recovery->BeginSetSave(paths) : std::string();
-    for (const std::string& path : paths)
-        CFileSaver::RemoveStaleTemps(path);
-    bool all = true;
-    int newSize = 0;
-    for (std::size_t i = 0; all && i < parts.size(); ++i) {
-        Part& part = *parts[i];
-        doc.Shell().ShowProgress(
-            QString("Saving %1 (file %2 of %3)...").arg(QString::fromStdString(part.path)).arg(i + 1).arg(parts.size()),
-            static_cast<int>(i), static_cast<int>(parts.size()));
-        const bool written = part.keep ? doc.m_Keep->WriteForSave(part.path, part.file, newSize, &part.error)
-                                       : doc.m_Track->WriteForSave(part.path, part.file, &part.error);
-        all = written && part.file.Finish(&part.error);
-    }
-    doc.Shell().ShowProgress(QString(), 0, 0);
-    // Only a set that is ready to go in is backed up: a file that stays as
-    // it was gets no backup.
-    for (std::size_t i = 0; all && i < parts.size(); ++i) {
-        Part& part = *parts[i];
-        if (!Backups().BeforeSave(part.path, &part.backup, CFileSaver::SaveAnyway)) {
-            all = false;
-            part.error = "no backup could be kept";
-        } else if (!part.backup.backupPath.empty()) {
-            backups.push_back(part.backup.backupPath);
-        }
-    }
-    bool placed = false;
-    if (all) {
-        CRecoveryFolder::Placing(marker, backups);
-        for (auto& part : parts) {
-            if (!all) {
-                part->skipped = "another file of the set could not be put in place";
-                continue;
-            }
-            if (part->file.Commit(&part->error)) {
-                placed = true;
-                part->placed = true;
-            } else {
-                all = false;
-            }
-        }
-    }
-    for (auto& part : parts) {
-        if (part->placed)
-            continue;
-        part->file.Abort();
-        Backups().Withdraw(part->path, part->backup);
-        if (part->error.empty() && part->skipped.empty())
-            part->skipped = "another file of the set could not be written";
-    }
-    CRecoveryFolder::EndSetSave(marker);
-    // Everything the document holds is on disk: this is its save point,
-    // before any box can keep the program waiting (its recovery data goes
-    // with it).
-    if (all) {
-        doc.SetModifiedFlag(false);
-        doc.Commands().MarkSaved();
-    }
-    // What happened, now that the files are in place (or not): one box for
-    // each file that failed, with the program's words, then which file and
-    // why.
-    for (auto& part : parts) {
-        if (part->placed) {
-            if (!part->backup.message.empty())
-                out << part->backup.message << std::endl;
-            out << "Saved " << part->path;
-            if (!all)
-                out << " (another file of the set could not be put in place)";
-            out << std::endl;
-            if (all && part->keep)
-                CEditorPrompts::Get().Message(doc.m_Keep->SizeText(newSize));
-            continue;
-        }
-        if (!part->skipped.empty()) {
-            out << "Not written (" << part->skipped << "): " << part->path << std::endl;
-            continue;
-        }
-        if (part->error == "no backup could be kept") {
-            // The user chose not to save without it.
-            out << "Not saved (no backup could be kept): " << part->path << std::endl;
-            continue;
-        }
-        const std::string why =
-            part->error.find(part->path) == std::string::npos ? part->path + ": " + part->error : part->error;
-        CEditorPrompts::Get().Message((part->keep ? "Failed to Save Keep file\n" : "Failed to Save BFP file\n") + why);
-        out << why << std::endl;
-        out << "Could not write " << part->path << "; the file is as it was." << std::endl;
-    }
-    if (placed && !all)
-        out << "Only part of the set was put in place; the backups of the files replaced are in their folders' "
-            << CFileBackups::FolderName() << "." << std::endl;
-    return all;
+    // The set is put in place whole or not at all, and only then is
+    // anything shown.
+    CTrackSetSaver saver(*doc.m_Track, *doc.m_Keep, doc.Shell());
+    // A document without a keep file (a model) or without models (a keep
+    // file opened alone) would write an empty file over the game's: that
+    // file is left as it is.
+    if (doc.m_Track->GetModelCount() == 0)
+        out << "Not written (the document holds no models): " << trackPath << std::endl;
+    else
+        saver.AddTrack(trackPath);
+    if (doc.m_Keep->IsEmpty())
+        out << "Not written (the document holds no keep file): " << keepPath << std::endl;
+    else
+        saver.AddKeep(keepPath);
+    return saver.Save(
+        [](const std::string& path, std::size_t index, std::size_t count) {
+            return QString("Saving %1 (file %2 of %3)...").arg(QString::fromStdString(path)).arg(index + 1).arg(count);
+        },
+        [&doc] {
+            // Everything the document holds is on disk: this is its save
+            // point (its recovery data goes with it).
+            doc.SetModifiedFlag(false);
+            doc.Commands().MarkSaved();
+        });
 }
 
 CBfpKeep* CTrackDocCommands::AskSections(CZelkaEditorDoc& doc, int defaultFrom, int defaultTo, int& from, int& to)

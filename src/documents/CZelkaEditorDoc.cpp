@@ -29,6 +29,7 @@
 #include "CSceneRenderers.h"
 #include "CText.h"
 #include "CFileSaver.h"
+#include "CTrackSetSaver.h"
 #include "CEditCommands.h"
 #include "CLookPointCommand.h"
 #include "CVertex.h"
@@ -192,22 +193,24 @@ bool CZelkaEditorDoc::SaveAllFiles()
 {
     const std::string path = GetPathName().toStdString();
     CBusyCursor busy;
-    const bool both = !m_KeepPath.empty() && m_KeepPath != path && !m_Keep->IsEmpty();
-    Shell().ShowProgress(QString("Saving %1...").arg(GetPathName()), 0, both ? 2 : 1);
-    bool ok = OnSaveDocument(GetPathName());
-    Shell().ShowProgress(QString(), 0, 0);
-    if (ok && both) {
-        Shell().ShowProgress(QString("Saving %1...").arg(QString::fromStdString(m_KeepPath)), 1, 2);
-        ok = CFileSaver::Save(m_KeepPath, [this](const std::string& to) { return SaveKeep(to); });
-        Shell().ShowProgress(QString(), 0, 0);
-    }
-    if (!ok) {
+    // The document's own file, written as the kind it was read as, and the
+    // keep file of a track set, as one set.
+    CTrackSetSaver saver(*m_Track, *m_Keep, Shell());
+    if (SavesKeepTo(path))
+        saver.AddKeep(path);
+    else
+        saver.AddTrack(path);
+    if (!m_KeepPath.empty() && m_KeepPath != path && !m_Keep->IsEmpty())
+        saver.AddKeep(m_KeepPath);
+    const bool ok = saver.Save([](const std::string& file, std::size_t,
+                                  std::size_t) { return QString("Saving %1...").arg(QString::fromStdString(file)); },
+                               [this] {
+                                   SetModifiedFlag(false);
+                                   Commands().MarkSaved();
+                               });
+    if (!ok)
         CCoreServices::Out() << "Failed to save " << path << "; the document keeps its changes." << std::endl;
-        return false;
-    }
-    SetModifiedFlag(false);
-    Commands().MarkSaved();
-    return true;
+    return ok;
 }
 
 bool CZelkaEditorDoc::SaveKeep(const std::string& path)

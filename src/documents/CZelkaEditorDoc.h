@@ -94,8 +94,8 @@ public:
     // now on.
     void Renamed(const QString& oldPath) override;
     // Writes the document's file and its keep data to the file that was
-    // read (each kept as a backup first); the save point when both went
-    // well, false (after saying why) otherwise.
+    // read, as one set (each kept as a backup first); the save point when
+    // both went well, false (after saying why) otherwise.
     bool SaveAllFiles();
     // Which of the document's editable points a walk visits, in this
     // order: the keep file's physical points, the points of its boundary

@@ -135,21 +135,7 @@ Demo.bfa|$ARCHIVE|import-ppm @T@ 0 $WORK/ppm/t.ppm @T@
 ROWS
 # import-gltf over both its inputs writes what changed, a backup kept of it;
 # an unchanged file is not written and gets none.
-python3 - "$WORK/t.glb" "$WORK/moved.glb" <<'PY'
-import json, struct, sys
-data = open(sys.argv[1], "rb").read()
-length, = struct.unpack_from("<I", data, 12)
-doc = json.loads(data[20:20 + length])
-rest = data[20 + length:]
-for node in doc["nodes"]:
-    z = node.get("extras", {}).get("zelka", {})
-    if z.get("model") == 2 and z.get("block") == 2 and "sub" in z:
-        node["translation"][0] += 5
-text = json.dumps(doc).encode()
-text += b" " * (-len(text) % 4)
-out = struct.pack("<III", 0x46546C67, 2, 20 + len(text) + len(rest)) + struct.pack("<II", len(text), 0x4E4F534A)
-open(sys.argv[2], "wb").write(out + text + rest)
-PY
+python3 "$(dirname "$0")/zelka_glb.py" move-house "$WORK/t.glb" "$WORK/moved.glb"
 for glb in t moved; do
   rm -rf "$O" && mkdir -p "$O" && cp "$TRACK" "$KEEP" "$O/"
   "$ZELKA" import-gltf "$O/Demo.bfp" "$WORK/$glb.glb" "$O/Demo.bfp" --keep "$O/Demo_Keep.bfp" "$O/Demo_Keep.bfp" \

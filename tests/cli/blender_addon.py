@@ -22,11 +22,15 @@
 #              opens the track, writes a moved house back, and a second
 #              import replaces the first.
 import json
+import os
 import shutil
 import sys
 
 import addon_utils
 import bpy
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zelka_glb import ident, vertex_records  # noqa: E402
 
 args = sys.argv[sys.argv.index("--") + 1:]
 case, tool, game = args[0], args[1], args[2]
@@ -117,25 +121,11 @@ def import_again(removed):
         fail("the second import keeps the first one's state")
 
 
-def ident(obj):
-    z = obj.get("zelka")
-    return z.to_dict() if z is not None and hasattr(z, "to_dict") else {}
-
-
-def vertex_ids(mesh):
-    """Blender vertex index -> record index, from the second UV map."""
-    ids = {}
-    layer = mesh.uv_layers[1].data
-    for loop in mesh.loops:
-        ids.setdefault(loop.vertex_index, round(layer[loop.index].uv[0]))
-    return ids
-
-
 for e in edits:
     kind = e["kind"]
     obj = bpy.data.objects.get(e.get("object", ""))
     if kind == "move-vertices":
-        for vi, index in vertex_ids(obj.data).items():
+        for vi, index in vertex_records(obj.data).items():
             if index in e["ids"]:
                 for k in range(3):
                     obj.data.vertices[vi].co[k] += e["offset"][k]

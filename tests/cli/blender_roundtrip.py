@@ -13,6 +13,9 @@ import math
 import bmesh
 import bpy
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zelka_glb import ident, vertex_ids  # noqa: E402
+
 args = sys.argv[sys.argv.index("--") + 1:]
 src, dst = args[0], args[1]
 edits = json.load(open(args[2])) if len(args) > 2 else []
@@ -46,21 +49,6 @@ def preset(operator):
 bpy.ops.wm.read_factory_settings(use_empty=True)
 # Blender 3.4's glTF import has no presets: the guide's two settings.
 bpy.ops.import_scene.gltf(filepath=src, import_shading='FLAT', merge_vertices=True)
-
-
-def ident(obj):
-    z = obj.get("zelka")
-    return z.to_dict() if z is not None and hasattr(z, "to_dict") else {}
-
-
-def vertex_ids(mesh):
-    """Blender vertex index -> (record index, key) from the second UV map."""
-    ids = {}
-    layer = mesh.uv_layers[1].data
-    for loop in mesh.loops:
-        u, v = layer[loop.index].uv
-        ids.setdefault(loop.vertex_index, (round(u), round(1.0 - v)))
-    return ids
 
 
 def find(name):

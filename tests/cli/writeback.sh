@@ -15,21 +15,7 @@ T=Data/BigFiles/Tracks/Demo.bfp
 K=Data/BigFiles/Data/Demo_Keep.bfp
 "$ZELKA" export-gltf "$WORK/pristine/$T" "$WORK/track.glb" --keep "$WORK/pristine/$K" >/dev/null
 # The house of the second placement moved by 5 along x.
-python3 - "$WORK/track.glb" "$WORK/moved.glb" <<'PY'
-import json, struct, sys
-data = open(sys.argv[1], "rb").read()
-length, = struct.unpack_from("<I", data, 12)
-doc = json.loads(data[20:20 + length])
-rest = data[20 + length:]
-for node in doc["nodes"]:
-    z = node.get("extras", {}).get("zelka", {})
-    if z.get("model") == 2 and z.get("block") == 2 and "sub" in z:
-        node["translation"][0] += 5
-text = json.dumps(doc).encode()
-text += b" " * (-len(text) % 4)
-out = struct.pack("<III", 0x46546C67, 2, 20 + len(text) + len(rest)) + struct.pack("<II", len(text), 0x4E4F534A)
-open(sys.argv[2], "wb").write(out + text + rest)
-PY
+python3 "$(dirname "$0")/zelka_glb.py" move-house "$WORK/track.glb" "$WORK/moved.glb"
 
 fresh() { rm -rf "$WORK/game"; cp -r "$WORK/pristine" "$WORK/game"; }
 backups() { find "$WORK/game" -path '*ZelkaEditor Backups*' -type f | sed "s|$WORK/game/||" | sort | tr '\n' ' '; }

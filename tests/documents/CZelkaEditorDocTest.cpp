@@ -239,6 +239,47 @@ private slots:
             QVERIFY(QFile::exists(game + "/Data/BigFiles/Data/ZelkaEditor Backups/Demo_Keep.bfp.1.bak"));
     }
 
+    // The save of closing a track set with changed keep data writes the big
+    // file and the keep file as one set: a keep file that cannot be written
+    // leaves the big file as it was too, without backups, and the document
+    // keeps its changes; once it can be, both go in with their backups.
+    void closingWithSaveWritesTheTrackSetAsOneSet()
+    {
+        QTemporaryDir root;
+        const QString game = MakeGame(root);
+        const QString trackPath = game + "/Data/BigFiles/Tracks/Demo.bfp";
+        const QString keepPath = game + "/Data/BigFiles/Data/Demo_Keep.bfp";
+        const QByteArray oldTrack = ReadFile(trackPath), oldKeep = ReadFile(keepPath);
+        CGuiTestEnv env;
+        CZelkaEditorDoc* doc = OpenDemo(env, game);
+        QVERIFY(doc);
+        CVertex* point = LinePoint(*doc, 0, 1);
+        MovePoint(*doc, point, point->m_X, point->m_Y + 2, point->m_Z);
+        QFile::setPermissions(keepPath, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+
+        QVERIFY(!doc->SaveAllFiles());
+        QVERIFY(doc->IsModified());
+        QCOMPARE(ReadFile(trackPath), oldTrack);
+        QCOMPARE(ReadFile(keepPath), oldKeep);
+        QVERIFY(!QFileInfo::exists(game + "/Data/BigFiles/Tracks/ZelkaEditor Backups"));
+        QVERIFY(!QFileInfo::exists(game + "/Data/BigFiles/Data/ZelkaEditor Backups"));
+        QCOMPARE(env.prompts.messages,
+                 std::vector<std::string>{"Failed to Save Keep file\n" + keepPath.toStdString() + " is read-only"});
+        const std::string out = env.App().MainFrame()->StreamBuffer()->Text();
+        QVERIFY2(out.find("Not written (another file of the set could not be written): " + trackPath.toStdString()) !=
+                     std::string::npos,
+                 out.c_str());
+        QVERIFY(out.find("Failed to save " + trackPath.toStdString() + "; the document keeps its changes.") !=
+                std::string::npos);
+
+        QFile::setPermissions(keepPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QVERIFY(doc->SaveAllFiles());
+        QVERIFY(!doc->IsModified());
+        QVERIFY(ReadFile(keepPath) != oldKeep);
+        QCOMPARE(ReadFile(game + "/Data/BigFiles/Tracks/ZelkaEditor Backups/Demo.bfp.1.bak"), oldTrack);
+        QCOMPARE(ReadFile(game + "/Data/BigFiles/Data/ZelkaEditor Backups/Demo_Keep.bfp.1.bak"), oldKeep);
+    }
+
     void quittingAsksForEachModifiedDocumentAndCancelStaysOpen()
     {
         QTemporaryDir root;

@@ -1,6 +1,7 @@
 #include "CAtomicFile.h"
 
 #include "CNativeFile.h"
+#include "CProcessInfo.h"
 
 #include <atomic>
 #include <cerrno>
@@ -89,8 +90,8 @@ bool CAtomicFile::Open(const std::string& path, std::string* error)
         return false;
     fs::path target = fs::u8path(m_Target);
     fs::path dir = target.parent_path();
-    std::string name = "." + target.filename().u8string() + ".zelka-" + std::to_string(CNativeFile::ProcessId()) + "-" +
-                       std::to_string(g_tempCounter++) + ".tmp";
+    std::string name = "." + target.filename().u8string() + ".zelka-" + std::to_string(CProcessInfo::CurrentId()) +
+                       "-" + std::to_string(g_tempCounter++) + ".tmp";
     m_Temp = (dir.empty() ? fs::path(name) : dir / name).u8string();
     m_File = CNativeFile::Open(m_Temp, "wb");
     if (!m_File) {

@@ -195,11 +195,15 @@ bool CFileBackups::BeforeSave(const std::string& path, Result* result, const Que
     Result r = Keep(path);
     bool go = true;
     if (r.status == Status::Failed)
-        go = ask &&
-             ask(CText::Format("Could not keep a backup of %s (%s).\nSave anyway?", path.c_str(), r.error.c_str()));
+        go = ask && ask(SaveAnywayText(path, r));
     if (result)
         *result = r;
     return go;
+}
+
+std::string CFileBackups::SaveAnywayText(const std::string& path, const Result& result)
+{
+    return CText::Format("Could not keep a backup of %s (%s).\nSave anyway?", path.c_str(), result.error.c_str());
 }
 
 void CFileBackups::Withdraw(const std::string& path, const Result& result)

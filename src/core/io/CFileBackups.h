@@ -62,6 +62,8 @@ public:
     // the outcome for the output window.
     using Question = std::function<bool(const std::string& text)>;
     bool BeforeSave(const std::string& path, Result* result = nullptr, const Question& ask = nullptr);
+    // The question BeforeSave asks when no backup could be kept.
+    static std::string SaveAnywayText(const std::string& path, const Result& result);
     // The save that result was kept for did not replace path after all:
     // the backups it made go again (they hold what the file still holds),
     // and so does the backup folder when this object made it and it is

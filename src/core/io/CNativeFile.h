@@ -44,9 +44,6 @@ public:
     // Writes what the system still holds of the open file to the disk.
     static bool FlushToDisk(std::FILE* file);
 
-    // The number of this process, for names of temporary files.
-    static unsigned long ProcessId();
-
     // The text of a C library error number, as the messages show it.
     static std::string Reason(int err);
     // The error of the last failed system call as a C library error number

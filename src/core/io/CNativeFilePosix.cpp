@@ -88,8 +88,6 @@ int CNativeFile::CopyInto(std::FILE* file, int descriptor, std::size_t size)
 
 bool CNativeFile::FlushToDisk(std::FILE* file) { return fsync(fileno(file)) == 0; }
 
-unsigned long CNativeFile::ProcessId() { return static_cast<unsigned long>(getpid()); }
-
 std::string CNativeFile::Reason(int err)
 {
     return err ? std::string(std::strerror(err)) : std::string("unknown error");

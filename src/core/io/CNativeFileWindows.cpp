@@ -133,8 +133,6 @@ int CNativeFile::CopyInto(std::FILE*, int, std::size_t) { return -1; }
 
 bool CNativeFile::FlushToDisk(std::FILE* file) { return _commit(_fileno(file)) == 0; }
 
-unsigned long CNativeFile::ProcessId() { return static_cast<unsigned long>(GetCurrentProcessId()); }
-
 std::string CNativeFile::Reason(int err)
 {
     return err ? std::string(std::strerror(err)) : std::string("unknown error");
