@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
 namespace {
 // Shows text where the user sees it: on the console, or (a Windows editor
 // started without one) in a message box.
@@ -65,6 +69,17 @@ int AnswerWithoutWindow(int argc, char* argv[], bool console)
     Tell(text, !answer, console);
     return answer ? 0 : 2;
 }
+// Under Wine (where many modders run the Windows editor), Qt's Windows font
+// engines draw edit fields without their text; its FreeType engine draws
+// them. A platform chosen by the user (-platform, QT_QPA_PLATFORM) stays.
+void DrawTextWithFreeTypeUnderWine()
+{
+#if defined(Q_OS_WIN)
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll && GetProcAddress(ntdll, "wine_get_version") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+#endif
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -75,6 +90,7 @@ int main(int argc, char* argv[])
         if (answered >= 0)
             return answered;
     }
+    DrawTextWithFreeTypeUnderWine();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat format;
     format.setDepthBufferSize(24);

@@ -157,7 +157,7 @@ else
       fail "the recovered and saved keep file differs from the Linux editor's save"
     fi
     # The recent files (registry and menu) show the track with '\' only.
-    recent=$("$wine_run" reg query "$user_key\\Recent File List" 2>/dev/null | tr -d '\r' | grep File)
+    recent=$("$wine_run" reg query "$user_key\\Recent File List" 2>/dev/null | tr -d '\r' | grep REG_SZ)
     if [ -z "$recent" ]; then
       fail "no recent file after the recovered track was saved"
     elif grep -q '/' <<<"$recent"; then
