@@ -140,7 +140,7 @@ else
   ok "the edit was autosaved (period from the registry), the editor killed"
   # Paths in the system's form: the recovery data names the track's files
   # with '\' only.
-  slashed=$(manifests | while IFS= read -r m; do grep -E '^(dir|file)=' "$m"; done | grep '[A-Za-z]:.*/')
+  slashed=$(manifests | while IFS= read -r m; do grep -aE '^(dir|file)=' "$m"; done | grep -a '[A-Za-z]:.*/')
   if [ -n "$slashed" ]; then
     fail "the recovery data names paths with '/': $slashed"
   else
@@ -157,10 +157,10 @@ else
       fail "the recovered and saved keep file differs from the Linux editor's save"
     fi
     # The recent files (registry and menu) show the track with '\' only.
-    recent=$("$wine_run" reg query "$user_key\\Recent File List" 2>/dev/null | tr -d '\r' | grep REG_SZ)
+    recent=$("$wine_run" reg query "$user_key\\Recent File List" 2>/dev/null | tr -d '\r' | grep -a REG_SZ)
     if [ -z "$recent" ]; then
       fail "no recent file after the recovered track was saved"
-    elif grep -q '/' <<<"$recent"; then
+    elif grep -aq '/' <<<"$recent"; then
       fail "recent files with '/': $recent"
     else
       ok "recent files in the system's form: $(head -1 <<<"$recent" | sed 's/^ *//')"
