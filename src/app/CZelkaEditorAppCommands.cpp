@@ -79,6 +79,9 @@ void CZelkaEditorApp::OnFileOpen()
     CFileDialogs::Place place;
     place.key = "Open";
     place.existing = true;
+    // Until a file was opened, the dialog starts among the game's tracks
+    // (not in the program's own folder).
+    place.fallback = GameFolder(&CGameFolder::TracksFolder);
     QString path = CFileDialogs::Open(m_MainFrame, "Open", QString(), QString(), kOpenFilters, place);
     if (!path.isEmpty())
         OpenDocumentFile(path);

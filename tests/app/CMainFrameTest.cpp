@@ -246,6 +246,8 @@ private slots:
                                     << "Demo.bfp";
         QTest::newRow("Export CC Data, first time") << int(ID_EXPORT_CC_DATA) << "Data/BigFiles/Tracks"
                                                     << "ccout.csv";
+        QTest::newRow("Open..., first time") << int(ID_FILE_OPEN) << "Data/BigFiles/Tracks"
+                                             << "";
         QTest::newRow("Open..., last used") << int(ID_FILE_OPEN) << "remembered"
                                             << "";
     }
