@@ -9,6 +9,7 @@
 #include "CGltfExportCommand.h"
 #include "CGltfIdentity.h"
 #include "CGltfImport.h"
+#include "CGltfImportSummary.h"
 #include "CImportGltfCommand.h"
 #include "CText.h"
 #include "CTrackTreeRefresh.h"
@@ -88,9 +89,9 @@ bool CGltfImportCommand::Import(CZelkaEditorDoc& doc, const QString& path)
     // so (a file of the selected objects lacks the others without their
     // being deleted).
     if (read && !import->GetSummary().onlySelected && !import->GetSummary().objectsMissing.empty()) {
-        std::string names;
-        for (const std::string& name : import->GetSummary().objectsMissing)
-            names += "\n" + name;
+        // A few dozen names at most: thousands would make a box taller
+        // than any screen.
+        const std::string names = CGltfImportSummary::Lines(import->GetSummary().objectsMissing, 30);
         if (CEditorPrompts::Get().YesNo(
                 CText::Format("These objects of the track are not in %s (deleted in Blender?):%s\n"
                               "Delete them from the track too?",

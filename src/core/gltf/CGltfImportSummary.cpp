@@ -84,3 +84,13 @@ std::string CGltfImportSummary::Text(const std::string& trackName, const std::st
         out += "note: ... and " + Grouped(notes.size() - kListed) + " more\n";
     return out;
 }
+
+std::string CGltfImportSummary::Lines(const std::vector<std::string>& names, std::size_t shown)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < shown; ++i)
+        text += "\n" + names[i];
+    if (names.size() > shown)
+        text += "\n... and " + Grouped(names.size() - shown) + " more";
+    return text;
+}

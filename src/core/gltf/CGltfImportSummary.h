@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -42,4 +43,8 @@ public:
     // The summary as lines of text, per file (the keep file's only with
     // withKeep).
     std::string Text(const std::string& trackName, const std::string& keepName, bool withKeep) const;
+
+    // names as lines for a question, each after a line break: the first
+    // shown of them, then "... and N more" for the rest.
+    static std::string Lines(const std::vector<std::string>& names, std::size_t shown);
 };

@@ -7,6 +7,7 @@
 #include "CGlbFile.h"
 #include "CGltfIdentity.h"
 #include "CGltfImport.h"
+#include "CGltfImportSummary.h"
 #include "CM3d.h"
 #include "CM3dInfo.h"
 #include "CM3dSubObject.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -451,6 +453,19 @@ TEST_F(CGltfImportTest, DeletedObjectsAreKeptAndNamesAreAFallBack)
     EXPECT_NE(m_Import->SummaryText("Demo.bfp", "Demo_Keep.bfp")
                   .find("not in the glTF (deleted in Blender?), kept as they are: Scenery/HILL0"),
               std::string::npos);
+}
+
+// The names a question lists: the first few, then how many more.
+TEST(CGltfImportSummary, QuestionLinesAreBounded)
+{
+    const std::vector<std::string> three = {"Objects/HOUSE0 (block 1)", "Objects/HOUSE0 (block 2)", "Trees/TREE0"};
+    EXPECT_EQ(CGltfImportSummary::Lines(three, 3), "\nObjects/HOUSE0 (block 1)\nObjects/HOUSE0 (block 2)\nTrees/TREE0");
+    EXPECT_EQ(CGltfImportSummary::Lines(three, 1), "\nObjects/HOUSE0 (block 1)\n... and 2 more");
+    EXPECT_EQ(CGltfImportSummary::Lines({}, 30), "");
+    const std::vector<std::string> many(10030, "Objects/HOUSE0");
+    const std::string lines = CGltfImportSummary::Lines(many, 30);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 31);
+    EXPECT_NE(lines.find("\n... and 10,000 more"), std::string::npos);
 }
 
 // Blender's export with "+Y Up" off writes its own axes: every position
