@@ -27,17 +27,8 @@ rm -rf "$WORK"
 mkdir -p "$WORK/scripts/addons"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The Blender to run: ZELKA_BLENDER, a command (scripts/blenders.sh prints
-# one for each Blender it provides), else Debian's, installed the first time.
-if [ -n "${ZELKA_BLENDER:-}" ]; then
-  read -r -a BLENDER <<<"$ZELKA_BLENDER"
-else
-  BLENDER=(blender)
-  if ! command -v blender >/dev/null || ! /usr/bin/python3 -c 'import numpy' 2>/dev/null; then
-    apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends blender python3-numpy \
-      >"$WORK/apt.log" 2>&1 || fail "apt-get install blender: $(tail -5 "$WORK/apt.log")"
-  fi
-fi
+# shellcheck source=blender_choice.sh
+source "$(dirname "$0")/blender_choice.sh"
 ln -s "$ADDON" "$WORK/scripts/addons/io_scene_zelka"
 export BLENDER_USER_SCRIPTS="$WORK/scripts"
 
