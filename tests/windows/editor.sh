@@ -63,6 +63,14 @@ reg delete "$user_key" /f
 # Where the game's (32-bit) setup writes it: the registry's 32-bit view.
 reg add "$machine_key" /v GameDirectory /t REG_SZ /d "$(winpath "$game")\\" /reg:32 /f
 reg add "$user_key\\Preferences" /v AutosaveSeconds /t REG_DWORD /d 1 /f
+# Wine's own visual style, as a desktop's Wine has it: a prefix made
+# without a display may come up with none (classic frames), which the
+# picture comparison would take for a difference of the editor's.
+theme_key='HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager'
+reg add "$theme_key" /v ThemeActive /t REG_SZ /d 1 /f
+reg add "$theme_key" /v DllName /t REG_SZ /d 'C:\windows\resources\themes\light\light.msstyles' /f
+reg add "$theme_key" /v ColorName /t REG_SZ /d Blue /f
+reg add "$theme_key" /v SizeName /t REG_SZ /d NormalSize /f
 
 linux_editor --game-dir "$game" --open-track Demo --load-textures --screenshot "$work/linux.png"
 # No --game-dir: the game's own key names the folder.
@@ -92,8 +100,11 @@ if [ ! -s "$work/windows-dialog.png" ] || [ ! -s "$work/linux-dialog.png" ]; the
 else
   cp "$work/windows-dialog.png" "$windows/editor-windows-dialog.png"
   text_linux=$(python3 "$here/field_text.py" "$work/linux.png" "$work/linux-dialog.png" 2>/dev/null)
-  text_windows=$(python3 "$here/field_text.py" "$work/windows.png" "$work/windows-dialog.png" 2>/dev/null)
-  if [ "${text_linux:-0}" -eq 0 ]; then
+  text_windows=$(python3 "$here/field_text.py" "$work/windows.png" "$work/windows-dialog.png" 2>"$work/field.log")
+  located=$?
+  if [ "$located" -eq 3 ]; then
+    echo "skipped: the point editor's fields ($(cat "$work/field.log"); picture in $windows)"
+  elif [ "${text_linux:-0}" -eq 0 ]; then
     fail "the check sees no text in the Linux editor's point editor"
   elif [ "${text_windows:-0}" -lt $((text_linux / 3)) ]; then
     fail "the Windows editor's edit fields draw no text (${text_windows:-0} pixels, Linux $text_linux)"

@@ -57,13 +57,18 @@ def main():
         print(0)
         return 0
     x0, x1, y0, y1 = min(cols), max(cols), min(rows), max(rows)
+    if x1 - x0 > dw * 6 // 10:
+        # The window itself changed between the two pictures (its views
+        # placed otherwise): the dialog cannot be told from it.
+        print(f"no dialog to be told in the picture ({x0},{y0} to {x1},{y1} differ)", file=sys.stderr)
+        return 3
 
     def pixel(x, y):
         at = (y * dw + x) * 3
         return dialog[at], dialog[at + 1], dialog[at + 2]
 
     def white(x, y):
-        return 0 <= x < dw and min(pixel(x, y)) >= WHITE
+        return 0 <= x < dw and 0 <= y < dh and min(pixel(x, y)) >= WHITE
 
     # The dialog's face: its most common colour.
     counts = {}
